@@ -171,7 +171,8 @@ interface TextEntity {
   position: Point;
   text: string;
   size: number;
-  rotation: number;
+  /** Missing means 0. */
+  rotation?: number;
 }
 
 interface SymbolEntity {
@@ -191,9 +192,10 @@ interface LineEntity {
   closed: boolean;
   stroke: string;
   width: number;
-  dash: Dash;
-  /** Null: unfilled. */
-  fill: string | null;
+  /** Missing means "solid". */
+  dash?: Dash;
+  /** Missing or null: unfilled. */
+  fill?: string | null;
   material?: string;
 }
 
@@ -208,9 +210,10 @@ interface EllipseEntity {
   endAngle: number;
   stroke: string;
   width: number;
-  dash: Dash;
-  /** Null: unfilled. */
-  fill: string | null;
+  /** Missing means "solid". */
+  dash?: Dash;
+  /** Missing or null: unfilled. */
+  fill?: string | null;
   material?: string;
 }
 
@@ -271,7 +274,8 @@ interface DimensionEntity {
   points: Point[];
   offset: number;
   textSize: number;
-  decimals: number;
+  /** Missing means 2. */
+  decimals?: number;
 }
 
 interface UnderlayEntity {
