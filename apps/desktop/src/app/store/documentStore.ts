@@ -1,0 +1,227 @@
+// The one owner of the open plan. Every change of the document passes through `apply`, which keeps
+// unchanged records by identity (the undo snapshots, the bounds cache and the autosaver rely on it).
+
+import { create } from 'zustand';
+import { produce, type Draft } from 'immer';
+import type { Entity, Pen, PlanDocument, Rect } from '../types';
+import { findNonFinite } from './finite';
+import {
+  ALL_SNAP_KINDS,
+  DEFAULT_PEN,
+  DEFAULT_TOOL_OPTIONS,
+  type SnapKind,
+  type Tool,
+  type ToolOptions,
+} from './editing';
+
+export const HISTORY_LIMIT = 200;
+export const VIEW_HISTORY_LIMIT = 30;
+
+export type TitleDialogTab = false | 'fill' | 'design';
+export type SymbolDialog = null | { mode: 'create' } | { mode: 'edit'; id: string };
+
+export interface DocumentState {
+  doc: PlanDocument | null;
+  path: string | null;
+  dirty: boolean;
+  past: PlanDocument[];
+  future: PlanDocument[];
+  pageIndex: number;
+  selection: string[];
+  tool: Tool;
+  activeSymbolId: string;
+  legendEditorOpen: boolean;
+  titleDialogOpen: TitleDialogTab;
+  pipettePen: Pen | null;
+  objectDialogId: string | null;
+  symbolDialog: SymbolDialog;
+  activeLayerId: string | null;
+  clipboard: Entity[];
+  viewHistory: Rect[];
+  snap: boolean;
+  objectSnap: boolean;
+  pen: Pen;
+  toolOptions: ToolOptions;
+  snapKinds: SnapKind[];
+  angleSnap: boolean;
+  showGuides: boolean;
+  coordinateHandler: ((text: string) => boolean) | null;
+}
+
+/** Changes a working copy of the document; it may read the rest of the state. */
+export type Recipe = (draft: Draft<PlanDocument>, state: DocumentState) => void;
+
+export interface DocumentActions {
+  load(doc: PlanDocument, path: string | null): void;
+  close(): void;
+  /** Records one undo step when the recipe changed something; answers whether it did. */
+  apply(recipe: Recipe): boolean;
+  undo(): void;
+  redo(): void;
+  markSaved(path: string, doc: PlanDocument): void;
+  setView(view: Rect): void;
+  zoomTo(view: Rect): void;
+  previousView(): void;
+}
+
+export type DocumentStore = DocumentState & DocumentActions;
+
+/** The fields that `load` and `close` put back; everything else belongs to the user, not the plan. */
+function resetFields(): Omit<
+  DocumentState,
+  | 'clipboard'
+  | 'snap'
+  | 'objectSnap'
+  | 'pen'
+  | 'toolOptions'
+  | 'snapKinds'
+  | 'angleSnap'
+  | 'showGuides'
+  | 'coordinateHandler'
+> {
+  return {
+    doc: null,
+    path: null,
+    dirty: false,
+    past: [],
+    future: [],
+    pageIndex: 0,
+    selection: [],
+    tool: 'select',
+    activeSymbolId: 'exit',
+    legendEditorOpen: false,
+    titleDialogOpen: false,
+    pipettePen: null,
+    objectDialogId: null,
+    symbolDialog: null,
+    activeLayerId: null,
+    viewHistory: [],
+  };
+}
+
+export function initialDocumentState(): DocumentState {
+  return {
+    ...resetFields(),
+    clipboard: [],
+    snap: true,
+    objectSnap: true,
+    pen: DEFAULT_PEN,
+    toolOptions: DEFAULT_TOOL_OPTIONS,
+    snapKinds: [...ALL_SNAP_KINDS],
+    angleSnap: false,
+    showGuides: true,
+    coordinateHandler: null,
+  };
+}
+
+function clampPage(index: number, doc: PlanDocument): number {
+  return Math.max(0, Math.min(index, doc.pages.length - 1));
+}
+
+function isFiniteRect(r: Rect): boolean {
+  return [r.x, r.y, r.w, r.h].every((v) => typeof v === 'number' && Number.isFinite(v));
+}
+
+function refuse(what: string): void {
+  console.warn(`[skarvell] Änderung verworfen: nicht endliche Zahl in ${what}`);
+}
+
+export const useDocumentStore = create<DocumentStore>()((set, get) => ({
+  ...initialDocumentState(),
+
+  load(doc, path) {
+    set({ ...resetFields(), doc, path });
+  },
+
+  close() {
+    set(resetFields());
+  },
+
+  apply(recipe) {
+    const state = get();
+    const doc = state.doc;
+    if (!doc) return false;
+    const next = produce(doc, (draft) => {
+      recipe(draft, state);
+    });
+    if (next === doc) return false;
+    const bad = findNonFinite(next, doc);
+    if (bad !== null) {
+      refuse(bad);
+      return false;
+    }
+    const past =
+      state.past.length >= HISTORY_LIMIT ? state.past.slice(-(HISTORY_LIMIT - 1)) : state.past.slice();
+    past.push(doc);
+    set({ doc: next, past, future: [], dirty: true });
+    return true;
+  },
+
+  undo() {
+    const { doc, past, future, pageIndex } = get();
+    if (!doc || past.length === 0) return;
+    const restored = past[past.length - 1];
+    set({
+      doc: restored,
+      past: past.slice(0, -1),
+      future: [doc, ...future],
+      dirty: true,
+      selection: [],
+      pageIndex: clampPage(pageIndex, restored),
+    });
+  },
+
+  redo() {
+    const { doc, past, future, pageIndex } = get();
+    if (!doc || future.length === 0) return;
+    const restored = future[0];
+    set({
+      doc: restored,
+      past: [...past, doc],
+      future: future.slice(1),
+      dirty: true,
+      selection: [],
+      pageIndex: clampPage(pageIndex, restored),
+    });
+  },
+
+  markSaved(path, doc) {
+    set({ path, doc, dirty: false });
+  },
+
+  setView(view) {
+    const { doc, pageIndex } = get();
+    if (!doc || !doc.pages[pageIndex]) return;
+    if (!isFiniteRect(view)) {
+      refuse('der Ansicht');
+      return;
+    }
+    const v = { x: view.x, y: view.y, w: view.w, h: view.h };
+    set({
+      doc: produce(doc, (d) => {
+        d.pages[pageIndex].view = v;
+      }),
+    });
+  },
+
+  zoomTo(view) {
+    if (!isFiniteRect(view)) {
+      refuse('der Ansicht');
+      return;
+    }
+    const { doc, pageIndex, viewHistory } = get();
+    const current = doc?.pages[pageIndex]?.view;
+    if (current) {
+      set({ viewHistory: [...viewHistory, current].slice(-VIEW_HISTORY_LIMIT) });
+    }
+    get().setView(view);
+  },
+
+  previousView() {
+    const { viewHistory } = get();
+    if (viewHistory.length === 0) return;
+    const last = viewHistory[viewHistory.length - 1];
+    set({ viewHistory: viewHistory.slice(0, -1) });
+    get().setView(last);
+  },
+}));
