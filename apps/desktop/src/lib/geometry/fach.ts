@@ -19,28 +19,34 @@ import { DEG, nz } from './basics';
 
 export type TextAnchor = 'start' | 'middle' | 'end';
 
-export type Part =
-  | {
-      kind: 'poly';
-      points: Point[];
-      closed: boolean;
-      stroke: string;
-      /** World mm. */
-      width: number;
-      fill?: string;
-      dash?: boolean;
-    }
-  | { kind: 'mask'; points: Point[] }
-  | {
-      kind: 'text';
-      position: Point;
-      text: string;
-      size: number;
-      anchor: TextAnchor;
-      color: string;
-      bold?: boolean;
-      rotation?: number;
-    };
+export interface PolyPart {
+  kind: 'poly';
+  points: Point[];
+  closed: boolean;
+  stroke: string;
+  /** World mm. */
+  width: number;
+  fill?: string;
+  dash?: boolean;
+}
+
+export interface MaskPart {
+  kind: 'mask';
+  points: Point[];
+}
+
+export interface TextPart {
+  kind: 'text';
+  position: Point;
+  text: string;
+  size: number;
+  anchor: TextAnchor;
+  color: string;
+  bold?: boolean;
+  rotation?: number;
+}
+
+export type Part = PolyPart | MaskPart | TextPart;
 
 type FachType = 'opening' | 'stair' | 'scaleBar' | 'fireGrid' | 'dimension';
 export type FachEntity = Extract<Entity, { type: FachType }>;
@@ -82,8 +88,8 @@ function arc(c: Point, r: number, startDeg: number, endDeg: number, k = 24): Poi
   return pts;
 }
 
-function poly(points: Point[], closed: boolean, stroke: string, width: number, fill?: string): Part {
-  const p: Part = { kind: 'poly', points, closed, stroke, width };
+function poly(points: Point[], closed: boolean, stroke: string, width: number, fill?: string): PolyPart {
+  const p: PolyPart = { kind: 'poly', points, closed, stroke, width };
   if (fill !== undefined) p.fill = fill;
   return p;
 }
@@ -95,7 +101,7 @@ function text(
   anchor: TextAnchor,
   color: string,
   extra: { bold?: boolean; rotation?: number } = {},
-): Part {
+): TextPart {
   return { kind: 'text', position, text: value, size, anchor, color, ...extra };
 }
 
@@ -201,7 +207,9 @@ function stairParts(e: Stair, lw: number): Part[] {
   }
   parts.push(poly([L(0, 0), L(len, 0)], false, LINE, 0.8 * lw));
   const head = Math.min(0.15 * len, 0.5 * h);
-  parts.push(poly([L(len - head, -0.45 * head), L(len, 0), L(len - head, 0.45 * head)], false, LINE, 0.8 * lw));
+  parts.push(
+    poly([L(len - head, -0.45 * head), L(len, 0), L(len - head, 0.45 * head)], false, LINE, 0.8 * lw),
+  );
   parts.push(poly(arc(L(0, 0), 0.08 * h, 0, 360, 16), true, LINE, 0.6 * lw, LINE));
   if (e.kind === 'ramp') parts.push(text(L(len / 2, 0.25 * h), 'Rampe', 0.35 * h, 'middle', LINE));
   return parts;
@@ -260,11 +268,31 @@ function fireGridParts(e: FireGrid, lw: number): Part[] {
   const parts: Part[] = [];
   for (let c = 0; c <= cols; c++) {
     const x = O.x + c * cell;
-    parts.push(poly([{ x, y: O.y }, { x, y: O.y + H }], false, color, lw));
+    parts.push(
+      poly(
+        [
+          { x, y: O.y },
+          { x, y: O.y + H },
+        ],
+        false,
+        color,
+        lw,
+      ),
+    );
   }
   for (let r = 0; r <= rows; r++) {
     const y = O.y + r * cell;
-    parts.push(poly([{ x: O.x, y }, { x: O.x + W, y }], false, color, lw));
+    parts.push(
+      poly(
+        [
+          { x: O.x, y },
+          { x: O.x + W, y },
+        ],
+        false,
+        color,
+        lw,
+      ),
+    );
   }
   for (let c = 0; c < cols; c++) {
     const x = O.x + (c + 0.5) * cell;
@@ -293,7 +321,10 @@ export function dimensionAxis(e: DimensionEntity): { dir: Point; n: Point } {
     const first = pts[0];
     const last = pts[pts.length - 1];
     const len = first && last ? Math.hypot(last.x - first.x, last.y - first.y) : 0;
-    dir = len > 0 && Number.isFinite(len) ? { x: (last.x - first.x) / len, y: (last.y - first.y) / len } : { x: 0, y: 0 };
+    dir =
+      len > 0 && Number.isFinite(len)
+        ? { x: (last.x - first.x) / len, y: (last.y - first.y) / len }
+        : { x: 0, y: 0 };
   }
   return { dir, n: { x: nz(-dir.y), y: nz(dir.x) } };
 }
@@ -412,7 +443,8 @@ function angleDimensionParts(e: DimensionEntity, lw: number): Part[] {
 function partsFinite(parts: readonly Part[]): boolean {
   for (const p of parts) {
     if (p.kind === 'text') {
-      if (!Number.isFinite(p.position.x) || !Number.isFinite(p.position.y) || !Number.isFinite(p.size)) return false;
+      if (!Number.isFinite(p.position.x) || !Number.isFinite(p.position.y) || !Number.isFinite(p.size))
+        return false;
     } else {
       for (const q of p.points) if (!Number.isFinite(q.x) || !Number.isFinite(q.y)) return false;
       if (p.kind === 'poly' && !Number.isFinite(p.width)) return false;
@@ -455,7 +487,8 @@ export function partPoints(parts: readonly Part[]): Point[] {
   for (const p of parts) {
     if (p.kind === 'text') {
       const w = p.text.length * p.size * 0.6;
-      const left = p.anchor === 'start' ? p.position.x : p.anchor === 'end' ? p.position.x - w : p.position.x - w / 2;
+      const left =
+        p.anchor === 'start' ? p.position.x : p.anchor === 'end' ? p.position.x - w : p.position.x - w / 2;
       out.push({ x: nz(left), y: p.position.y - p.size }, { x: nz(left + w), y: p.position.y });
     } else {
       out.push(...p.points);
