@@ -1,0 +1,91 @@
+#include "model/json/number_text.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace sk::json {
+
+std::size_t format_f64(double value, char* out) noexcept {
+    if (std::isnan(value)) {
+        std::memcpy(out, "NaN", 3);
+        return 3;
+    }
+    char* p = out;
+    if (std::signbit(value)) *p++ = '-';
+    if (std::isinf(value)) {
+        std::memcpy(p, "inf", 3);
+        return std::size_t(p - out) + 3;
+    }
+    double a = std::fabs(value);
+    if (a == 0.0) {
+        std::memcpy(p, "0.0", 3);
+        return std::size_t(p - out) + 3;
+    }
+
+    // Shortest round-trip digits in scientific form: d[.ddd]e(+|-)XX.
+    char sci[kNumberTextMax];
+    auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);
+    char* end = r.ptr;
+    char digits[20];
+    int n = 0;
+    char* q = sci;
+    for (; q < end && *q != 'e'; ++q)
+        if (*q != '.') digits[n++] = *q;
+    int e = 0;
+    bool neg_exp = false;
+    ++q;  // 'e'
+    if (*q == '-') neg_exp = true;
+    ++q;  // sign
+    for (; q < end; ++q) e = e * 10 + (*q - '0');
+    if (neg_exp) e = -e;
+
+    if (e >= 0 && e <= 15) {
+        if (n <= e + 1) {
+            std::memcpy(p, digits, std::size_t(n));
+            p += n;
+            for (int i = 0; i < e + 1 - n; ++i) *p++ = '0';
+            *p++ = '.';
+            *p++ = '0';
+        } else {
+            std::memcpy(p, digits, std::size_t(e + 1));
+            p += e + 1;
+            *p++ = '.';
+            std::memcpy(p, digits + e + 1, std::size_t(n - e - 1));
+            p += n - e - 1;
+        }
+    } else if (e >= -5 && e <= -1) {
+        *p++ = '0';
+        *p++ = '.';
+        for (int i = 0; i < -e - 1; ++i) *p++ = '0';
+        std::memcpy(p, digits, std::size_t(n));
+        p += n;
+    } else {
+        *p++ = digits[0];
+        if (n > 1) {
+            *p++ = '.';
+            std::memcpy(p, digits + 1, std::size_t(n - 1));
+            p += n - 1;
+        }
+        *p++ = 'e';
+        *p++ = e < 0 ? '-' : '+';
+        auto er = std::to_chars(p, out + kNumberTextMax, e < 0 ? -e : e);
+        p = er.ptr;
+    }
+    return std::size_t(p - out);
+}
+
+std::size_t format_u64(std::uint64_t value, char* out) noexcept {
+    return std::size_t(std::to_chars(out, out + kNumberTextMax, value).ptr - out);
+}
+
+std::size_t format_i64(std::int64_t value, char* out) noexcept {
+    return std::size_t(std::to_chars(out, out + kNumberTextMax, value).ptr - out);
+}
+
+std::string f64_text(double value) {
+    char buf[kNumberTextMax];
+    return std::string(buf, format_f64(value, buf));
+}
+
+}  // namespace sk::json

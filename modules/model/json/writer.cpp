@@ -1,0 +1,307 @@
+#include "model/json/writer.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "model/json/number_text.hpp"
+
+namespace sk::json {
+
+Result<void, SinkError> StringSink::write(std::string_view bytes) {
+    out_.append(bytes);
+    return {};
+}
+
+Result<void, SinkError> FdSink::write(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int e = errno;
+            return Err{SinkError{e, std::strerror(e)}};
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return {};
+}
+
+WriterBase::WriterBase(ByteSink& sink, WriterOptions options)
+    : sink_(sink),
+      options_(options),
+      buf_(new char[options.buffer_size < 64 ? 64 : options.buffer_size]),
+      cap_(options.buffer_size < 64 ? 64 : options.buffer_size) {}
+
+void WriterBase::flush_buffer() {
+    if (failed_ || pos_ == 0) return;
+    auto r = sink_.write(std::string_view(buf_.get(), pos_));
+    pos_ = 0;
+    if (!r.ok()) {
+        failed_ = true;
+        error_ = WriteError{WriteFault::Sink, std::move(r).error()};
+    }
+}
+
+void WriterBase::put_slow(std::string_view s) {
+    if (failed_) return;
+    // Fill the buffer, hand it over, and pass a long run straight through.
+    std::size_t room = cap_ - pos_;
+    std::memcpy(buf_.get() + pos_, s.data(), room);
+    pos_ += room;
+    s.remove_prefix(room);
+    flush_buffer();
+    if (failed_) return;
+    if (s.size() >= cap_) {
+        auto r = sink_.write(s);
+        if (!r.ok()) {
+            failed_ = true;
+            error_ = WriteError{WriteFault::Sink, std::move(r).error()};
+        }
+        return;
+    }
+    std::memcpy(buf_.get(), s.data(), s.size());
+    pos_ = s.size();
+}
+
+Result<void, WriteError> WriterBase::finish() {
+    flush_buffer();
+    if (failed_) return Err{error_};
+    return {};
+}
+
+namespace {
+
+// 1 for the bytes that a JSON string must escape: the quotation mark, the backslash and
+// U+0000 to U+001F. Everything else, slash, DEL and all of UTF-8 included, passes unchanged.
+constexpr auto kEscape = [] {
+    struct T {
+        bool v[256] = {};
+    } t;
+    for (int c = 0; c < 0x20; ++c) t.v[c] = true;
+    t.v[static_cast<unsigned char>('"')] = true;
+    t.v[static_cast<unsigned char>('\\')] = true;
+    return t;
+}();
+
+}  // namespace
+
+void WriterBase::put_string(std::string_view s) {
+    put('"');
+    const char* p = s.data();
+    const char* end = p + s.size();
+    const char* run = p;
+    for (; p < end; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (!kEscape.v[c]) continue;
+        if (p > run) put(std::string_view(run, static_cast<std::size_t>(p - run)));
+        switch (c) {
+            case '"':
+                put(std::string_view("\\\""));
+                break;
+            case '\\':
+                put(std::string_view("\\\\"));
+                break;
+            case '\b':
+                put(std::string_view("\\b"));
+                break;
+            case '\t':
+                put(std::string_view("\\t"));
+                break;
+            case '\n':
+                put(std::string_view("\\n"));
+                break;
+            case '\f':
+                put(std::string_view("\\f"));
+                break;
+            case '\r':
+                put(std::string_view("\\r"));
+                break;
+            default: {
+                static constexpr char kHex[] = "0123456789abcdef";
+                char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+                put(std::string_view(u, 6));
+            }
+        }
+        run = p + 1;
+    }
+    if (p > run) put(std::string_view(run, static_cast<std::size_t>(p - run)));
+    put('"');
+}
+
+void WriterBase::put_f64(double v) {
+    if (!std::isfinite(v)) {
+        if (options_.refuse_non_finite) {
+            if (!failed_) {
+                flush_buffer();
+                if (!failed_) {
+                    failed_ = true;
+                    error_ = WriteError{WriteFault::NonFinite, {}};
+                }
+            }
+            return;
+        }
+        put(std::string_view("null"));
+        return;
+    }
+    char b[kNumberTextMax];
+    put(std::string_view(b, format_f64(v, b)));
+}
+
+void WriterBase::put_u64(std::uint64_t v) {
+    char b[kNumberTextMax];
+    put(std::string_view(b, format_u64(v, b)));
+}
+
+void WriterBase::put_i64(std::int64_t v) {
+    char b[kNumberTextMax];
+    put(std::string_view(b, format_i64(v, b)));
+}
+
+// ---- pretty ----
+
+void PrettyJsonWriter::newline_indent() {
+    put('\n');
+    for (std::uint32_t i = 0; i < depth_; ++i) put(std::string_view("  "));
+}
+
+bool PrettyJsonWriter::open(char c) {
+    before_value();
+    put(c);
+    ++depth_;
+    has_value_ = false;
+    return !failed_;
+}
+
+bool PrettyJsonWriter::close(char c) {
+    if (depth_ > 0) --depth_;
+    if (has_value_) newline_indent();
+    put(c);
+    return done();
+}
+
+bool PrettyJsonWriter::key(std::string_view k) {
+    put(has_value_ ? std::string_view(",") : std::string_view());
+    newline_indent();
+    put_string(k);
+    put(std::string_view(": "));
+    after_key_ = true;
+    return !failed_;
+}
+
+// ---- compact ----
+
+bool CompactJsonWriter::open(char c) {
+    before_value();
+    put(c);
+    ++depth_;
+    has_value_ = false;
+    return !failed_;
+}
+
+bool CompactJsonWriter::close(char c) {
+    if (depth_ > 0) --depth_;
+    put(c);
+    return done();
+}
+
+bool CompactJsonWriter::key(std::string_view k) {
+    if (has_value_) put(',');
+    put_string(k);
+    put(':');
+    after_key_ = true;
+    return !failed_;
+}
+
+// ---- values ----
+
+template <class W>
+bool write_value(W& w, const Value& root) {
+    // An explicit stack instead of recursion: no value, however deep, can exhaust the stack.
+    struct Open {
+        const Value* v;
+        std::size_t next;
+    };
+    std::vector<Open> stack;
+    const Value* cur = &root;
+    for (;;) {
+        if (cur) {
+            switch (cur->kind()) {
+                case Kind::Null:
+                    w.null();
+                    break;
+                case Kind::Bool:
+                    w.boolean(cur->as_bool());
+                    break;
+                case Kind::UInt:
+                    w.u64(cur->as_uint());
+                    break;
+                case Kind::NegInt:
+                    w.i64(cur->as_negint());
+                    break;
+                case Kind::Float:
+                    w.f64(cur->as_float());
+                    break;
+                case Kind::String:
+                    w.string(cur->as_string());
+                    break;
+                case Kind::Array:
+                    w.begin_array();
+                    stack.push_back({cur, 0});
+                    break;
+                case Kind::Object:
+                    w.begin_object();
+                    stack.push_back({cur, 0});
+                    break;
+            }
+            if (!w.ok()) return false;
+            cur = nullptr;
+        }
+        if (stack.empty()) return w.ok();
+        Open& top = stack.back();
+        if (top.v->is_array()) {
+            const Array& a = top.v->as_array();
+            if (top.next < a.size()) {
+                cur = &a[top.next++];
+                continue;
+            }
+            w.end_array();
+        } else {
+            const Object& o = top.v->as_object();
+            if (top.next < o.size()) {
+                const Member& m = o[top.next++];
+                w.key(m.key);
+                cur = &m.value;
+                continue;
+            }
+            w.end_object();
+        }
+        stack.pop_back();
+        if (!w.ok()) return false;
+    }
+}
+
+template bool write_value<PrettyJsonWriter>(PrettyJsonWriter&, const Value&);
+template bool write_value<CompactJsonWriter>(CompactJsonWriter&, const Value&);
+
+std::string to_compact_text(const Value& value) {
+    std::string out;
+    StringSink sink(out);
+    CompactJsonWriter w(sink);
+    write_value(w, value);
+    (void)w.finish();  // a string sink cannot fail
+    return out;
+}
+
+std::string to_pretty_text(const Value& value) {
+    std::string out;
+    StringSink sink(out);
+    PrettyJsonWriter w(sink);
+    write_value(w, value);
+    (void)w.finish();
+    return out;
+}
+
+}  // namespace sk::json
