@@ -284,6 +284,11 @@ function hits(e: Entity, p: Point, tol: number, depth: number): boolean {
 
 /** Whether p lies on or in e; tol in world mm. */
 export function hitsEntity(e: Entity, p: Point, tol: number): boolean {
+  // Everything that can be hit lies within the cached bounds widened by tol, so a miss by the bounds
+  // settles most calls of a pointer move without decomposing anything.
+  const r = entityBounds(e);
+  const m = tol > 0 ? tol : 0;
+  if (p.x < r.x - m || p.x > r.x + r.w + m || p.y < r.y - m || p.y > r.y + r.h + m) return false;
   return hits(e, p, tol, 0);
 }
 
