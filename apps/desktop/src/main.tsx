@@ -1,12 +1,32 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
+import { App } from './app/App';
+import { inDesktopHost, shell } from './app/host';
+import { applyTheme, isDark, subscribeTheme } from './app/theme';
+import './styles.css';
 
-function App() {
-  return <main>Skarvell</main>;
+// Before the first paint, so a dark choice never flashes light.
+applyTheme();
+
+if (inDesktopHost()) {
+  const syncWindowTheme = () => {
+    shell.setTheme(isDark() ? 'dark' : 'light').catch(() => {});
+  };
+  syncWindowTheme();
+  subscribeTheme(syncWindowTheme);
 }
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <App />
-  </StrictMode>,
+const root = document.getElementById('root');
+if (!root) throw new Error('#root fehlt in index.html');
+
+createRoot(root).render(
+  inDesktopHost() ? (
+    <StrictMode>
+      <App />
+    </StrictMode>
+  ) : (
+    <p style={{ padding: '2rem' }}>
+      Skarvell läuft als Desktop-Anwendung. Bitte im Projektordner mit dem Entwicklungsbefehl starten.
+    </p>
+  ),
 );

@@ -1,4 +1,4 @@
-import type { Entity, Page, PlanDocument } from '@/app/types';
+import type { Entity, NewPlanDraft, Page, PlanDocument } from '@/app/types';
 
 export type LineEntity = Extract<Entity, { type: 'line' }>;
 
@@ -49,5 +49,15 @@ export function planDoc(title = 'EG', pages: Page[] = [page('p1', [line('e1')]),
     schemaVersion: 1,
     meta: { title, created: '2026-01-01T00:00:00Z', modified: '2026-01-01T00:00:00Z', appVersion: '0.11.0' },
     pages,
+  };
+}
+
+export function draft(): NewPlanDraft {
+  return {
+    planType: 'escape-rescue',
+    sheet: { format: 'A3', orientation: 'landscape', margins: { top: 10, right: 10, bottom: 10, left: 10 } },
+    scale: { ratio: 100 },
+    units: { length: 'm', angle: 'deg' },
+    titleBlock: { templateId: null, logo: { kind: 'placeholder' }, fields: {}, legendLanguages: ['de'] },
   };
 }

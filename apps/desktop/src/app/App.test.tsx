@@ -1,0 +1,379 @@
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { draft, planDoc } from '@/test/fixtures';
+import { fakeCommands, fakeDialogs, type FakeCommands } from '@/test/fakeHost';
+import { App } from './App';
+import { useFileAccess } from './fileAccess';
+import { initialDocumentState, useDocumentStore } from './store/documentStore';
+import type { LockOwner } from './types';
+import { windowTitle } from './windowTitle';
+
+const st = () => useDocumentStore.getState();
+const anna: LockOwner = { user: 'anna', computer: 'PC-17', since: '', sameComputer: false };
+const PATH = '/plans/EG.skplan';
+
+let api: FakeCommands;
+let dialogs: ReturnType<typeof fakeDialogs>;
+
+beforeEach(() => {
+  useDocumentStore.setState(initialDocumentState());
+  useFileAccess.setState({ readOnly: false, holder: null });
+  api = fakeCommands({ recentFiles: [PATH], openPlan: planDoc('EG') });
+  dialogs = fakeDialogs();
+});
+
+afterEach(() => {
+  delete window.__SKARVELL__;
+});
+
+const start = () => render(<App api={api} dialogs={dialogs} />);
+const click = (name: string | RegExp) => fireEvent.click(screen.getByRole('button', { name }));
+
+async function openRecent() {
+  start();
+  fireEvent.click(await screen.findByText('EG.skplan'));
+}
+
+function edit() {
+  act(() => {
+    st().apply((d) => {
+      d.meta.title = 'Geändert';
+    });
+  });
+}
+
+describe('start sequence', () => {
+  it('shows the start page with the recent files the host returns, and checks no update without a location', async () => {
+    start();
+    await screen.findByText('EG.skplan');
+    screen.getByText(PATH);
+    expect(api.listTemplates).toHaveBeenCalled();
+    expect(api.takeStartupAction).toHaveBeenCalledTimes(1);
+    expect(api.checkUpdate).not.toHaveBeenCalled();
+  });
+
+  it.each([PATH, ''])(
+    'a start action "open" of a missing file %j ends on the start page with the error line',
+    async (path) => {
+      api.takeStartupAction.mockResolvedValue({ kind: 'open', path });
+      api.openPlan.mockRejectedValue({
+        code: 'io',
+        message: 'Datei konnte nicht gelesen werden: nicht gefunden',
+      });
+      start();
+      const alert = await screen.findByRole('alert');
+      expect(alert.textContent).toContain(
+        `„${path}“ konnte nicht geöffnet werden: Datei konnte nicht gelesen werden: nicht gefunden`,
+      );
+      screen.getByRole('heading', { name: 'Skarvell' });
+    },
+  );
+
+  it('a failing start step shows its message on the start page', async () => {
+    api.listTemplates.mockRejectedValue('Command list_templates not found');
+    start();
+    expect((await screen.findByRole('alert')).textContent).toContain('Command list_templates not found');
+  });
+
+  it('an update found at start is offered on the start page', async () => {
+    api.updateConfig.mockResolvedValue({
+      currentVersion: '0.11.0',
+      url: 'https://updates.invalid/latest.json',
+    });
+    api.checkUpdate.mockResolvedValue({
+      version: '0.12.0',
+      currentVersion: '0.11.0',
+      notes: null,
+      date: null,
+    });
+    start();
+    await screen.findByText('Skarvell 0.12.0 ist verfügbar.');
+  });
+});
+
+describe('opening a plan', () => {
+  it('without another holder opens it, takes the lock and shows the editor', async () => {
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    expect(api.lockHolder).toHaveBeenCalledWith(PATH);
+    expect(api.lockPlan).toHaveBeenCalledWith(PATH);
+    expect(st().path).toBe(PATH);
+    expect(st().dirty).toBe(false);
+    expect(useFileAccess.getState()).toMatchObject({ readOnly: false, holder: null });
+  });
+
+  it('held by somebody else and opened read-only: notice, and save asks for a new file', async () => {
+    api.lockHolder.mockResolvedValue(anna);
+    await openRecent();
+    await screen.findByRole('alertdialog', { name: 'Plan wird gerade bearbeitet' });
+    click('Schreibgeschützt öffnen');
+    await screen.findByText(
+      'Schreibgeschützt geöffnet: „EG.skplan“ wird von anna am Rechner PC-17 bearbeitet. Eigene Änderungen mit „Speichern unter“ als neue Datei sichern.',
+    );
+    expect(api.unlockPlan).toHaveBeenCalled();
+    expect(api.lockPlan).not.toHaveBeenCalled();
+    click('Speichern');
+    await waitFor(() => expect(dialogs.pickSave).toHaveBeenCalledWith('EG.skplan', 'plan'));
+    expect(api.savePlan).not.toHaveBeenCalled();
+  });
+
+  it('"Trotzdem bearbeiten" warns, and a later save meets the lock and asks', async () => {
+    api.lockHolder.mockResolvedValue(anna);
+    api.savePlan.mockRejectedValueOnce({
+      code: 'locked',
+      message: 'Der Plan wird gerade von anna bearbeitet.',
+    });
+    await openRecent();
+    fireEvent.click(await screen.findByRole('button', { name: 'Trotzdem bearbeiten' }));
+    await screen.findByText(/^Achtung: „EG.skplan“ ist auch bei anna am Rechner PC-17 geöffnet\./);
+    click('Speichern');
+    const dialog = await screen.findByRole('alertdialog', { name: 'Speichern – Konflikt' });
+    within(dialog).getByText('Der Plan wird gerade von anna bearbeitet.');
+  });
+
+  it('somebody quicker between the holder query and the lock makes it read-only', async () => {
+    api.lockPlan.mockResolvedValue(anna);
+    await openRecent();
+    await screen.findByText(/^Schreibgeschützt geöffnet/);
+    expect(useFileAccess.getState()).toEqual(expect.objectContaining({ readOnly: true, holder: anna }));
+  });
+
+  it('cancelling the lock question of the start action ends on the start page', async () => {
+    api.takeStartupAction.mockResolvedValue({ kind: 'open', path: PATH });
+    api.lockHolder.mockResolvedValue(anna);
+    start();
+    fireEvent.click(await screen.findByRole('button', { name: 'Abbrechen' }));
+    await screen.findByRole('heading', { name: 'Skarvell' });
+    expect(api.openPlan).not.toHaveBeenCalled();
+  });
+});
+
+describe('saving', () => {
+  it('marks the plan saved with what the host answers, then takes the lock', async () => {
+    const stamped = planDoc('EG');
+    api.savePlan.mockResolvedValue({ path: '/plans/Neu.skplan', document: stamped });
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    edit();
+    const sent = st().doc;
+    click('Speichern');
+    await waitFor(() => expect(st().dirty).toBe(false));
+    expect(api.savePlan).toHaveBeenCalledWith(PATH, sent);
+    expect(st().doc).toBe(stamped);
+    expect(st().path).toBe('/plans/Neu.skplan');
+    expect(api.lockPlan).toHaveBeenLastCalledWith('/plans/Neu.skplan');
+  });
+
+  it.each([
+    ['overwrite', 'Trotzdem überschreiben'],
+    ['save as', 'Speichern unter …'],
+  ])('a changed file asks; %s', async (choice, label) => {
+    api.savePlan.mockRejectedValueOnce({ code: 'changed', message: 'Die Datei wurde inzwischen geändert.' });
+    api.savePlan.mockResolvedValue({ path: PATH, document: planDoc('EG') });
+    dialogs.pickSave.mockResolvedValue('/plans/Kopie.skplan');
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    edit();
+    const sent = st().doc;
+    click('Speichern');
+    fireEvent.click(await screen.findByRole('button', { name: label }));
+    await waitFor(() => expect(st().dirty).toBe(false));
+    if (choice === 'overwrite') expect(api.savePlan).toHaveBeenLastCalledWith(PATH, sent, true);
+    else expect(api.savePlan).toHaveBeenLastCalledWith('/plans/Kopie.skplan', sent);
+  });
+
+  it('another failure is reported as a failed save', async () => {
+    api.savePlan.mockRejectedValue({ code: 'io', message: 'Datenträger voll' });
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    click('Speichern');
+    expect((await screen.findByRole('alert')).textContent).toContain(
+      'Speichern fehlgeschlagen: Datenträger voll',
+    );
+  });
+
+  it('keeps edits made while the save was under way', async () => {
+    let answer!: () => void;
+    api.savePlan.mockImplementation(
+      () => new Promise((r) => (answer = () => r({ path: PATH, document: planDoc('EG') }))),
+    );
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    edit();
+    click('Speichern');
+    await waitFor(() => expect(api.savePlan).toHaveBeenCalled());
+    act(() => {
+      st().apply((d) => {
+        d.meta.title = 'Noch neuer';
+      });
+    });
+    await act(async () => answer());
+    expect(st().doc?.meta.title).toBe('Noch neuer');
+    expect(st().dirty).toBe(true);
+  });
+});
+
+describe('leaving a changed plan', () => {
+  it('"Abbrechen" keeps the plan; "Nicht speichern" goes home', async () => {
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    edit();
+    click('Startseite');
+    fireEvent.click(await screen.findByRole('button', { name: 'Abbrechen' }));
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(st().doc).not.toBeNull();
+    click('Startseite');
+    const dialog = await screen.findByRole('alertdialog', { name: 'Änderungen speichern?' });
+    within(dialog).getByText('„EG.skplan“ hat ungespeicherte Änderungen. Ohne Speichern gehen sie verloren.');
+    click('Nicht speichern');
+    await screen.findByRole('heading', { name: 'Skarvell' });
+    expect(st().doc).toBeNull();
+  });
+
+  it('"Nicht speichern" before the wizard, then cancel: the same changed plan again', async () => {
+    api.defaultDraft.mockResolvedValue(draft());
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    edit();
+    const changed = st().doc;
+    click('Neu');
+    fireEvent.click(await screen.findByRole('button', { name: 'Nicht speichern' }));
+    fireEvent.click(await screen.findByRole('button', { name: 'Abbrechen' }));
+    await screen.findByTestId('plan-title');
+    expect(st().doc).toBe(changed);
+    expect(st().dirty).toBe(true);
+  });
+});
+
+describe('closing the window', () => {
+  function host() {
+    const handlers = new Map<string, (p: unknown) => void>();
+    const invoke = vi.fn((_cmd: string) => Promise.resolve(null));
+    window.__SKARVELL__ = {
+      invoke,
+      listen: (event, handler) => {
+        handlers.set(event, handler);
+        return () => handlers.delete(event);
+      },
+      __emit: (event, payload) => handlers.get(event)?.(payload),
+    };
+    const requestClose = () => act(() => window.__SKARVELL__!.__emit('shell:close-requested', null));
+    const destroyed = () => invoke.mock.calls.filter(([c]) => c === 'shell:window.destroy').length;
+    return { invoke, requestClose, destroyed };
+  }
+
+  it('with unsaved changes asks; "Abbrechen" keeps the window and a second request is swallowed', async () => {
+    const h = host();
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    expect(h.invoke).toHaveBeenCalledWith('shell:window.listen_close', {});
+    await waitFor(() =>
+      expect(h.invoke).toHaveBeenCalledWith('shell:window.set_title', { title: 'EG.skplan – Skarvell' }),
+    );
+    edit();
+    await waitFor(() =>
+      expect(h.invoke).toHaveBeenCalledWith('shell:window.set_title', { title: 'EG.skplan • – Skarvell' }),
+    );
+    h.requestClose();
+    h.requestClose();
+    expect(screen.getAllByRole('alertdialog')).toHaveLength(1);
+    click('Abbrechen');
+    await waitFor(() => expect(screen.queryByRole('alertdialog')).toBeNull());
+    expect(h.destroyed()).toBe(0);
+  });
+
+  it('a never-saved plan: "Speichern", then cancelling the save dialog keeps the window', async () => {
+    const h = host();
+    api.takeStartupAction.mockResolvedValue({ kind: 'none' });
+    start();
+    await screen.findByRole('heading', { name: 'Skarvell' });
+    act(() => st().load(planDoc(''), null));
+    edit();
+    h.requestClose();
+    const dialog = await screen.findByRole('alertdialog');
+    within(dialog).getByText(/^„Geändert\.skplan“/);
+    click('Speichern');
+    await waitFor(() => expect(dialogs.pickSave).toHaveBeenCalled());
+    expect(h.destroyed()).toBe(0);
+  });
+
+  it('without changes the window closes at once', async () => {
+    const h = host();
+    start();
+    await screen.findByRole('heading', { name: 'Skarvell' });
+    h.requestClose();
+    await waitFor(() => expect(h.destroyed()).toBe(1));
+  });
+});
+
+describe('recovery', () => {
+  const item = { key: 'k1', originalPath: PATH, title: 'EG', savedAt: '2026-12-30T09:14:00Z' };
+
+  it('restores a copy as changed under its path, takes the lock and adopts the key', async () => {
+    api.listAutosaves.mockResolvedValue([item]);
+    api.loadAutosave.mockResolvedValue(planDoc('EG'));
+    start();
+    const dialog = await screen.findByRole('dialog', { name: 'Ungespeicherte Änderungen wiederherstellen?' });
+    within(dialog).getByText(/Von diesem Plan gibt es eine automatische/);
+    click('EG wiederherstellen');
+    await screen.findByText(
+      '„EG“ wiederhergestellt. Bitte speichern – erst dann ist die Datei „EG.skplan“ aktuell.',
+    );
+    expect(st().path).toBe(PATH);
+    expect(st().dirty).toBe(true);
+    expect(api.lockPlan).toHaveBeenCalledWith(PATH);
+    await waitFor(() => expect(api.writeAutosave).toHaveBeenCalledWith('k1', PATH, st().doc));
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('a copy whose plan somebody else holds opens read-only', async () => {
+    api.listAutosaves.mockResolvedValue([item]);
+    api.loadAutosave.mockResolvedValue(planDoc('EG'));
+    api.lockPlan.mockResolvedValue(anna);
+    start();
+    fireEvent.click(await screen.findByRole('button', { name: 'EG wiederherstellen' }));
+    await waitFor(() => expect(useFileAccess.getState().readOnly).toBe(true));
+    expect(st().dirty).toBe(true);
+  });
+
+  it('a failed restore keeps the copy on the list', async () => {
+    api.listAutosaves.mockResolvedValue([item, { ...item, key: 'k2', originalPath: null, title: '' }]);
+    api.loadAutosave.mockRejectedValue({ code: 'autosave', message: 'kaputt' });
+    start();
+    within(await screen.findByRole('dialog')).getByText(/Von diesen Plänen gibt/);
+    screen.getByText('Unbenannt (noch nie gespeichert)');
+    click('EG wiederherstellen');
+    expect((await screen.findByRole('alert')).textContent).toContain(
+      'Wiederherstellen fehlgeschlagen: kaputt',
+    );
+    screen.getByRole('button', { name: 'EG wiederherstellen' });
+  });
+
+  it('discard deletes the copy; "Später entscheiden" deletes nothing', async () => {
+    api.listAutosaves.mockResolvedValue([item, { ...item, key: 'k2', title: 'OG' }]);
+    start();
+    fireEvent.click(await screen.findByRole('button', { name: 'Sicherung von EG verwerfen' }));
+    expect(api.deleteAutosave).toHaveBeenCalledWith('k1');
+    click('Später entscheiden');
+    expect(screen.queryByRole('dialog')).toBeNull();
+    expect(api.deleteAutosave).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe('windowTitle', () => {
+  it.each([
+    [
+      { viewKind: 'editor', path: 'C:\\P\\EG.skplan', title: 'x', readOnly: false, dirty: false },
+      'EG.skplan – Skarvell',
+    ],
+    [
+      { viewKind: 'editor', path: '/p/EG.skplan', title: 'x', readOnly: true, dirty: true },
+      'EG.skplan [schreibgeschützt] • – Skarvell',
+    ],
+    [{ viewKind: 'editor', path: null, title: 'Halle', readOnly: false, dirty: false }, 'Halle – Skarvell'],
+    [{ viewKind: 'editor', path: null, title: '', readOnly: false, dirty: true }, 'Unbenannt • – Skarvell'],
+    [{ viewKind: 'start', path: '/p/EG.skplan', title: 'x', readOnly: false, dirty: true }, 'Skarvell'],
+  ])('%j → %s', (input, title) => {
+    expect(windowTitle(input)).toBe(title);
+  });
+});

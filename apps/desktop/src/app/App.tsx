@@ -1,0 +1,589 @@
+// The top-level component: which view is shown, the start sequence, the window title, the error line
+// and the notice, and the flows that move plans and projects between the host and the editor. Every
+// flow reaches the host only through `api` and `dialogs`, so the component runs against a test set.
+
+import { useEffect, useRef, useState } from 'react';
+import { Editor, type FileActions, type NotifyKind } from '@/features/editor/Editor';
+import { NewPlanWizard } from '@/features/new-plan-wizard/NewPlanWizard';
+import { ProjectView } from '@/features/project/ProjectView';
+import { StartPage } from '@/features/start-page/StartPage';
+import { TemplateEditor } from '@/features/templates/TemplateEditor';
+import { UpdateDialog, UpdatePrompt } from '@/features/update/UpdatePrompt';
+import { createAutosaver, type Autosaver } from '@/lib/autosave';
+import { addPlan, dirName, emptyProject, fileName, isProjectPath } from '@/lib/project';
+import { ErrorBanner } from '@/shared/ui/ErrorBanner';
+import { commands, errorMessage, isCommandError, type Commands } from './commands';
+import { realDialogs, type Dialogs } from './dialogs';
+import { describeOwner, useFileAccess } from './fileAccess';
+import { CLOSE_REQUESTED_EVENT, inDesktopHost, listenHost, shell } from './host';
+import {
+  LockedDialog,
+  SaveChangesDialog,
+  SaveConflictDialog,
+  type ConflictChoice,
+  type LockChoice,
+  type SaveChoice,
+} from './LockDialogs';
+import { quiet } from './quiet';
+import { RecoveryDialog } from './RecoveryDialog';
+import { useDocumentStore } from './store/documentStore';
+import type {
+  AutosaveInfo,
+  AvailableUpdate,
+  LockOwner,
+  NewPlanDraft,
+  PlanDocument,
+  Project,
+  SavedPlan,
+  TemplateSummary,
+} from './types';
+import { windowTitle } from './windowTitle';
+
+export type View =
+  | { kind: 'loading' }
+  | { kind: 'start' }
+  | { kind: 'wizard'; initial: NewPlanDraft }
+  | { kind: 'editor' }
+  | { kind: 'project' };
+
+export interface AppProps {
+  api?: Commands;
+  dialogs?: Dialogs;
+  /** The autosaver's timer; the default is its own two minutes. */
+  autosaveIntervalMs?: number;
+}
+
+interface OpenProject {
+  path: string;
+  data: Project;
+}
+
+interface Pending<Q, A> {
+  question: Q;
+  answer: (choice: A) => void;
+}
+
+const store = () => useDocumentStore.getState();
+const access = () => useFileAccess.getState();
+
+export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs }: AppProps) {
+  const [view, setViewState] = useState<View>({ kind: 'loading' });
+  const [templates, setTemplates] = useState<TemplateSummary[]>([]);
+  const [recent, setRecent] = useState<string[]>([]);
+  const [lastDraft, setLastDraft] = useState<NewPlanDraft | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
+  const [templatesOpen, setTemplatesOpen] = useState(false);
+  const [updateOpen, setUpdateOpen] = useState(false);
+  const [updateHint, setUpdateHint] = useState<string | null>(null);
+  const [updatePrompt, setUpdatePrompt] = useState<AvailableUpdate | null>(null);
+  const [project, setProjectState] = useState<OpenProject | null>(null);
+  const [recovery, setRecovery] = useState<AutosaveInfo[]>([]);
+  const [savePrompt, setSavePrompt] = useState<Pending<string, SaveChoice> | null>(null);
+  const [lockPrompt, setLockPrompt] = useState<Pending<
+    { fileName: string; owner: LockOwner },
+    LockChoice
+  > | null>(null);
+  const [conflictPrompt, setConflictPrompt] = useState<Pending<string, ConflictChoice> | null>(null);
+
+  // Callbacks run long after the render that made them; these mirrors let them see the present.
+  const viewRef = useRef(view);
+  const projectRef = useRef(project);
+  const wizardForProject = useRef(false);
+  const started = useRef(false);
+  const [autosaver] = useState<Autosaver>(() => createAutosaver(api, (m) => setError(m)));
+
+  const setView = (v: View) => {
+    viewRef.current = v;
+    setViewState(v);
+  };
+  const setProject = (p: OpenProject | null) => {
+    projectRef.current = p;
+    setProjectState(p);
+  };
+  const homeView = (): View => (projectRef.current ? { kind: 'project' } : { kind: 'start' });
+
+  const ask = <Q, A>(set: (p: Pending<Q, A> | null) => void, question: Q) =>
+    new Promise<A>((resolve) =>
+      set({
+        question,
+        answer: (choice) => {
+          set(null);
+          resolve(choice);
+        },
+      }),
+    );
+
+  const notify = (message: string, kind: NotifyKind = 'info') => {
+    if (kind === 'error') setError(message);
+    else setNotice(message);
+  };
+
+  const refresh = async () => {
+    const [files, draft] = await Promise.all([api.recentFiles(), api.lastDraft()]);
+    setRecent(files ?? []);
+    setLastDraft(draft ?? null);
+  };
+  const refreshQuietly = () => void refresh().catch(() => {});
+
+  const release = async () => {
+    access().set(false, null);
+    await quiet(() => api.unlockPlan(), undefined);
+  };
+
+  const openProjectPath = async (path: string) => {
+    try {
+      const data = await api.openProject(path);
+      store().close();
+      void release();
+      setProject({ path, data });
+      setError(null);
+      setView({ kind: 'project' });
+    } catch (e) {
+      setError(`Projekt „${path}“ konnte nicht geöffnet werden: ${errorMessage(e)}`);
+      setView({ kind: 'start' });
+    }
+    refreshQuietly();
+  };
+
+  const openPath = async (path: string) => {
+    if (isProjectPath(path)) return openProjectPath(path);
+    try {
+      const other = await quiet(() => api.lockHolder(path), null);
+      let readOnly = false;
+      let holder = other;
+      if (other) {
+        const choice = await ask<{ fileName: string; owner: LockOwner }, LockChoice>(setLockPrompt, {
+          fileName: fileName(path),
+          owner: other,
+        });
+        if (choice === 'cancel') {
+          if (viewRef.current.kind === 'loading') setView(homeView());
+          return;
+        }
+        readOnly = choice === 'readonly';
+      }
+      const doc = await api.openPlan(path);
+      if (other) {
+        await quiet(() => api.unlockPlan(), undefined);
+      } else {
+        const quicker = await quiet(() => api.lockPlan(path), null);
+        if (quicker) {
+          readOnly = true;
+          holder = quicker;
+        }
+      }
+      store().load(doc, path);
+      access().set(readOnly, holder);
+      setView({ kind: 'editor' });
+      if (holder) {
+        const who = describeOwner(holder);
+        const name = fileName(path);
+        setNotice(
+          readOnly
+            ? `Schreibgeschützt geöffnet: „${name}“ wird von ${who} bearbeitet. Eigene Änderungen mit „Speichern unter“ als neue Datei sichern.`
+            : `Achtung: „${name}“ ist auch bei ${who} geöffnet. Vor dem Überschreiben fremder Änderungen wirst du gewarnt.`,
+        );
+      }
+    } catch (e) {
+      setError(`„${path}“ konnte nicht geöffnet werden: ${errorMessage(e)}`);
+      setView(homeView());
+      refreshQuietly();
+    }
+  };
+
+  const updateProject = async (data: Project) => {
+    const current = projectRef.current;
+    if (!current) return;
+    setProject({ path: current.path, data });
+    try {
+      await api.saveProject(current.path, data);
+    } catch (e) {
+      setError(`Projekt konnte nicht gespeichert werden: ${errorMessage(e)}`);
+    }
+  };
+
+  const newProject = async () => {
+    const target = await dialogs.pickSave('Projekt.skproj', 'project');
+    if (!target) return;
+    const name = fileName(target).replace(/\.skproj$/i, '') || 'Projekt';
+    try {
+      const written = await api.saveProject(target, emptyProject(name));
+      await openProjectPath(written);
+    } catch (e) {
+      setError(`Projekt konnte nicht angelegt werden: ${errorMessage(e)}`);
+    }
+  };
+
+  const openProjectDialog = async () => {
+    const path = await dialogs.pickOpen('project');
+    if (path) await openProjectPath(path);
+  };
+
+  const startWizard = async (forProject = false) => {
+    const initial = (await api.lastDraft()) ?? (await api.defaultDraft());
+    const proj = projectRef.current;
+    wizardForProject.current = forProject && proj !== null;
+    let draft = initial;
+    if (wizardForProject.current && proj) {
+      const shared = Object.fromEntries(Object.entries(proj.data.fields).filter(([, v]) => v.trim() !== ''));
+      draft = {
+        ...initial,
+        titleBlock: { ...initial.titleBlock, fields: { ...initial.titleBlock.fields, ...shared } },
+      };
+    }
+    setView({ kind: 'wizard', initial: draft });
+  };
+
+  /** The wizard from the start page, the editor or the project view; a failure goes to the error line. */
+  const wizardOrError = async (forProject = false) => {
+    try {
+      await startWizard(forProject);
+    } catch (e) {
+      setError(errorMessage(e));
+    }
+  };
+
+  const cancelWizard = () => {
+    wizardForProject.current = false;
+    setView(store().doc ? { kind: 'editor' } : homeView());
+  };
+
+  /** Takes the lock of a freshly saved path and marks the plan writable. */
+  const adoptSaved = async (saved: SavedPlan, sent: PlanDocument) => {
+    if (store().doc === sent) {
+      store().markSaved(saved.path, saved.document);
+    } else {
+      // Edits made while the save ran are newer than the answer: keep them (still unsaved), only the
+      // file the plan now belongs to changes.
+      useDocumentStore.setState({ path: saved.path });
+    }
+    const holder = await quiet(() => api.lockPlan(saved.path), null);
+    access().set(false, holder);
+  };
+
+  const onCreated = async (doc: PlanDocument) => {
+    store().load(doc, null);
+    void release();
+    setView({ kind: 'editor' });
+    const proj = projectRef.current;
+    if (wizardForProject.current && proj) {
+      wizardForProject.current = false;
+      const target = await dialogs.pickSave(
+        `${dirName(proj.path)}/${doc.meta.title || 'Plan'}.skplan`,
+        'plan',
+      );
+      if (target) {
+        try {
+          const saved = await api.savePlan(target, doc);
+          await adoptSaved(saved, doc);
+          await updateProject(addPlan(proj.data, saved.path));
+          setNotice(`Plan gespeichert und ins Projekt „${proj.data.name}“ aufgenommen.`);
+        } catch (e) {
+          setError(`Speichern fehlgeschlagen: ${errorMessage(e)}`);
+        }
+      } else {
+        setNotice('Der Plan ist noch nicht gespeichert und deshalb noch nicht im Projekt.');
+      }
+    }
+    refreshQuietly();
+  };
+
+  const createWithLast = async () => {
+    try {
+      await onCreated(await api.createPlanWithLastSettings());
+    } catch (e) {
+      setError(errorMessage(e));
+    }
+  };
+
+  const saveTo = async (target: string | null): Promise<boolean> => {
+    const { doc, path } = store();
+    if (!doc) return false;
+    let to = target !== null && target === path && access().readOnly ? null : target;
+    try {
+      for (;;) {
+        if (to === null) {
+          to = await dialogs.pickSave(`${doc.meta.title || 'Plan'}.skplan`, 'plan');
+          if (!to) return false;
+        }
+        let saved: SavedPlan;
+        try {
+          saved = await api.savePlan(to, doc);
+        } catch (e) {
+          if (!isCommandError(e) || (e.code !== 'locked' && e.code !== 'changed')) throw e;
+          const choice = await ask<string, ConflictChoice>(setConflictPrompt, String(e.message));
+          if (choice === 'cancel') return false;
+          if (choice === 'saveAs') {
+            to = null;
+            continue;
+          }
+          saved = await api.savePlan(to, doc, true);
+        }
+        await adoptSaved(saved, doc);
+        refreshQuietly();
+        return true;
+      }
+    } catch (e) {
+      setError(`Speichern fehlgeschlagen: ${errorMessage(e)}`);
+      return false;
+    }
+  };
+
+  const canLeave = async (): Promise<boolean> => {
+    const { doc, path, dirty } = store();
+    if (!doc || !dirty) return true;
+    const name = path ? fileName(path) : `${doc.meta.title || 'Unbenannt'}.skplan`;
+    const choice = await ask<string, SaveChoice>(setSavePrompt, name);
+    if (choice === 'cancel') return false;
+    if (choice === 'discard') {
+      autosaver.discard();
+      return true;
+    }
+    return saveTo(path);
+  };
+
+  const openDialog = async () => {
+    if (!(await canLeave())) return;
+    const path = await dialogs.pickOpen('plan');
+    if (path) await openPath(path);
+  };
+
+  const restore = async (item: AutosaveInfo) => {
+    if (!(await canLeave())) return;
+    try {
+      const doc = await api.loadAutosave(item.key);
+      const original = item.originalPath ?? null;
+      store().load(doc, original);
+      if (original) {
+        const holder = await quiet(() => api.lockPlan(original), null);
+        access().set(holder !== null, holder);
+      } else {
+        await release();
+      }
+      useDocumentStore.setState({ dirty: true });
+      void autosaver.adopt(item.key);
+      setRecovery((list) => list.filter((i) => i.key !== item.key));
+      setView({ kind: 'editor' });
+      const title = item.title || 'Plan';
+      setNotice(
+        original
+          ? `„${title}“ wiederhergestellt. Bitte speichern – erst dann ist die Datei „${fileName(original)}“ aktuell.`
+          : `„${title}“ wiederhergestellt. Bitte mit „Speichern unter“ sichern.`,
+      );
+    } catch (e) {
+      setError(`Wiederherstellen fehlgeschlagen: ${errorMessage(e)}`);
+    }
+  };
+
+  const discardRecovery = (item: AutosaveInfo) => {
+    void quiet(() => api.deleteAutosave(item.key), undefined);
+    setRecovery((list) => list.filter((i) => i.key !== item.key));
+  };
+
+  const actions: FileActions = {
+    home: async () => {
+      if (!(await canLeave())) return;
+      store().close();
+      void release();
+      setNotice(null);
+      try {
+        await refresh();
+      } catch (e) {
+        setError(errorMessage(e));
+      }
+      setView(homeView());
+    },
+    newPlan: async () => {
+      if (await canLeave()) await wizardOrError();
+    },
+    open: () => void openDialog(),
+    save: () => void saveTo(store().path),
+    saveAs: () => void saveTo(null),
+    templates: () => setTemplatesOpen(true),
+    updates: () => setUpdateOpen(true),
+  };
+
+  const canLeaveRef = useRef(canLeave);
+  useEffect(() => {
+    canLeaveRef.current = canLeave;
+  });
+
+  // Start sequence, once even when the framework mounts twice.
+  useEffect(() => {
+    if (started.current) return;
+    started.current = true;
+    void (async () => {
+      try {
+        setTemplates((await api.listTemplates()) ?? []);
+        await refresh();
+        void (async () => {
+          const config = await api.updateConfig();
+          if (!config?.url) return;
+          const update = await api.checkUpdate();
+          if (update) {
+            setUpdateHint(update.version);
+            setUpdatePrompt(update);
+          }
+        })().catch(() => {});
+        void api
+          .listAutosaves()
+          .then((list) => setRecovery(list ?? []))
+          .catch(() => {});
+        const action = await api.takeStartupAction();
+        if (action?.kind === 'new') await startWizard(false);
+        else if (action?.kind === 'open') await openPath(action.path);
+        else setView({ kind: 'start' });
+      } catch (e) {
+        setError(errorMessage(e));
+        setView({ kind: 'start' });
+      }
+    })();
+    // The start runs once for the life of the component.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useEffect(() => autosaver.start(autosaveIntervalMs), [autosaver, autosaveIntervalMs]);
+
+  // The window title follows the view, the file, the dirty mark, the title and the read-only state.
+  const path = useDocumentStore((s) => s.path);
+  const dirty = useDocumentStore((s) => s.dirty);
+  const docTitle = useDocumentStore((s) => s.doc?.meta.title);
+  const readOnly = useFileAccess((s) => s.readOnly);
+  const title = windowTitle({ viewKind: view.kind, path, title: docTitle, readOnly, dirty });
+  useEffect(() => {
+    if (!inDesktopHost()) return;
+    shell.setTitle(title).catch(() => {});
+  }, [title]);
+
+  // Closing the window with unsaved changes asks first; only one question at a time.
+  useEffect(() => {
+    if (!inDesktopHost()) return;
+    let asking = false;
+    const off = listenHost(CLOSE_REQUESTED_EVENT, () => {
+      if (!store().dirty) {
+        shell.destroy().catch(() => {});
+        return;
+      }
+      if (asking) return;
+      asking = true;
+      void canLeaveRef
+        .current()
+        .then((ok) => {
+          if (ok) return shell.destroy();
+        })
+        .catch(() => {})
+        .finally(() => {
+          asking = false;
+        });
+    });
+    shell.listenClose().catch(() => {});
+    return () => {
+      off();
+      shell.unlistenClose().catch(() => {});
+    };
+  }, []);
+
+  const showBoxes = view.kind === 'editor' || view.kind === 'project';
+
+  return (
+    <>
+      {view.kind === 'loading' && <div className="centered-text">Lädt…</div>}
+      {view.kind === 'start' && (
+        <StartPage
+          recent={recent}
+          hasLastDraft={lastDraft !== null}
+          error={error}
+          onDismissError={() => setError(null)}
+          onNew={() => void wizardOrError()}
+          onNewWithLast={() => void createWithLast()}
+          onOpen={actions.open}
+          onOpenRecent={(p) => void openPath(p)}
+          onTemplates={() => setTemplatesOpen(true)}
+          onNewProject={() => void newProject()}
+          onOpenProject={() => void openProjectDialog()}
+          onUpdates={() => setUpdateOpen(true)}
+          updateVersion={updateHint}
+        />
+      )}
+      {view.kind === 'wizard' && (
+        <NewPlanWizard
+          initial={view.initial}
+          templates={templates}
+          createPlan={api.createPlan}
+          onCreated={(doc) => void onCreated(doc)}
+          onCancel={cancelWizard}
+        />
+      )}
+      {view.kind === 'editor' && (
+        <Editor actions={actions} io={{ api, dialogs, notify }} projectName={project?.data.name ?? null} />
+      )}
+      {view.kind === 'project' && project && (
+        <ProjectView
+          project={project.data}
+          path={project.path}
+          api={api}
+          dialogs={dialogs}
+          onChange={(data) => void updateProject(data)}
+          onOpenPlan={(p) => void openPath(p)}
+          onNewPlan={() => void wizardOrError(true)}
+          onClose={() => {
+            setProject(null);
+            setView({ kind: 'start' });
+            refreshQuietly();
+          }}
+        />
+      )}
+      {showBoxes && error && <ErrorBanner message={error} onClose={() => setError(null)} className="toast" />}
+      {showBoxes && notice && !error && (
+        <div role="status" className="notice-box toast">
+          <span>{notice}</span>
+          <button
+            type="button"
+            className="banner-close"
+            aria-label="Hinweis schließen"
+            onClick={() => setNotice(null)}
+          >
+            ×
+          </button>
+        </div>
+      )}
+      {recovery.length > 0 && !savePrompt && (
+        <RecoveryDialog
+          items={recovery}
+          onRestore={(item) => void restore(item)}
+          onDiscard={discardRecovery}
+          onLater={() => setRecovery([])}
+        />
+      )}
+      {lockPrompt && (
+        <LockedDialog
+          fileName={lockPrompt.question.fileName}
+          owner={lockPrompt.question.owner}
+          onChoose={lockPrompt.answer}
+        />
+      )}
+      {conflictPrompt && (
+        <SaveConflictDialog message={conflictPrompt.question} onChoose={conflictPrompt.answer} />
+      )}
+      {savePrompt && <SaveChangesDialog fileName={savePrompt.question} onChoose={savePrompt.answer} />}
+      {updatePrompt && !updateOpen && (
+        <UpdatePrompt
+          update={updatePrompt}
+          api={api}
+          canLeave={canLeave}
+          onLater={() => setUpdatePrompt(null)}
+        />
+      )}
+      {updateOpen && <UpdateDialog api={api} canLeave={canLeave} onClose={() => setUpdateOpen(false)} />}
+      {templatesOpen && (
+        <TemplateEditor
+          api={api}
+          templates={templates}
+          onChange={setTemplates}
+          onClose={() => setTemplatesOpen(false)}
+        />
+      )}
+    </>
+  );
+}

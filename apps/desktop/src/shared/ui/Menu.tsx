@@ -1,0 +1,80 @@
+import { useEffect, useRef, useState } from 'react';
+
+export type MenuItem = {
+  label: string;
+  hint?: string;
+  shortcut?: string;
+  disabled?: boolean;
+  /** Present makes the entry a toggle. */
+  checked?: boolean;
+  onSelect: () => void;
+};
+
+export interface MenuProps {
+  label: string;
+  items: (MenuItem | 'separator')[];
+}
+
+export function Menu({ label, items }: MenuProps) {
+  const [open, setOpen] = useState(false);
+  const ref = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (!open) return;
+    const onDown = (e: MouseEvent) => {
+      if (ref.current && !ref.current.contains(e.target as Node)) setOpen(false);
+    };
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') setOpen(false);
+    };
+    window.addEventListener('mousedown', onDown);
+    window.addEventListener('keydown', onKey);
+    return () => {
+      window.removeEventListener('mousedown', onDown);
+      window.removeEventListener('keydown', onKey);
+    };
+  }, [open]);
+  return (
+    <div ref={ref} style={{ position: 'relative', display: 'inline-block' }}>
+      <button
+        type="button"
+        className="menu-button"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        onClick={() => setOpen((o) => !o)}
+      >
+        {label}
+      </button>
+      {open && (
+        <div role="menu" aria-label={label} className="menu-list" style={{ left: 0, top: '100%' }}>
+          {items.map((item, i) =>
+            item === 'separator' ? (
+              <div key={i} className="menu-separator" role="separator" />
+            ) : (
+              <button
+                key={i}
+                type="button"
+                role={item.checked !== undefined ? 'menuitemcheckbox' : 'menuitem'}
+                aria-checked={item.checked}
+                className="menu-item"
+                disabled={item.disabled}
+                onClick={() => {
+                  setOpen(false);
+                  item.onSelect();
+                }}
+              >
+                <span className="menu-item-line">
+                  {item.checked !== undefined && (
+                    <span className="menu-check">{item.checked ? '✓' : ''}</span>
+                  )}
+                  <span className="menu-item-label">{item.label}</span>
+                  {item.shortcut && <span className="menu-shortcut">{item.shortcut}</span>}
+                </span>
+                {item.hint && <span className="menu-hint">{item.hint}</span>}
+              </button>
+            ),
+          )}
+        </div>
+      )}
+    </div>
+  );
+}
