@@ -1,0 +1,25 @@
+// The command layer's part of the program: its shared state, created by the setup hook, and its table.
+
+#include "shell/app_parts.hpp"
+
+#include "commands/command_table.hpp"
+#include "commands/service_state.hpp"
+
+namespace sk::host {
+
+AppParts make_app_parts() {
+    AppParts parts;
+    parts.setup_state = [](AppHandle& app, SetupInputs inputs) -> Result<void, std::string> {
+        auto svc = cmd::create_service_state(std::move(inputs.settings_path), std::move(inputs.action));
+        if (!svc) return Err{std::move(svc).error()};
+        if (inputs.resource_converter) cmd::set_resource_dwg_converter(**svc, *inputs.resource_converter);
+        app.manage<cmd::ServiceState>(std::move(svc).value());
+        return {};
+    };
+    auto table = std::make_unique<cmd::CommandTable>();
+    cmd::add_core_commands(*table);
+    parts.handler = std::move(table);
+    return parts;
+}
+
+}  // namespace sk::host

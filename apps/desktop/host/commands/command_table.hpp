@@ -1,0 +1,75 @@
+#pragma once
+// The table of named commands: matches a call's name byte for byte, reads its arguments, hands in the
+// shared state, runs the body and answers exactly once. A command joins the table when its body
+// exists; a name that is not in it is left to the shell, which answers "Command … not found".
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "commands/args.hpp"
+#include "commands/command_error.hpp"
+#include "shell/call.hpp"
+
+namespace sk::cmd {
+
+struct ServiceState;
+
+// What a command answers: compact JSON text, raw bytes, its CommandError, or a rejection text of the
+// table (a failed argument, a missing shared object, a result that cannot be written).
+struct JsonResult {
+    std::string json;
+};
+struct BytesResult {
+    std::vector<std::uint8_t> bytes;
+};
+struct Rejection {
+    std::string text;
+};
+using Outcome = std::variant<JsonResult, BytesResult, CommandError, Rejection>;
+
+// What a command sees of its call.
+struct CommandCall {
+    const std::string& name;
+    Args& args;
+    host::AppHandle& app;
+
+    // The registered service state, or the rejection naming the parameter and the command.
+    Result<ServiceState*, Rejection> svc() const;
+};
+
+using CommandFn = std::function<Outcome(CommandCall&)>;
+
+enum class Runs {
+    EventLoop,  // on the thread that delivered the call
+    Task,       // moved with its reply onto a worker thread
+};
+
+class CommandTable final : public host::CommandHandler {
+  public:
+    // Adds a command; a name added twice keeps the first body.
+    void add(std::string name, Runs runs, CommandFn fn);
+    bool has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
+    std::vector<std::string> names() const;
+
+    bool invoke(host::Call& call, host::AppHandle& app) override;
+
+  private:
+    struct Entry {
+        Runs runs;
+        CommandFn fn;
+    };
+    std::map<std::string, Entry, std::less<>> entries_;
+};
+
+// Answers a call with an outcome.
+void answer(const host::Reply& reply, Outcome outcome);
+
+// Adds the commands whose bodies live in this library: recent files and start-up action, plan locks,
+// plans and projects, autosaves, the symbol library.
+void add_core_commands(CommandTable& table);
+
+}  // namespace sk::cmd

@@ -1,0 +1,48 @@
+#pragma once
+// Writing parsed JSON values back out, and the compact text of a few plain values.
+
+#include <string>
+#include <string_view>
+
+#include "model/json/value.hpp"
+#include "model/json/writer.hpp"
+
+namespace sk::cmd {
+
+// Writes a value as it was parsed, members in their stored order. Values come from a parse that
+// bounds the nesting, so the recursion is bounded too.
+template <class W>
+bool write_json_value(W& w, const json::Value& v) {
+    switch (v.kind()) {
+        case json::Kind::Null:
+            return w.null();
+        case json::Kind::Bool:
+            return w.boolean(v.as_bool());
+        case json::Kind::UInt:
+            return w.u64(v.as_uint());
+        case json::Kind::NegInt:
+            return w.i64(v.as_negint());
+        case json::Kind::Float:
+            return w.f64(v.as_float());
+        case json::Kind::String:
+            return w.string(v.as_string());
+        case json::Kind::Array:
+            w.begin_array();
+            for (const json::Value& e : v.as_array()) write_json_value(w, e);
+            return w.end_array();
+        case json::Kind::Object:
+            w.begin_object();
+            for (const json::Member& m : v.as_object()) {
+                w.key(m.key);
+                write_json_value(w, m.value);
+            }
+            return w.end_object();
+    }
+    return w.ok();
+}
+
+std::string compact_json(const json::Value& v);
+// A JSON string literal of the text.
+std::string json_string(std::string_view s);
+
+}  // namespace sk::cmd

@@ -1,0 +1,185 @@
+#include "commands/plan_lock.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "base/atomic_file.hpp"
+#include "commands/text.hpp"
+#include "model/json/parse.hpp"
+#include "model/json/writer.hpp"
+
+namespace sk::cmd {
+
+namespace fs = std::filesystem;
+
+std::string lock_user() { return env_var_or("USERNAME", "USER"); }
+
+std::string lock_computer() {
+    std::string name = env_var_or("COMPUTERNAME", "HOSTNAME");
+    if (!name.empty()) return name;
+    // Linux shells rarely export HOSTNAME; the system's own name stands in.
+    char buf[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return {};
+    std::string host(buf);
+    return is_valid_utf8(host) ? host : std::string();
+}
+
+namespace {
+
+template <class W>
+void write_owner(W& w, const LockOwner& owner) {
+    w.begin_object();
+    w.key("user");
+    w.string(owner.user);
+    w.key("computer");
+    w.string(owner.computer);
+    w.key("since");
+    w.string(owner.since);
+    w.key("sameComputer");
+    w.boolean(owner.same_computer);
+    w.end_object();
+}
+
+}  // namespace
+
+std::string lock_owner_file_text(const LockOwner& owner) {
+    std::string out;
+    json::StringSink sink(out);
+    json::PrettyJsonWriter w(sink);
+    write_owner(w, owner);
+    (void)w.finish();
+    return out;
+}
+
+std::string lock_owner_json(const LockOwner& owner) {
+    std::string out;
+    json::StringSink sink(out);
+    json::CompactJsonWriter w(sink);
+    write_owner(w, owner);
+    (void)w.finish();
+    return out;
+}
+
+LockOwner parse_lock_owner(std::string_view text, std::string_view this_computer) {
+    LockOwner owner;
+    auto read = [&]() -> bool {
+        auto parsed = json::parse(text, {json::MemberOrder::Text});
+        if (!parsed || !parsed->is_object()) return false;
+        bool seen[3] = {false, false, false};
+        std::string* fields[3] = {&owner.user, &owner.computer, &owner.since};
+        static constexpr const char* kKeys[3] = {"user", "computer", "since"};
+        for (json::Member& m : parsed->as_object()) {
+            for (int k = 0; k < 3; ++k) {
+                if (m.key != kKeys[k]) continue;
+                if (seen[k] || !m.value.is_string()) return false;
+                seen[k] = true;
+                *fields[k] = std::move(m.value.as_string());
+            }
+        }
+        return true;
+    };
+    if (!read()) owner = LockOwner{};
+    owner.same_computer = !this_computer.empty() && owner.computer == this_computer;
+    return owner;
+}
+
+LockOwner read_lock_owner(const fs::path& lock_path) {
+    platform::ReadOutcome r = platform::read_regular_file(lock_path, kLockFileLimit);
+    return parse_lock_owner(r.ok ? std::string_view(r.bytes) : std::string_view("-"), lock_computer());
+}
+
+std::string lock_file_path(std::string_view plan_path) {
+    std::string_view name = last_component(plan_path);
+    std::string lock_name = "~$" + lossy_utf8(name.empty() ? std::string_view("Plan") : name) + ".sklock";
+    if (name.empty()) {
+        std::string out(plan_path);
+        if (!out.empty() && out.back() != '/') out += '/';
+        return out + lock_name;
+    }
+    // Trailing separators belong to the last component and go with it.
+    std::string_view trimmed = plan_path;
+    while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
+    return std::string(trimmed.substr(0, trimmed.size() - name.size())) + lock_name;
+}
+
+HeldPlanLock::HeldPlanLock(platform::OwnedFd fd, std::string plan_path, fs::path lock_path)
+    : fd_(std::move(fd)),
+      plan_path_(std::move(plan_path)),
+      plan_key_(plan_path_key(plan_path_)),
+      lock_path_(std::move(lock_path)) {}
+
+HeldPlanLock& HeldPlanLock::operator=(HeldPlanLock&& o) noexcept {
+    if (this != &o) {
+        release();
+        fd_ = std::move(o.fd_);
+        plan_path_ = std::move(o.plan_path_);
+        plan_key_ = std::move(o.plan_key_);
+        lock_path_ = std::move(o.lock_path_);
+    }
+    return *this;
+}
+
+HeldPlanLock::~HeldPlanLock() { release(); }
+
+void HeldPlanLock::release() { platform::release_and_unlink(fd_, lock_path_); }
+
+bool HeldPlanLock::guards(std::string_view plan_path) const { return plan_path_key(plan_path) == plan_key_; }
+
+LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner) {
+    fs::path lock_path = lock_file_path(plan_path);
+    if (!names_a_file(plan_path)) return LockFailed{describe_errno(EINVAL) + " (" + lock_path.string() + ")"};
+    platform::LockAcquire got = platform::acquire_file_lock(lock_path);
+    switch (got.kind) {
+        case platform::LockAcquire::Kind::Busy:
+            return LockHeldBy{read_lock_owner(lock_path)};
+        case platform::LockAcquire::Kind::Failed:
+            return LockFailed{describe_errno(got.error) + " (" + lock_path.string() + ")"};
+        case platform::LockAcquire::Kind::Acquired:
+            break;
+    }
+    int fd = got.fd.get();
+    // A lock file left behind by a holder that died is taken over with its old content gone.
+    if (::ftruncate(fd, 0) != 0) {
+        int e = errno;
+        return LockFailed{describe_errno(e) + " (" + lock_path.string() + ")"};
+    }
+    // The owner record is a courtesy to other users: the lock holds even when it cannot be written.
+    std::string text = lock_owner_file_text(owner);
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        ssize_t n = ::pwrite(fd, p, left, static_cast<off_t>(text.size() - left));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return LockAcquired{HeldPlanLock(std::move(got.fd), plan_path, std::move(lock_path))};
+}
+
+std::optional<LockOwner> find_lock_holder(const std::string& plan_path) {
+    if (!names_a_file(plan_path)) return std::nullopt;
+    fs::path lock_path = lock_file_path(plan_path);
+    switch (platform::probe_file_lock(lock_path)) {
+        case platform::LockProbe::Held:
+            return read_lock_owner(lock_path);
+        case platform::LockProbe::NoFile:
+        case platform::LockProbe::Free:
+        case platform::LockProbe::Unusable:
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::optional<FileStamp> file_stamp(std::string_view path) {
+    if (!names_a_file(path)) return std::nullopt;
+    struct stat st;
+    if (::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
+    return FileStamp{static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
+                     static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
+}
+
+}  // namespace sk::cmd

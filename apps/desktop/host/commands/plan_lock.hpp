@@ -1,0 +1,94 @@
+#pragma once
+// Plan locks: the process that edits a plan keeps "~$<plan file name>.sklock" open and locked beside
+// it, holding its owner record; every other process sees the lock taken and reads who holds it. And
+// the file stamps that let a save notice that someone else replaced a plan meanwhile.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "platform/file_lock.hpp"
+
+namespace sk::cmd {
+
+// Lock files lie in shared folders and are written by other machines: anything larger is no owner
+// record of ours and counts as an unreadable holder.
+inline constexpr std::size_t kLockFileLimit = 64 * 1024;
+
+struct LockOwner {
+    std::string user;
+    std::string computer;
+    std::string since;
+    bool same_computer = true;
+    bool operator==(const LockOwner&) const = default;
+};
+
+// The names a lock owner carries: USERNAME then USER; COMPUTERNAME then HOSTNAME, then the system's
+// host name. Blank values count as unset.
+std::string lock_user();
+std::string lock_computer();
+
+// The owner as it stands in the lock file: indented by two blanks, no final line feed.
+std::string lock_owner_file_text(const LockOwner& owner);
+// The owner as a command result: {"user","computer","since","sameComputer"}.
+std::string lock_owner_json(const LockOwner& owner);
+// Reads an owner from lock-file text; anything but such an object gives empty texts. sameComputer
+// is then set from this computer's name.
+LockOwner parse_lock_owner(std::string_view text, std::string_view this_computer);
+// Reads the owner from a lock file (at most kLockFileLimit bytes).
+LockOwner read_lock_owner(const std::filesystem::path& lock_path);
+
+// The lock file's path: the plan path with its last component replaced by "~$<name>.sklock"
+// ("Plan" standing in for a path without a file name).
+std::string lock_file_path(std::string_view plan_path);
+
+// The lock this process holds. Destroying it removes the lock file and gives up the lock.
+class HeldPlanLock {
+  public:
+    HeldPlanLock(platform::OwnedFd fd, std::string plan_path, std::filesystem::path lock_path);
+    HeldPlanLock(HeldPlanLock&&) noexcept = default;
+    HeldPlanLock& operator=(HeldPlanLock&& o) noexcept;
+    ~HeldPlanLock();
+
+    const std::string& plan_path() const { return plan_path_; }
+    // Whether this lock guards the plan at that path (paths compared as paths).
+    bool guards(std::string_view plan_path) const;
+
+  private:
+    void release();
+    platform::OwnedFd fd_;
+    std::string plan_path_;
+    std::string plan_key_;
+    std::filesystem::path lock_path_;
+};
+
+struct LockAcquired {
+    HeldPlanLock lock;
+};
+struct LockHeldBy {
+    LockOwner owner;
+};
+struct LockFailed {
+    std::string text;
+};
+using LockAttempt = std::variant<LockAcquired, LockHeldBy, LockFailed>;
+
+// Takes the plan's lock file and writes the owner into it (a failed write still holds the lock).
+LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner);
+// The owner of a lock that another process holds on the plan, or none (no lock file, one that nobody
+// holds, or one that cannot be examined).
+std::optional<LockOwner> find_lock_holder(const std::string& plan_path);
+
+// Size and last-write time of a plan file, as the file system reports them.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified_sec = 0;
+    std::int64_t modified_nsec = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> file_stamp(std::string_view path);
+
+}  // namespace sk::cmd

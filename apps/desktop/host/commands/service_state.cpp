@@ -1,0 +1,106 @@
+#include "commands/service_state.hpp"
+
+#include "commands/keep_aside.hpp"
+#include "commands/text.hpp"
+#include "shell/diag.hpp"
+
+namespace sk::cmd {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path folder_joined(const fs::path& settings_path, const char* name) {
+    fs::path dir = settings_path.parent_path();
+    return dir.empty() ? fs::path(name) : dir / name;
+}
+
+}  // namespace
+
+ServiceState::ServiceState(fs::path path, host::StartupAction action, SettingsLoad loaded)
+    : settings_path(std::move(path)),
+      templates_dir(folder_joined(settings_path, "templates")),
+      settings{std::move(loaded.settings), loaded.keep_existing_file},
+      startup_action(std::move(action)) {}
+
+fs::path ServiceState::data_dir() const { return settings_path.parent_path(); }
+
+Result<std::shared_ptr<ServiceState>, std::string> create_service_state(fs::path settings_path,
+                                                                        host::StartupAction action) {
+    SettingsLoad loaded = load_settings(settings_path);
+    if (loaded.warning) host::diag(*loaded.warning);
+    return std::make_shared<ServiceState>(std::move(settings_path), std::move(action), std::move(loaded));
+}
+
+void set_resource_dwg_converter(ServiceState& svc, fs::path path) {
+    std::lock_guard g(svc.converter_mutex);
+    svc.resource_dwg_converter = std::move(path);
+}
+
+std::optional<std::string> read_update_url(ServiceState& svc) {
+    std::lock_guard g(svc.settings_mutex);
+    return svc.settings.record.update_url;
+}
+
+void store_update_url(ServiceState& svc, std::optional<std::string> url) {
+    std::lock_guard g(svc.settings_mutex);
+    svc.settings.record.update_url = std::move(url);
+    save_settings_logged(svc.settings_path, svc.settings);
+}
+
+void push_recent_file(ServiceState& svc, std::string path) {
+    std::lock_guard g(svc.settings_mutex);
+    push_recent_path(svc.settings.record, std::move(path));
+    save_settings_logged(svc.settings_path, svc.settings);
+}
+
+bool save_settings_logged(const fs::path& path, SettingsSlot& slot) {
+    if (slot.keep_existing_file) {
+        auto kept = keep_damaged_file(path);
+        if (!kept) {
+            // Writing now would destroy the only copy of what the user had: keep the change in
+            // memory and try again with the next write.
+            host::diag(SettingsError{SettingsError::Kind::Write,
+                                     "die beschädigte Datei konnte nicht aufbewahrt werden: " + kept.error()}
+                           .text());
+            return false;
+        }
+        slot.keep_existing_file = false;
+        if (!kept->empty()) host::diag("beschädigte settings.json aufbewahrt als " + kept->string());
+    }
+    auto saved = save_settings(path, slot.record);
+    if (!saved) {
+        host::diag(saved.error().text());
+        return false;
+    }
+    return true;
+}
+
+bool holds_plan_lock(ServiceState& svc, std::string_view plan_path) {
+    std::lock_guard g(svc.plan_lock_mutex);
+    return svc.held_plan_lock && svc.held_plan_lock->guards(plan_path);
+}
+
+void record_file_mtime(ServiceState& svc, std::string_view plan_path) {
+    std::string key = plan_path_key(plan_path);
+    std::lock_guard g(svc.stamps_mutex);
+    if (auto stamp = file_stamp(plan_path))
+        svc.known_file_stamps[key] = *stamp;
+    else
+        svc.known_file_stamps.erase(key);
+}
+
+bool changed_since_recorded(ServiceState& svc, std::string_view plan_path) {
+    std::string key = plan_path_key(plan_path);
+    FileStamp recorded;
+    {
+        std::lock_guard g(svc.stamps_mutex);
+        auto it = svc.known_file_stamps.find(key);
+        if (it == svc.known_file_stamps.end()) return false;
+        recorded = it->second;
+    }
+    auto now = file_stamp(plan_path);
+    return now && !(*now == recorded);
+}
+
+}  // namespace sk::cmd

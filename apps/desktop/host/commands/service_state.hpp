@@ -1,0 +1,79 @@
+#pragma once
+// The one object in which the host keeps state from one command to the next. Every part that changes
+// after start sits behind a lock of its own; a body takes one of them at a time.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "base/result.hpp"
+#include "commands/plan_lock.hpp"
+#include "commands/settings.hpp"
+#include "platform/file_lock.hpp"
+#include "shell/command_line.hpp"
+
+namespace sk::cmd {
+
+// The settings record and what the next write must take care of.
+struct SettingsSlot {
+    Settings record;
+    // The file on disk could not be used at start; it is moved aside before the first write.
+    bool keep_existing_file = false;
+};
+
+struct ServiceState {
+    ServiceState(std::filesystem::path settings_path, host::StartupAction action, SettingsLoad loaded);
+    ServiceState(const ServiceState&) = delete;
+    ServiceState& operator=(const ServiceState&) = delete;
+
+    // Fixed at construction.
+    const std::filesystem::path settings_path;
+    const std::filesystem::path templates_dir;
+
+    std::mutex settings_mutex;
+    SettingsSlot settings;
+
+    std::mutex startup_mutex;
+    std::optional<host::StartupAction> startup_action;
+
+    std::mutex converter_mutex;
+    std::optional<std::filesystem::path> resource_dwg_converter;
+
+    // Autosave keys this process holds, each with the open, locked descriptor of its lock file.
+    std::mutex autosave_mutex;
+    std::map<std::string, platform::OwnedFd, std::less<>> autosave_locks;
+
+    std::mutex plan_lock_mutex;
+    std::optional<HeldPlanLock> held_plan_lock;
+
+    // Keyed by plan_path_key, so that two spellings of one plan share an entry.
+    std::mutex stamps_mutex;
+    std::unordered_map<std::string, FileStamp> known_file_stamps;
+
+    // The folder of the settings file, where the other per-user files lie too.
+    std::filesystem::path data_dir() const;
+};
+
+// Reads "settings.json" (its warning goes to stderr) and builds the state.
+Result<std::shared_ptr<ServiceState>, std::string> create_service_state(std::filesystem::path settings_path,
+                                                                        host::StartupAction action);
+
+void set_resource_dwg_converter(ServiceState& svc, std::filesystem::path path);
+std::optional<std::string> read_update_url(ServiceState& svc);
+void store_update_url(ServiceState& svc, std::optional<std::string> url);
+// Puts the path first in the recent files and writes the settings; never fails.
+void push_recent_file(ServiceState& svc, std::string path);
+// Writes the settings held under the settings lock; a failure becomes a "[skarvell] " line.
+// Returns whether the file was written.
+bool save_settings_logged(const std::filesystem::path& path, SettingsSlot& slot);
+
+// Plan lock and stamp bookkeeping, each under its own mutex.
+bool holds_plan_lock(ServiceState& svc, std::string_view plan_path);
+void record_file_mtime(ServiceState& svc, std::string_view plan_path);
+bool changed_since_recorded(ServiceState& svc, std::string_view plan_path);
+
+}  // namespace sk::cmd

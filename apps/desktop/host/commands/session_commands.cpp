@@ -1,0 +1,85 @@
+#include "commands/session_commands.hpp"
+
+#include "commands/json_out.hpp"
+#include "commands/text.hpp"
+#include "shell/diag.hpp"
+
+namespace sk::cmd {
+
+std::vector<std::string> recent_files(ServiceState& svc) {
+    std::lock_guard g(svc.settings_mutex);
+    Settings& s = svc.settings.record;
+    std::size_t before = s.recent_files.size();
+    prune_missing_recent_files(s);
+    if (s.recent_files.size() != before) save_settings_logged(svc.settings_path, svc.settings);
+    std::vector<std::string> out;
+    out.reserve(s.recent_files.size());
+    for (const std::string& p : s.recent_files) out.push_back(lossy_utf8(p));
+    return out;
+}
+
+host::StartupAction take_startup_action(ServiceState& svc) {
+    std::optional<host::StartupAction> taken;
+    {
+        std::lock_guard g(svc.startup_mutex);
+        taken.swap(svc.startup_action);
+    }
+    if (!taken) return host::StartupAction::none();
+    if (taken->kind != host::StartupAction::Kind::LastSession) return *taken;
+    std::lock_guard g(svc.settings_mutex);
+    Settings& s = svc.settings.record;
+    prune_missing_recent_files(s);
+    // The pruned list reaches the file with the next write of the settings.
+    if (s.recent_files.empty()) return host::StartupAction::none();
+    return host::StartupAction::open(lossy_utf8(s.recent_files.front()));
+}
+
+std::optional<LockOwner> lock_holder(ServiceState& svc, const std::string& path) {
+    std::string p = ensure_extension(path, "skplan");
+    if (holds_plan_lock(svc, p)) return std::nullopt;
+    return find_lock_holder(p);
+}
+
+std::optional<LockOwner> lock_plan(ServiceState& svc, const std::string& path) {
+    std::string p = ensure_extension(path, "skplan");
+    std::lock_guard g(svc.plan_lock_mutex);
+    if (svc.held_plan_lock) {
+        if (svc.held_plan_lock->guards(p)) return std::nullopt;
+        // Released before the new one is tried: a failed attempt leaves no lock at all.
+        svc.held_plan_lock.reset();
+    }
+    LockOwner owner{lock_user(), lock_computer(), now_rfc3339(), true};
+    LockAttempt attempt = create_lock_file(p, owner);
+    if (auto* got = std::get_if<LockAcquired>(&attempt)) {
+        svc.held_plan_lock.emplace(std::move(got->lock));
+        return std::nullopt;
+    }
+    if (auto* held = std::get_if<LockHeldBy>(&attempt)) return held->owner;
+    host::diag("Sperre für " + lossy_utf8(p) + " nicht möglich: " + std::get<LockFailed>(attempt).text);
+    return std::nullopt;
+}
+
+void unlock_plan(ServiceState& svc) {
+    std::lock_guard g(svc.plan_lock_mutex);
+    svc.held_plan_lock.reset();
+}
+
+std::string startup_action_json(const host::StartupAction& action) {
+    std::string out = "{\"kind\":" + json_string(host::startup_kind_name(action.kind));
+    if (action.kind == host::StartupAction::Kind::Open) out += ",\"path\":" + json_string(action.path);
+    out += '}';
+    return out;
+}
+
+std::string text_list_json(const std::vector<std::string>& texts) {
+    std::string out;
+    json::StringSink sink(out);
+    json::CompactJsonWriter w(sink);
+    w.begin_array();
+    for (const std::string& t : texts) w.string(t);
+    w.end_array();
+    (void)w.finish();
+    return out;
+}
+
+}  // namespace sk::cmd

@@ -1,0 +1,30 @@
+#pragma once
+// The bodies of the commands around the recent files, the start-up action and the plan lock. None of
+// them fails: what goes wrong is answered as nothing, or logged.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/plan_lock.hpp"
+#include "commands/service_state.hpp"
+
+namespace sk::cmd {
+
+// The recent files whose file can still be examined; writes the settings when that dropped any.
+std::vector<std::string> recent_files(ServiceState& svc);
+// The command line's request, once; "lastSession" is resolved here to the most recent file.
+host::StartupAction take_startup_action(ServiceState& svc);
+
+// Who else holds the plan's lock; this process's own lock counts as nobody.
+std::optional<LockOwner> lock_holder(ServiceState& svc, const std::string& path);
+// Takes the plan's lock: none when this process holds it now (or taking it failed, which is logged),
+// else the other holder.
+std::optional<LockOwner> lock_plan(ServiceState& svc, const std::string& path);
+void unlock_plan(ServiceState& svc);
+
+// The JSON results.
+std::string startup_action_json(const host::StartupAction& action);
+std::string text_list_json(const std::vector<std::string>& texts);
+
+}  // namespace sk::cmd
