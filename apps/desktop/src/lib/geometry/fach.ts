@@ -418,7 +418,7 @@ function angleDimensionParts(e: DimensionEntity, lw: number): Part[] {
     x: C.x + radius * Math.cos(a),
     y: C.y + radius * Math.sin(a),
   });
-  const steps = Math.max(8, Math.ceil(Math.abs(sweep) / (5 * DEG)));
+  const steps = Math.max(8, Math.ceil(Math.abs(sweep) / (5 * DEG) - 1e-9));
   const arcPts: Point[] = [];
   for (let i = 0; i <= steps; i++) arcPts.push(at(a1 + (sweep * i) / steps, r));
   const parts: Part[] = [poly(arcPts, false, DIM, 0.7 * lw)];
