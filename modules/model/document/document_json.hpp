@@ -1,0 +1,32 @@
+#pragma once
+// "document.json" as bytes: the plan file reads a document from the entry's text and writes a
+// document into the entry in the pretty form.
+
+#include <string>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "model/document/document.hpp"
+#include "model/json/parse.hpp"
+#include "model/json/writer.hpp"
+
+namespace sk::doc {
+
+struct DocumentJsonError {
+    enum class Stage : std::uint8_t { Parse, Read };
+    Stage stage = Stage::Read;
+    // The parser's text with its position ("expected `,` or `}` at line 3 column 7"), or the
+    // reading message ("missing field `meta`").
+    std::string message;
+};
+
+// Parses the text (nesting bounded as every parse) and reads the document from it.
+Result<Document, DocumentJsonError> read_document_json(std::string_view text);
+
+// Streams the document's pretty text into the sink.
+Result<void, WriteError> write_document_json(const Document& document, json::ByteSink& sink);
+
+// The pretty text as one string (tests and small documents; files stream through a sink).
+Result<std::string, WriteError> document_json_text(const Document& document);
+
+}  // namespace sk::doc

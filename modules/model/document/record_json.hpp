@@ -1,0 +1,116 @@
+#pragma once
+// Reading and writing any described record (schema.hpp) through the one engine.
+//
+// Reading takes a parsed JSON value in the document view (members in ascending byte order of
+// their keys, each key once) and consumes it: texts are moved into the record, not copied.
+// Writing streams the record into a JSON writer; it neither flushes nor finishes the writer.
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/result.hpp"
+#include "model/document/errors.hpp"
+#include "model/document/schema.hpp"
+#include "model/json/value.hpp"
+#include "model/json/writer.hpp"
+
+namespace sk::doc {
+
+namespace schema {
+
+// Where a value comes from; the reading rules differ in a few places between them.
+enum class Source : std::uint8_t {
+    Value,    // a parsed JSON value handed over whole (a document, a command argument)
+    Content,  // members kept aside while a tagged union's tag was sought (inside entities,
+              // legend signs): a union tag may be a variant index, an enumeration's single
+              // member may hold {}, a surplus array reports "{} elements in sequence"
+};
+
+// Nesting of records, lists and maps that a reader follows; deeper values are refused (a parse
+// never produces them).
+inline constexpr std::uint32_t kReadDepthLimit = 128;
+
+Result<void, ReadError> read_value(const Codec& codec, json::Value& value, void* out, Source source);
+
+// The engine's view of a JSON writer.
+class JsonOut {
+  public:
+    virtual bool begin_object() = 0;
+    virtual bool end_object() = 0;
+    virtual bool begin_array() = 0;
+    virtual bool end_array() = 0;
+    virtual bool key(std::string_view k) = 0;
+    virtual bool string(std::string_view s) = 0;
+    virtual bool boolean(bool b) = 0;
+    virtual bool null() = 0;
+    virtual bool u32(std::uint32_t v) = 0;
+    virtual bool i64(std::int64_t v) = 0;
+    virtual bool f64(double v) = 0;
+    virtual const json::WriteError* error() const = 0;
+
+  protected:
+    ~JsonOut() = default;
+};
+
+template <class W>
+class JsonOutFor final : public JsonOut {
+  public:
+    explicit JsonOutFor(W& w) : w_(w) {}
+    bool begin_object() override { return w_.begin_object(); }
+    bool end_object() override { return w_.end_object(); }
+    bool begin_array() override { return w_.begin_array(); }
+    bool end_array() override { return w_.end_array(); }
+    bool key(std::string_view k) override { return w_.key(k); }
+    bool string(std::string_view s) override { return w_.string(s); }
+    bool boolean(bool b) override { return w_.boolean(b); }
+    bool null() override { return w_.null(); }
+    bool u32(std::uint32_t v) override { return w_.u32(v); }
+    bool i64(std::int64_t v) override { return w_.i64(v); }
+    bool f64(double v) override { return w_.f64(v); }
+    const json::WriteError* error() const override { return w_.error(); }
+
+  private:
+    W& w_;
+};
+
+}  // namespace schema
+
+struct WriteOptions {
+    // A 64-bit float member that is not finite fails the write (WriteFault::NonFinite) instead
+    // of becoming null, which the document's reader refuses. Optional floats are written as null
+    // either way: null reads back as absent.
+    bool refuse_non_finite = true;
+    // Objects and arrays open at once; one more fails the write (WriteFault::TooDeep). A parse
+    // accepts 127 levels.
+    std::uint32_t depth_limit = 127;
+};
+
+namespace schema {
+Result<void, WriteError> write_value(JsonOut& out, const Codec& codec, const void* value,
+                                     const WriteOptions& options);
+}
+
+// Reads a record (or list, map, tagged union) from a parsed JSON value, which it consumes.
+template <class T>
+Result<T, ReadError> read_json_value(json::Value& value) {
+    T out{};
+    auto r = schema::read_value(schema::ValueType<T>::codec, value, &out, schema::Source::Value);
+    if (!r) return Err{std::move(r).error()};
+    return out;
+}
+template <class T>
+Result<T, ReadError> read_json_value(json::Value&& value) {
+    return read_json_value<T>(value);
+}
+
+// Writes a record into a pretty or compact writer, member by member.
+template <class T, class W>
+Result<void, WriteError> write_json(W& writer, const T& value, const WriteOptions& options = {}) {
+    schema::JsonOutFor<W> out(writer);
+    return schema::write_value(out, schema::ValueType<T>::codec, &value, options);
+}
+
+}  // namespace sk::doc
