@@ -24,7 +24,11 @@ export function ColorInput({ value, onCommit, ...rest }: ColorInputProps) {
     if (!input) return;
     const commit = () => {
       const { value: current, onCommit: report } = latest.current;
-      if (input.value && input.value.toLowerCase() !== current.toLowerCase()) report(input.value);
+      if (!input.value || input.value.toLowerCase() === current.toLowerCase()) return;
+      // The change and the blur that follows it carry one choice; the new value arrives only with the
+      // next render.
+      latest.current = { value: input.value, onCommit: report };
+      report(input.value);
     };
     input.addEventListener('change', commit);
     input.addEventListener('blur', commit);
