@@ -1,0 +1,109 @@
+// skarvell-bridge --port P --token T --dist DIR
+// Test-only: serves the built user interface and the host's command table on 127.0.0.1, so that
+// browser tests drive the real host. The first line on stdout is "listening 127.0.0.1:PORT".
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/signalfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+
+#include "bridge.hpp"
+#include "cli.hpp"
+#include "token.hpp"
+
+namespace {
+
+constexpr int kMaxConnections = 64;
+
+void fail(const std::string& text) {
+    std::fprintf(stderr, "[skarvell-bridge] %s\n", text.c_str());
+    std::fflush(stderr);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace sk::bridge;
+    auto opts = parse_bridge_args(argc, argv);
+    if (!opts) {
+        fail(opts.error());
+        fail("usage: skarvell-bridge --port P --token T --dist DIR");
+        return 2;
+    }
+    auto files = StaticFiles::open(opts->dist);
+    if (!files) {
+        fail(files.error());
+        return 2;
+    }
+
+    // Stop signals are taken by the accept loop only, so every other thread keeps running its job
+    // undisturbed until the bridge shuts down in order.
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGTERM);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGHUP);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    int sig_fd = signalfd(-1, &stops, SFD_CLOEXEC);
+    if (sig_fd < 0) {
+        fail("signalfd failed");
+        return 1;
+    }
+
+    auto listener = listen_loopback(opts->port);
+    if (!listener) {
+        fail(listener.error());
+        return 1;
+    }
+    auto [listen_fd, port] = *listener;
+
+    BridgeConfig config;
+    config.token = opts->token;
+    auto bridge = std::make_unique<Bridge>(std::move(config), std::move(files).value(), nullptr);
+    bridge->set_port(port);
+
+    std::printf("listening 127.0.0.1:%u\n", static_cast<unsigned>(port));
+    std::fflush(stdout);
+
+    std::atomic<int> active{0};
+    for (;;) {
+        pollfd fds[2] = {{listen_fd, POLLIN, 0}, {sig_fd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) break;
+        if (!(fds[0].revents & POLLIN)) continue;
+        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        if (active.load() >= kMaxConnections) {
+            write_all(fd, serialize_response(text_response(503, "too many connections\n")));
+            ::close(fd);
+            continue;
+        }
+        ++active;
+        std::thread([b = bridge.get(), fd, &active] {
+            b->serve_connection(fd);
+            --active;
+        }).detach();
+    }
+
+    ::close(listen_fd);
+    bridge->shut_down();
+    // Connections still open are answered by now or about to be; give them a moment, then let the
+    // command table release what it holds (plan and autosave locks) before the process ends.
+    for (int i = 0; i < 50 && active.load() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    if (active.load() == 0) bridge.reset();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(0);
+}

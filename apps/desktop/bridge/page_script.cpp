@@ -1,0 +1,156 @@
+#include "page_script.hpp"
+
+#include <cstddef>
+
+#include "shell/host_config.hpp"
+
+namespace sk::bridge {
+namespace {
+
+// The same members and the same reply forms as the desktop web view's script; only the carriage
+// differs (fetch instead of the script message handler, a long poll for events).
+constexpr std::string_view kScript = R"JS((() => {
+  'use strict';
+  const token = @TOKEN@;
+  let after = @AFTER@;
+  const handlers = new Map();
+  const emit = (event, payload) => {
+    const list = handlers.get(event);
+    if (!list) return;
+    for (const entry of [...list]) {
+      try {
+        entry.fn(payload);
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  };
+  const describe = (e) => (e && e.message ? e.message : String(e));
+  const invoke = async (cmd, args) => {
+    const headers = { 'X-Bridge-Token': token };
+    let body;
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      headers['Content-Type'] = 'application/octet-stream';
+      headers['X-Bridge-Cmd'] = String(cmd);
+      body = args;
+    } else {
+      headers['Content-Type'] = 'application/json';
+      try {
+        body = JSON.stringify({ cmd, args: args === undefined ? {} : args });
+      } catch (e) {
+        throw 'Argumente nicht als JSON darstellbar: ' + describe(e);
+      }
+    }
+    let r;
+    try {
+      r = await fetch('/ipc', { method: 'POST', headers, body, cache: 'no-store' });
+    } catch (e) {
+      throw 'Verbindung zum Host fehlgeschlagen: ' + describe(e);
+    }
+    const type = r.headers.get('Content-Type') || '';
+    if (r.status === 200 && type.startsWith('application/octet-stream')) return r.arrayBuffer();
+    let reply;
+    try {
+      reply = await r.json();
+    } catch (e) {
+      throw 'Ungültige Antwort des Hosts (HTTP ' + r.status + ')';
+    }
+    if (r.status === 200 && reply !== null && typeof reply === 'object') {
+      if (Object.prototype.hasOwnProperty.call(reply, 'ok')) return reply.ok;
+      if (Object.prototype.hasOwnProperty.call(reply, 'err')) throw reply.err;
+    }
+    throw 'Ungültige Antwort des Hosts (HTTP ' + r.status + ')';
+  };
+  const listen = (event, handler) => {
+    const entry = { fn: handler };
+    if (!handlers.has(event)) handlers.set(event, []);
+    handlers.get(event).push(entry);
+    return () => {
+      const list = handlers.get(event);
+      if (!list) return;
+      const i = list.indexOf(entry);
+      if (i >= 0) list.splice(i, 1);
+      if (list.length === 0) handlers.delete(event);
+    };
+  };
+  window.__SKARVELL__ = { invoke, listen, __emit: emit };
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  (async () => {
+    for (;;) {
+      try {
+        const r = await fetch('/events?after=' + after, {
+          headers: { 'X-Bridge-Token': token },
+          cache: 'no-store',
+        });
+        if (r.status === 403) return;
+        if (r.status !== 200) throw new Error('HTTP ' + r.status);
+        const batch = await r.json();
+        after = batch.last;
+        for (const e of batch.events) emit(e.event, e.payload);
+      } catch (e) {
+        await pause(250);
+      }
+    }
+  })();
+})();
+)JS";
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Case-insensitive search for an opening tag "<name" followed by '>' or white space.
+std::size_t find_tag(std::string_view html, std::string_view name) {
+    for (std::size_t i = 0; i + name.size() + 2 <= html.size(); ++i) {
+        if (html[i] != '<') continue;
+        bool same = true;
+        for (std::size_t k = 0; k < name.size() && same; ++k) same = lower(html[i + 1 + k]) == name[k];
+        if (!same) continue;
+        char after = html[i + 1 + name.size()];
+        if (after == '>' || after == ' ' || after == '\t' || after == '\n' || after == '\r' || after == '/')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+void replace_all(std::string& s, std::string_view from, std::string_view to) {
+    for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+        s.replace(pos, from.size(), to);
+}
+
+}  // namespace
+
+std::string page_security_policy(std::string_view nonce) {
+    std::string csp = sk::host::content_security_policy();
+    constexpr std::string_view kScripts = "script-src 'self'";
+    auto at = csp.find(kScripts);
+    if (at == std::string::npos) return csp;  // no script directive: the page's own files only anyway
+    csp.insert(at + kScripts.size(), " 'nonce-" + std::string(nonce) + "'");
+    return csp;
+}
+
+std::string page_script(std::string_view token, std::uint64_t events_after) {
+    std::string s(kScript);
+    replace_all(s, "@TOKEN@", "\"" + std::string(token) + "\"");
+    replace_all(s, "@AFTER@", std::to_string(events_after));
+    return s;
+}
+
+std::string inject_script(std::string_view html, std::string_view script, std::string_view nonce) {
+    std::string tag = "<script nonce=\"" + std::string(nonce) + "\">" + std::string(script) + "</script>";
+    std::size_t at = 0;
+    std::size_t head = find_tag(html, "head");
+    std::size_t first_script = find_tag(html, "script");
+    if (head != std::string_view::npos && (first_script == std::string_view::npos || head < first_script)) {
+        auto close = html.find('>', head);
+        at = close == std::string_view::npos ? html.size() : close + 1;
+    } else if (first_script != std::string_view::npos) {
+        at = first_script;
+    }
+    std::string out;
+    out.reserve(html.size() + tag.size());
+    out.append(html.substr(0, at));
+    out.append(tag);
+    out.append(html.substr(at));
+    return out;
+}
+
+}  // namespace sk::bridge
