@@ -19,7 +19,7 @@
 
 #include "bridge.hpp"
 #include "cli.hpp"
-#include "token.hpp"
+#include "shell/app_parts.hpp"
 
 namespace {
 
@@ -68,10 +68,18 @@ int main(int argc, char** argv) {
     }
     auto [listen_fd, port] = *listener;
 
+    // The same command table and setup hook as the desktop program, so the page meets the same host.
+    sk::host::AppParts parts = sk::host::make_app_parts();
     BridgeConfig config;
     config.token = opts->token;
-    auto bridge = std::make_unique<Bridge>(std::move(config), std::move(files).value(), nullptr);
+    auto bridge =
+        std::make_unique<Bridge>(std::move(config), std::move(files).value(), std::move(parts.handler));
     bridge->set_port(port);
+    auto setup = sk::host::setup_app(bridge->app(), sk::host::StartupAction::none(), parts.setup_state);
+    if (!setup) {
+        fail(setup.error());
+        return 1;
+    }
 
     std::printf("listening 127.0.0.1:%u\n", static_cast<unsigned>(port));
     std::fflush(stdout);
