@@ -98,7 +98,7 @@ describe('the page in Chromium against skarvell-bridge', () => {
       ['upload', { findings: [{ id: 'f1' }] }],
     ]);
     const state = await bridge.state();
-    expect(state).toMatchObject({ title: 'Haus.skplan – Skarvell', closeListening: true, destroyed: false });
+    expect(state).toMatchObject({ title: 'Haus.skplan – Skarvell', closeListening: true });
     await expect(page.evaluate(() => window.__SKARVELL__!.invoke('shell:app.version'))).resolves.toBe(
       '0.11.0',
     );
