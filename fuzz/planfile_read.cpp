@@ -4,13 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "model/files/plan_container.hpp"
+#include "model/files/plan_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto reader = sk::files::PlanContainerReader::open_bytes(bytes);
-    if (!reader) return 0;
-    (void)reader->read_document_json();
-    for (std::string_view id : {"a", "img", "photo-1"}) (void)reader->read_asset(id);
+    (void)sk::files::read_plan_bytes(bytes);
     return 0;
 }

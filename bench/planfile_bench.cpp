@@ -1,0 +1,155 @@
+// Saving and opening a plan of 100,000 entities with 20 MB of images, against the zip and unzip
+// programs on the same payload in the same run. Prints the best of a few rounds as ratios:
+// save against "zip -6", open against "unzip" plus our reading of the document's JSON text.
+// Our save also flushes the file to the disk, which zip does not.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "base/base64.hpp"
+#include "model/document/document_json.hpp"
+#include "model/files/plan_file.hpp"
+
+namespace fs = std::filesystem;
+using sk::doc::Document;
+using sk::doc::Entity;
+namespace entity = sk::doc::entity;
+
+namespace {
+
+Document big_plan() {
+    Document d;
+    d.meta.title = "Bench";
+    sk::doc::Page page;
+    page.id = "p";
+    page.name = "EG";
+    sk::doc::Layer layer;
+    layer.id = "l";
+    layer.name = "Grundriss";
+    std::mt19937 rng(42);
+    std::uniform_real_distribution<double> coord(0, 50000);
+    for (int i = 0; i < 100000; ++i) {
+        const std::string id = "e" + std::to_string(i);
+        switch (i % 3) {
+            case 0: {
+                entity::Wall w;
+                w.id = id;
+                w.points = {{coord(rng), coord(rng)}, {coord(rng), coord(rng)}};
+                w.thickness = 240;
+                layer.entities.push_back(std::move(w));
+                break;
+            }
+            case 1: {
+                entity::Text t;
+                t.id = id;
+                t.position = {coord(rng), coord(rng)};
+                t.text = "Raum " + std::to_string(i);
+                t.size = 350;
+                layer.entities.push_back(std::move(t));
+                break;
+            }
+            default: {
+                entity::Symbol s;
+                s.id = id;
+                s.position = {coord(rng), coord(rng)};
+                s.symbol_id = "E001";
+                s.size = 800;
+                layer.entities.push_back(std::move(s));
+            }
+        }
+    }
+    // 20 MB of images that do not compress, as photos and scans hardly do.
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = "img" + std::to_string(i);
+        std::string bytes(4'000'000, '\0');
+        for (char& c : bytes) c = static_cast<char>(rng());
+        d.assets[id] = sk::doc::Asset{"image/jpeg", sk::base64_encode(bytes)};
+        entity::Underlay u;
+        u.id = "u" + std::to_string(i);
+        u.asset_id = id;
+        u.rect = {0, 0, 1000, 1000};
+        u.opacity = 1;
+        layer.entities.push_back(std::move(u));
+    }
+    page.layers.push_back(std::move(layer));
+    d.pages.push_back(std::move(page));
+    return d;
+}
+
+template <class F>
+double best_seconds(int rounds, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        f();
+        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
+        best = std::min(best, dt.count());
+    }
+    return best;
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+}  // namespace
+
+int main() {
+    std::string templ = (fs::temp_directory_path() / "skbench-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) return 1;
+    const fs::path dir = templ;
+    const Document plan = big_plan();
+
+    // The peers' payload: the same entries as loose files.
+    Document stripped = plan;
+    for (auto& [id, a] : stripped.assets) a.data.clear();
+    const std::string json = sk::doc::document_json_text(stripped).value();
+    const fs::path payload = dir / "payload";
+    fs::create_directories(payload / "assets");
+    write_file(payload / "mimetype", std::string(sk::files::kPlanMimetype));
+    write_file(payload / "document.json", json);
+    for (const auto& [id, a] : plan.assets)
+        write_file(payload / "assets" / id, sk::base64_decode(a.data).value());
+
+    const int rounds = 3;
+    const fs::path ours = dir / "ours.skplan";
+    const double save = best_seconds(rounds, [&] {
+        if (!sk::files::write_plan_file(plan, ours).ok()) std::abort();
+    });
+    const std::string zip_cmd =
+        "cd '" + payload.string() +
+        "' && rm -f ../peer.zip && zip -6 -q -X ../peer.zip mimetype document.json assets/*";
+    const double zip6 = best_seconds(rounds, [&] {
+        if (std::system(zip_cmd.c_str()) != 0) std::abort();
+    });
+    const double open = best_seconds(rounds, [&] {
+        if (!sk::files::read_plan_file(ours).ok()) std::abort();
+    });
+    const std::string unzip_cmd =
+        "unzip -q -o '" + (dir / "peer.zip").string() + "' -d '" + (dir / "out").string() + "'";
+    const double unzip = best_seconds(rounds, [&] {
+        if (std::system(unzip_cmd.c_str()) != 0) std::abort();
+    });
+    const double json_read = best_seconds(rounds, [&] {
+        if (!sk::doc::read_document_json(json).ok()) std::abort();
+    });
+
+    std::printf(
+        "plan: 100000 entities, document.json %.1f MB, images 20.0 MB, file %.1f MB (zip -6: %.1f MB)\n",
+        json.size() / 1e6, fs::file_size(ours) / 1e6, fs::file_size(dir / "peer.zip") / 1e6);
+    std::printf("save  %.3f s   zip -6 %.3f s            ratio %.2f (goal <= 1.30)\n", save, zip6,
+                save / zip6);
+    std::printf("open  %.3f s   unzip %.3f s + JSON read %.3f s   ratio %.2f (goal <= 1.50)\n", open, unzip,
+                json_read, open / (unzip + json_read));
+    fs::remove_all(dir);
+    return 0;
+}
