@@ -1,9 +1,11 @@
 #include <memory>
 
 #include "commands/command_table.hpp"
+#include "commands/json_out.hpp"
 #include "commands/plan_lock.hpp"
 #include "commands/service_state.hpp"
 #include "commands/session_commands.hpp"
+#include "commands/symbol_library.hpp"
 
 namespace sk::cmd {
 
@@ -50,8 +52,32 @@ void add_session_commands(CommandTable& t) {
     });
 }
 
+const std::function<Result<SymbolLibrary, std::string>(json::Value)> kLibraryReader =
+    symbol_library_from_value;
+
+void add_library_commands(CommandTable& t) {
+    t.add("load_symbol_library", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        auto r = load_symbol_library(svc);
+        if (!r) return std::move(r).error();
+        auto json = symbol_library_json(*r);
+        if (!json) return Rejection{std::move(json).error()};
+        return JsonResult{std::move(json).value()};
+    });
+    t.add("save_symbol_library", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(library, call.args.record("library", kLibraryReader));
+        auto r = save_symbol_library(svc, library);
+        if (!r) return std::move(r).error();
+        return JsonResult{"null"};
+    });
+}
+
 }  // namespace
 
-void add_core_commands(CommandTable& table) { add_session_commands(table); }
+void add_core_commands(CommandTable& table) {
+    add_session_commands(table);
+    add_library_commands(table);
+}
 
 }  // namespace sk::cmd

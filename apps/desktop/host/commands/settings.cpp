@@ -6,8 +6,10 @@
 #include <system_error>
 
 #include "base/atomic_file.hpp"
-#include "commands/json_out.hpp"
+#include "commands/json_text.hpp"
 #include "commands/text.hpp"
+#include "model/document/document_schema.hpp"
+#include "model/document/record_json.hpp"
 #include "model/json/describe.hpp"
 #include "model/json/parse.hpp"
 #include "model/json/writer.hpp"
@@ -87,10 +89,16 @@ Result<Settings, std::string> parse_settings(std::string_view bytes) {
             case 0:
                 if (v.is_null()) {
                     s.last_draft.reset();
-                } else if (v.is_object() || v.is_array()) {
-                    s.last_draft = std::move(v);
+                    break;
+                }
+                if (auto view = to_document_view(v); !view) {
+                    r = Err{std::move(view).error()};
+                    break;
+                }
+                if (auto draft = doc::read_json_value<doc::NewPlanDraft>(v)) {
+                    s.last_draft = std::move(draft).value();
                 } else {
-                    r = fail(invalid_type(v, "struct NewPlanDraft"), v.position());
+                    r = Err{read_error_text(draft.error(), true)};
                 }
                 break;
             case 1:
@@ -132,10 +140,14 @@ Result<std::string, SettingsError> settings_text(const Settings& settings) {
     json::PrettyJsonWriter w(sink);
     w.begin_object();
     w.key("lastDraft");
-    if (settings.last_draft)
-        write_json_value(w, *settings.last_draft);
-    else
+    if (settings.last_draft) {
+        auto drafted = doc::write_json(w, *settings.last_draft);
+        if (!drafted) {
+            return Err{SettingsError{SettingsError::Kind::Serialise, doc::write_error_text(drafted.error())}};
+        }
+    } else {
         w.null();
+    }
     w.key("recentFiles");
     w.begin_array();
     for (const std::string& p : settings.recent_files) w.string(p);

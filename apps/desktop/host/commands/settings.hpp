@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/result.hpp"
-#include "model/json/value.hpp"
+#include "model/document/draft.hpp"
 
 namespace sk::cmd {
 
@@ -20,10 +20,8 @@ inline constexpr std::size_t kRecentFilesMax = 10;
 inline constexpr std::size_t kSettingsFileLimit = 16u << 20;
 
 struct Settings {
-    // The draft of the last plan created, kept as its JSON object until the draft record and its
-    // reader join the build.
-    std::optional<json::Value> last_draft;
-    std::vector<std::string> recent_files;  // most recent first
+    std::optional<doc::NewPlanDraft> last_draft;  // the draft of the last plan created
+    std::vector<std::string> recent_files;        // most recent first
     std::optional<std::string> dwg_converter;
     std::optional<std::string> update_url;
 };

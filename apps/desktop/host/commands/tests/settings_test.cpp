@@ -17,6 +17,11 @@ using test::read_text;
 using test::TempDir;
 using test::write_text;
 
+const char* const kDraft =
+    R"({"planType":"custom","sheet":{"format":"A4","orientation":"portrait","margins":{"top":10,"right":10,)"
+    R"("bottom":10,"left":12.5}},"scale":{"ratio":50},"units":{"length":"m","angle":"deg"},)"
+    R"("titleBlock":{"templateId":null,"logo":{"kind":"placeholder"},"fields":{"a":"b"},"legendLanguages":["de"]}})";
+
 TEST(SettingsFile, FreshRecordIsWrittenAsSixLines) {
     auto text = settings_text(Settings{});
     ASSERT_TRUE(text.ok());
@@ -30,16 +35,19 @@ TEST(SettingsFile, RoundTripsEveryMember) {
     s.recent_files = {"C:\\Pläne\\Haus.skplan", "/home/a/b.skproj", ""};
     s.dwg_converter = "/opt/oda/ODAFileConverter";
     s.update_url = "https://updates.example/x";
-    s.last_draft = json::parse(R"({"planType":"custom","scale":{"ratio":50}})").value();
+    auto draft = parse_settings(std::string(R"({"lastDraft":)") + kDraft + "}");
+    ASSERT_TRUE(draft.ok()) << draft.error();
+    s.last_draft = draft->last_draft;
+    ASSERT_TRUE(s.last_draft);
+    EXPECT_EQ(s.last_draft->scale.ratio, 50.0);
     auto text = settings_text(s);
     ASSERT_TRUE(text.ok());
     // Windows paths keep their doubled backslashes, slashes and umlauts stay as they are.
     EXPECT_NE(text->find(R"("C:\\Pläne\\Haus.skplan")"), std::string::npos) << *text;
     EXPECT_NE(text->find("\"https://updates.example/x\""), std::string::npos);
-    EXPECT_NE(
-        text->find(
-            "  \"lastDraft\": {\n    \"planType\": \"custom\",\n    \"scale\": {\n      \"ratio\": 50\n"),
-        std::string::npos)
+    EXPECT_NE(text->find("  \"lastDraft\": {\n    \"planType\": \"custom\",\n    \"sheet\": {\n      "
+                         "\"format\": \"A4\",\n"),
+              std::string::npos)
         << *text;
     auto back = parse_settings(*text);
     ASSERT_TRUE(back.ok()) << back.error();
@@ -62,6 +70,9 @@ TEST(SettingsFile, DamagedTextsAreRefusedWhole) {
         {R"({"dwgConverter": true})", "invalid type: boolean `true`, expected a string"},
         {R"({"updateUrl": 1.5})", "invalid type: floating point `1.5`, expected a string"},
         {R"({"lastDraft": "x"})", "invalid type: string \"x\", expected struct NewPlanDraft"},
+        {R"({"lastDraft": {"planType": "custom"}})", "missing field `sheet`"},
+        {R"({"lastDraft": {"planType": "custom", "planType": "custom"}})", "duplicate field `planType`"},
+        {R"({"lastDraft": {"planType": "garden"}})", "unknown variant `garden`"},
         {R"("settings")", "expected struct Settings"},
         {"{} x", "trailing characters"},
         {"", "EOF while parsing a value"},
