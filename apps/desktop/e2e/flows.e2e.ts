@@ -1,0 +1,214 @@
+import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { planDoc } from '../src/test/fixtures';
+import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+
+// The program as a new user meets it: the start page, opening, saving, the lock question, closing the
+// window and crash recovery, against the real command table. A flow whose commands the host does not
+// have yet is skipped, and runs as soon as they are there.
+
+const START = ['list_templates', 'recent_files', 'last_draft', 'take_startup_action'];
+const OPEN = [...START, 'open_plan', 'lock_holder', 'lock_plan', 'unlock_plan'];
+const SAVE = [...OPEN, 'save_plan'];
+const AUTOSAVE = [...SAVE, 'write_autosave', 'list_autosaves', 'load_autosave', 'delete_autosave'];
+
+async function missing(bridge: Bridge, names: string[]): Promise<string[]> {
+  const absent: string[] = [];
+  for (const name of names) {
+    const r = await bridge.call(name, {});
+    if (r.err === `Command ${name} not found`) absent.push(name);
+  }
+  return absent;
+}
+
+const heading = (page: Page) => page.getByRole('heading', { name: 'Skarvell', exact: true });
+
+describe('the program in Chromium against the host', () => {
+  let browser: Browser;
+  const bridges: Bridge[] = [];
+  const folders: string[] = [];
+
+  const folder = (prefix: string) => {
+    const d = mkdtempSync(join(tmpdir(), prefix));
+    folders.push(d);
+    return d;
+  };
+
+  /** A data folder whose settings list the given recent files. */
+  const dataHomeWith = (recentFiles: string[]) => {
+    const home = folder('skarvell-e2e-home-');
+    const appDir = join(home, 'app.skarvell.desktop');
+    mkdirSync(appDir);
+    writeFileSync(
+      join(appDir, 'settings.json'),
+      JSON.stringify({ lastDraft: null, recentFiles, dwgConverter: null, updateUrl: null }, null, 2),
+    );
+    return home;
+  };
+
+  const bridgeFor = async (dataHome?: string) => {
+    const b = await startBridge({ dataHome });
+    bridges.push(b);
+    return b;
+  };
+
+  /** A plan file written by the host itself. */
+  const planFile = async (bridge: Bridge, path: string, title = 'Erdgeschoss') => {
+    const r = await bridge.call('save_plan', { path, document: planDoc(title) });
+    expect(r.err).toBeUndefined();
+    await bridge.call('unlock_plan', {});
+  };
+
+  beforeAll(async () => {
+    browser = await launchChromium();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    for (const b of bridges) await b.stop();
+    removeDataHomes();
+    for (const d of folders) rmSync(d, { recursive: true, force: true });
+  });
+
+  it('starts on the start page; the window follows the chosen design', async () => {
+    const bridge = await bridgeFor();
+    const { page, problems } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await expect.poll(async () => (await bridge.state()).title).toBe('Skarvell');
+    await expect.poll(async () => (await bridge.state()).theme).toBe('light');
+    await page.getByRole('radio', { name: 'Design: Dunkel' }).click();
+    await expect.poll(async () => (await bridge.state()).theme).toBe('dark');
+    expect(await page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(true);
+    expect(problems).toEqual([]);
+  });
+
+  it('closes the window at once when nothing is unsaved', async () => {
+    const bridge = await bridgeFor();
+    const { page } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await expect.poll(async () => (await bridge.state()).closeListening).toBe(true);
+    await bridge.requestClose();
+    await expect.poll(async () => (await bridge.state()).destroyed).toBe(true);
+  });
+
+  it('lists the recent files the host returns', async ({ skip }) => {
+    const plans = folder('skarvell-e2e-plans-');
+    const kept = join(plans, 'Haus.skplan');
+    writeFileSync(kept, 'x');
+    const bridge = await bridgeFor(dataHomeWith([kept]));
+    if ((await missing(bridge, START)).length) skip();
+    const { page } = await openApp(browser, bridge);
+    await page.getByRole('button', { name: /Haus\.skplan/ }).waitFor();
+    await expect(page.getByText(kept, { exact: true }).count()).resolves.toBe(1);
+  });
+
+  it('opens a plan through the file dialog, shows it with its window title, and saves it', async ({
+    skip,
+  }) => {
+    const bridge = await bridgeFor();
+    if ((await missing(bridge, SAVE)).length) skip();
+    const plans = folder('skarvell-e2e-plans-');
+    const path = join(plans, 'EG.skplan');
+    await planFile(bridge, path);
+    const { page } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByTestId('plan-title').filter({ hasText: 'Erdgeschoss' }).waitFor();
+    await expect.poll(async () => (await bridge.state()).title).toBe('EG.skplan – Skarvell');
+
+    const before = statSync(path).mtimeMs;
+    await page.getByLabel('Plantitel').fill('Erdgeschoss Nord');
+    await expect.poll(async () => (await bridge.state()).title).toBe('EG.skplan • – Skarvell');
+    await page.getByRole('button', { name: 'Speichern', exact: true }).click();
+    await expect.poll(async () => (await bridge.state()).title).toBe('EG.skplan – Skarvell');
+    expect(statSync(path).mtimeMs).toBeGreaterThanOrEqual(before);
+    const reread = await bridge.call('read_plan', { path });
+    if (!(reread.err === 'Command read_plan not found'))
+      expect((reread.ok as { meta: { title: string } }).meta.title).toBe('Erdgeschoss Nord');
+  });
+
+  it('a plan that another window holds asks first; overwriting saves with force', async ({ skip }) => {
+    const other = await bridgeFor();
+    const bridge = await bridgeFor();
+    if ((await missing(bridge, SAVE)).length) skip();
+    const plans = folder('skarvell-e2e-plans-');
+    const path = join(plans, 'OG.skplan');
+    await planFile(bridge, path, 'Obergeschoss');
+    expect((await other.call('lock_plan', { path })).ok).toBeNull();
+
+    const { page } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    const question = page.getByRole('alertdialog', { name: 'Plan wird gerade bearbeitet' });
+    await question.waitFor();
+    await question.getByRole('button', { name: 'Trotzdem bearbeiten' }).click();
+    await page.getByText(/^Achtung: „OG\.skplan“ ist auch bei /).waitFor();
+
+    await page.getByLabel('Plantitel').fill('Obergeschoss neu');
+    await page.getByRole('button', { name: 'Speichern', exact: true }).click();
+    const conflict = page.getByRole('alertdialog', { name: 'Speichern – Konflikt' });
+    await conflict.waitFor();
+    await conflict.getByRole('button', { name: 'Trotzdem überschreiben' }).click();
+    await expect.poll(async () => (await bridge.state()).title).toBe('OG.skplan – Skarvell');
+  });
+
+  it('closing with unsaved changes asks, and "Abbrechen" keeps the window', async ({ skip }) => {
+    const bridge = await bridgeFor();
+    if ((await missing(bridge, SAVE)).length) skip();
+    const plans = folder('skarvell-e2e-plans-');
+    const path = join(plans, 'Keller.skplan');
+    await planFile(bridge, path, 'Keller');
+    const { page } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByLabel('Plantitel').fill('Keller Ost');
+    await bridge.requestClose();
+    const question = page.getByRole('alertdialog', { name: 'Änderungen speichern?' });
+    await question.waitFor();
+    await question.getByRole('button', { name: 'Abbrechen' }).click();
+    await question.waitFor({ state: 'detached' });
+    expect((await bridge.state()).destroyed).toBe(false);
+  });
+
+  it('after a crash the recovery dialog offers the autosave copy and restores it', async ({ skip }) => {
+    const dataHome = folder('skarvell-e2e-home-');
+    const first = await bridgeFor(dataHome);
+    if ((await missing(first, AUTOSAVE)).length) skip();
+    const plans = folder('skarvell-e2e-plans-');
+    const path = join(plans, 'Halle.skplan');
+    await planFile(first, path, 'Halle');
+
+    const page = await browser.newPage();
+    // The copy is written two minutes after the first change; the page's clock is moved on instead.
+    await page.clock.install();
+    await page.goto(first.url);
+    await heading(page).waitFor();
+    await first.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByLabel('Plantitel').fill('Halle mit Änderung');
+    await page.clock.runFor(120_000);
+    await expect.poll(async () => (await first.call('list_autosaves', {})).ok).toHaveLength(1);
+    await first.stop('SIGKILL');
+    await page.close();
+
+    const second = await bridgeFor(dataHome);
+    const { page: again } = await openApp(browser, second);
+    const dialog = again.getByRole('dialog', { name: 'Ungespeicherte Änderungen wiederherstellen?' });
+    await dialog.waitFor();
+    await dialog.getByText('Halle.skplan', { exact: true }).waitFor();
+    await dialog.getByRole('button', { name: /wiederherstellen$/ }).click();
+    await again
+      .getByText(
+        '„Halle mit Änderung“ wiederhergestellt. Bitte speichern – erst dann ist die Datei „Halle.skplan“ aktuell.',
+      )
+      .waitFor();
+    await again.getByTestId('plan-title').filter({ hasText: 'Halle mit Änderung' }).waitFor();
+    await expect.poll(async () => (await second.state()).title).toBe('Halle.skplan • – Skarvell');
+  });
+});
