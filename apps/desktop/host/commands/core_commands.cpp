@@ -1,7 +1,10 @@
 #include <memory>
 
+#include "commands/autosave.hpp"
 #include "commands/command_table.hpp"
 #include "commands/json_out.hpp"
+#include "commands/plan_commands.hpp"
+#include "commands/plan_io.hpp"
 #include "commands/plan_lock.hpp"
 #include "commands/service_state.hpp"
 #include "commands/session_commands.hpp"
@@ -52,8 +55,94 @@ void add_session_commands(CommandTable& t) {
     });
 }
 
+// A document result, or the writer's text when it cannot be written.
+Outcome document_outcome(const doc::Document& document) {
+    auto json = document_json(document);
+    if (!json) return Rejection{std::move(json).error()};
+    return JsonResult{std::move(json).value()};
+}
+
+const std::function<Result<doc::Document, std::string>(json::Value)> kDocumentReader = document_from_arg;
+const std::function<Result<files::Project, std::string>(json::Value)> kProjectReader = [](json::Value v) {
+    // An argument is no JSON text of the user's: its messages carry no position.
+    v.set_position({});
+    return files::project_from_json(v);
+};
 const std::function<Result<SymbolLibrary, std::string>(json::Value)> kLibraryReader =
     symbol_library_from_value;
+
+void add_plan_commands(CommandTable& t) {
+    t.add("open_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(path, call.args.text("path"));
+        auto r = open_plan(svc, path);
+        if (!r) return std::move(r).error();
+        return document_outcome(*r);
+    });
+    t.add("read_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(path, call.args.text("path"));
+        auto r = read_plan_command(svc, path);
+        if (!r) return std::move(r).error();
+        return document_outcome(*r);
+    });
+    t.add("save_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(path, call.args.text("path"));
+        SK_ARG(document, call.args.record("document", kDocumentReader));
+        SK_ARG(force, call.args.optional_flag("force"));
+        auto r = save_plan(svc, path, std::move(document), force.value_or(false));
+        if (!r) return std::move(r).error();
+        auto json = saved_plan_json(*r);
+        if (!json) return Rejection{std::move(json).error()};
+        return JsonResult{std::move(json).value()};
+    });
+    t.add("open_project", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(path, call.args.text("path"));
+        auto r = open_project(svc, path);
+        if (!r) return std::move(r).error();
+        return JsonResult{project_json(*r)};
+    });
+    t.add("save_project", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(path, call.args.text("path"));
+        SK_ARG(project, call.args.record("project", kProjectReader));
+        auto r = save_project(svc, path, project);
+        if (!r) return std::move(r).error();
+        return JsonResult{json_string(*r)};
+    });
+}
+
+void add_autosave_commands(CommandTable& t) {
+    t.add("write_autosave", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(key, call.args.text("key"));
+        SK_ARG(original_path, call.args.optional_text("originalPath"));
+        SK_ARG(document, call.args.record("document", kDocumentReader));
+        auto r = write_autosave(svc, key, original_path, document);
+        if (!r) return std::move(r).error();
+        return JsonResult{json_string(*r)};
+    });
+    t.add("list_autosaves", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        return JsonResult{autosave_list_json(list_autosaves(svc))};
+    });
+    t.add("load_autosave", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(key, call.args.text("key"));
+        auto r = load_autosave(svc, key);
+        if (!r) return std::move(r).error();
+        return document_outcome(*r);
+    });
+    t.add("delete_autosave", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(key, call.args.text("key"));
+        auto r = delete_autosave(svc, key);
+        if (!r) return std::move(r).error();
+        return JsonResult{"null"};
+    });
+}
 
 void add_library_commands(CommandTable& t) {
     t.add("load_symbol_library", Runs::EventLoop, [](CommandCall& call) -> Outcome {
@@ -77,6 +166,8 @@ void add_library_commands(CommandTable& t) {
 
 void add_core_commands(CommandTable& table) {
     add_session_commands(table);
+    add_plan_commands(table);
+    add_autosave_commands(table);
     add_library_commands(table);
 }
 

@@ -1,0 +1,217 @@
+#include "commands/autosave.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <system_error>
+
+#include "base/atomic_file.hpp"
+#include "commands/plan_io.hpp"
+#include "commands/text.hpp"
+#include "model/json/parse.hpp"
+#include "model/json/writer.hpp"
+#include "platform/file_lock.hpp"
+
+namespace sk::cmd {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kInvalidKey = "Ungültiger Name der Sicherungskopie";
+constexpr const char* kHeldElsewhere = "Sicherungskopie wird von einem anderen Skarvell-Fenster benutzt";
+
+CommandError autosave_error(const std::string& detail) {
+    return command_error("autosave", "Sicherungskopie: " + detail);
+}
+
+template <class W>
+void write_info(W& w, const AutosaveInfo& info) {
+    w.begin_object();
+    w.key("key");
+    w.string(info.key);
+    w.key("originalPath");
+    if (info.original_path)
+        w.string(*info.original_path);
+    else
+        w.null();
+    w.key("title");
+    w.string(info.title);
+    w.key("savedAt");
+    w.string(info.saved_at);
+    w.end_object();
+}
+
+Result<void, CommandError> make_dir(const fs::path& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return Err{autosave_error(io_error(ec.value(), dir).message)};
+    return {};
+}
+
+}  // namespace
+
+bool is_valid_autosave_key(std::string_view key) {
+    if (key.empty() || key.size() > 64) return false;
+    return std::all_of(key.begin(), key.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+               c == '_';
+    });
+}
+
+Result<void, CommandError> check_autosave_key(std::string_view key) {
+    if (!is_valid_autosave_key(key)) return Err{command_error("autosave", kInvalidKey)};
+    return {};
+}
+
+std::string autosave_info_file_text(const AutosaveInfo& info) {
+    std::string out;
+    json::StringSink sink(out);
+    json::PrettyJsonWriter w(sink);
+    write_info(w, info);
+    (void)w.finish();
+    return out;
+}
+
+std::string autosave_list_json(const std::vector<AutosaveInfo>& infos) {
+    std::string out;
+    json::StringSink sink(out);
+    json::CompactJsonWriter w(sink);
+    w.begin_array();
+    for (const AutosaveInfo& info : infos) write_info(w, info);
+    w.end_array();
+    (void)w.finish();
+    return out;
+}
+
+Result<AutosaveInfo, std::string> parse_autosave_info(std::string_view text) {
+    auto parsed = json::parse(text, {json::MemberOrder::Text});
+    if (!parsed) return Err{parsed.error().text()};
+    if (!parsed->is_object()) return Err{std::string("expected an object")};
+    AutosaveInfo info;
+    bool seen[4] = {false, false, false, false};
+    static constexpr const char* kKeys[4] = {"key", "originalPath", "title", "savedAt"};
+    for (json::Member& m : parsed->as_object()) {
+        int k = 0;
+        while (k < 4 && m.key != kKeys[k]) ++k;
+        if (k == 4) continue;
+        if (seen[k]) return Err{"duplicate field `" + m.key + "`"};
+        seen[k] = true;
+        json::Value& v = m.value;
+        if (k == 1 && v.is_null()) continue;
+        if (!v.is_string()) return Err{"invalid type for `" + m.key + "`"};
+        std::string s = std::move(v.as_string());
+        switch (k) {
+            case 0:
+                info.key = std::move(s);
+                break;
+            case 1:
+                info.original_path = std::move(s);
+                break;
+            case 2:
+                info.title = std::move(s);
+                break;
+            case 3:
+                info.saved_at = std::move(s);
+                break;
+        }
+    }
+    for (int k : {0, 2, 3}) {
+        if (!seen[k]) return Err{"missing field `" + std::string(kKeys[k]) + "`"};
+    }
+    return info;
+}
+
+fs::path autosave_dir(const ServiceState& svc) {
+    fs::path dir = svc.settings_path.parent_path();
+    return dir.empty() ? fs::path("autosave") : dir / "autosave";
+}
+
+Result<std::string, CommandError> write_autosave(ServiceState& svc, const std::string& key,
+                                                 const std::optional<std::string>& original_path,
+                                                 const doc::Document& document) {
+    AutosaveInfo info{key, original_path, document.meta.title, now_rfc3339()};
+    fs::path dir = autosave_dir(svc);
+    {
+        // Held from the lookup to the insertion, so that two writes of a new key cannot both lock.
+        std::lock_guard g(svc.autosave_mutex);
+        if (svc.autosave_locks.find(key) == svc.autosave_locks.end()) {
+            SK_TRY(check_autosave_key(key));
+            SK_TRY(make_dir(dir));
+            fs::path lock_path = dir / (key + ".lock");
+            platform::LockAcquire got = platform::acquire_file_lock(lock_path);
+            if (got.kind == platform::LockAcquire::Kind::Busy)
+                return Err{command_error("autosave", kHeldElsewhere)};
+            if (got.kind == platform::LockAcquire::Kind::Failed) {
+                return Err{autosave_error(io_error(got.error, lock_path).message)};
+            }
+            svc.autosave_locks.emplace(key, std::move(got.fd));
+        }
+    }
+    SK_TRY(make_dir(dir));
+    auto written = write_plan(document, dir / (key + ".skplan"));
+    if (!written) return Err{command_error("io", written.error().display_text())};
+    auto info_written = write_file_atomic(dir / (key + ".json"), autosave_info_file_text(info));
+    if (!info_written) return Err{autosave_error(info_written.error().message)};
+    return info.saved_at;
+}
+
+std::vector<AutosaveInfo> list_autosaves(ServiceState& svc) {
+    std::set<std::string, std::less<>> own;
+    {
+        std::lock_guard g(svc.autosave_mutex);
+        for (const auto& [key, fd] : svc.autosave_locks) own.insert(key);
+    }
+    std::vector<AutosaveInfo> out;
+    fs::path dir = autosave_dir(svc);
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) return out;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        const fs::path& entry = it->path();
+        std::string name = entry.filename().string();
+        std::size_t dot = name.rfind('.');
+        if (dot == std::string::npos || dot == 0 || name.compare(dot + 1, std::string::npos, "json") != 0)
+            continue;
+        platform::ReadOutcome read = platform::read_regular_file(entry, kAutosaveInfoLimit);
+        if (!read.ok) continue;
+        auto info = parse_autosave_info(read.bytes);
+        if (!info || !is_valid_autosave_key(info->key)) continue;
+        std::error_code fe;
+        if (!fs::is_regular_file(dir / (info->key + ".skplan"), fe)) continue;
+        if (own.count(info->key) != 0) continue;
+        if (platform::probe_file_lock(dir / (info->key + ".lock")) == platform::LockProbe::Held) continue;
+        out.push_back(std::move(info).value());
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const AutosaveInfo& a, const AutosaveInfo& b) { return a.saved_at > b.saved_at; });
+    return out;
+}
+
+Result<doc::Document, CommandError> load_autosave(ServiceState& svc, const std::string& key) {
+    SK_TRY(check_autosave_key(key));
+    auto read = read_plan(autosave_dir(svc) / (key + ".skplan"));
+    if (!read) return Err{command_error("io", read.error().display_text())};
+    return std::move(read).value();
+}
+
+Result<void, CommandError> delete_autosave(ServiceState& svc, const std::string& key) {
+    {
+        std::lock_guard g(svc.autosave_mutex);
+        auto it = svc.autosave_locks.find(key);
+        if (it != svc.autosave_locks.end()) svc.autosave_locks.erase(it);  // closing gives up the lock
+    }
+    SK_TRY(check_autosave_key(key));
+    fs::path dir = autosave_dir(svc);
+    for (const char* ext : {".json", ".skplan", ".lock"}) {
+        fs::path p = dir / (key + ext);
+        if (::unlink(p.c_str()) != 0 && errno != ENOENT)
+            return Err{autosave_error(io_error(errno, p).message)};
+    }
+    return {};
+}
+
+}  // namespace sk::cmd

@@ -1,0 +1,95 @@
+#include "commands/plan_commands.hpp"
+
+#include "commands/json_out.hpp"
+#include "commands/plan_io.hpp"
+#include "commands/plan_lock.hpp"
+#include "commands/text.hpp"
+#include "model/json/writer.hpp"
+#include "shell/host_config.hpp"
+
+namespace sk::cmd {
+
+namespace {
+
+CommandError io(const files::PlanFileError& e) { return command_error("io", e.display_text()); }
+
+}  // namespace
+
+std::string_view program_version() { return host::kVersion; }
+
+Result<doc::Document, CommandError> open_plan(ServiceState& svc, const std::string& path) {
+    auto read = read_plan(path);
+    if (!read) return Err{io(read.error())};
+    record_file_mtime(svc, path);
+    push_recent_file(svc, path);
+    return std::move(read).value();
+}
+
+Result<doc::Document, CommandError> read_plan_command(ServiceState&, const std::string& path) {
+    auto read = read_plan(path);
+    if (!read) return Err{io(read.error())};
+    return std::move(read).value();
+}
+
+Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const std::string& path, doc::Document document,
+                                          bool force) {
+    std::string p = ensure_extension(path, "skplan");
+    if (!force) {
+        std::string name = lossy_utf8(last_component(p));
+        if (!holds_plan_lock(svc, p)) {
+            if (auto holder = find_lock_holder(p)) {
+                std::string who = holder->user.empty() ? std::string("jemand anderem") : holder->user;
+                std::string where = holder->computer.empty() ? std::string() : " auf " + holder->computer;
+                return Err{command_error(
+                    "locked", "\u201e" + name + "\u201c wird gerade von " + who + where + " bearbeitet.")};
+            }
+        }
+        if (changed_since_recorded(svc, p)) {
+            return Err{command_error("changed", "\u201e" + name +
+                                                    "\u201c wurde inzwischen von jemand anderem geändert und "
+                                                    "gespeichert.")};
+        }
+    }
+    document.meta.modified = now_rfc3339();
+    document.meta.app_version = std::string(program_version());
+    auto written = write_plan(document, p);
+    if (!written) return Err{io(written.error())};
+    record_file_mtime(svc, p);
+    push_recent_file(svc, p);
+    return SavedPlan{lossy_utf8(p), std::move(document)};
+}
+
+Result<files::Project, CommandError> open_project(ServiceState& svc, const std::string& path) {
+    if (!names_a_file(path)) return Err{io(unnamable(path))};
+    auto read = files::read_project(path);
+    if (!read) return Err{io(read.error())};
+    push_recent_file(svc, path);
+    return std::move(read).value();
+}
+
+Result<std::string, CommandError> save_project(ServiceState& svc, const std::string& path,
+                                               const files::Project& project) {
+    std::string p = ensure_extension(path, "skproj");
+    if (!names_a_file(p)) return Err{io(unnamable(p))};
+    auto written = files::write_project(project, p);
+    if (!written) return Err{io(written.error())};
+    push_recent_file(svc, p);
+    return lossy_utf8(p);
+}
+
+Result<std::string, std::string> saved_plan_json(const SavedPlan& saved) {
+    auto doc_json = document_json(saved.document);
+    if (!doc_json) return Err{std::move(doc_json).error()};
+    return "{\"path\":" + json_string(saved.path) + ",\"document\":" + *doc_json + "}";
+}
+
+std::string project_json(const files::Project& project) {
+    std::string out;
+    json::StringSink sink(out);
+    json::CompactJsonWriter w(sink);
+    files::write_project_json(project, project.schema_version, w);
+    (void)w.finish();
+    return out;
+}
+
+}  // namespace sk::cmd

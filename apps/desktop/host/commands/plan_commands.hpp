@@ -1,0 +1,37 @@
+#pragma once
+// Opening and saving plans and projects: the file extension, the guard against overwriting a plan
+// that someone else holds or has changed, the stamps of the document, the remembered file stamps and
+// the recent files around the plan and project file services.
+
+#include <optional>
+#include <string>
+
+#include "base/result.hpp"
+#include "commands/command_error.hpp"
+#include "commands/service_state.hpp"
+#include "model/document/document.hpp"
+#include "model/files/project.hpp"
+
+namespace sk::cmd {
+
+struct SavedPlan {
+    std::string path;
+    doc::Document document;
+};
+
+// The program version stamped into every saved plan.
+std::string_view program_version();
+
+Result<doc::Document, CommandError> open_plan(ServiceState& svc, const std::string& path);
+Result<doc::Document, CommandError> read_plan_command(ServiceState& svc, const std::string& path);
+Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const std::string& path, doc::Document document,
+                                          bool force);
+Result<files::Project, CommandError> open_project(ServiceState& svc, const std::string& path);
+Result<std::string, CommandError> save_project(ServiceState& svc, const std::string& path,
+                                               const files::Project& project);
+
+// {"path":…,"document":…}
+Result<std::string, std::string> saved_plan_json(const SavedPlan& saved);
+std::string project_json(const files::Project& project);
+
+}  // namespace sk::cmd
