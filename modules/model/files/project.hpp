@@ -16,9 +16,8 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "model/document/schema.hpp"
 #include "model/files/plan_file_error.hpp"
-#include "model/json/value.hpp"
-#include "model/json/writer.hpp"
 
 namespace sk::files {
 
@@ -54,41 +53,10 @@ std::vector<std::string> path_component_texts(std::string_view path);
 // Whether a path has a form of another platform, which is kept as written.
 bool is_foreign_path(std::string_view path);
 
-// Reads a Project from a JSON value by the record rules: an object (unknown keys ignored,
-// repeated fields refused when read from text) or an array of the four values. The message of a
-// failure names the record and, for values from a text, ends with the position.
-Result<Project, std::string> project_from_json(const json::Value& value);
-
-// Writes the project's JSON form: all four members in order, "fields" sorted by key, a plan's
-// "label" only when present. `schema_version` is what "schemaVersion" holds.
-template <class Writer>
-bool write_project_json(const Project& project, std::uint32_t schema_version, Writer& w) {
-    w.begin_object();
-    w.key("schemaVersion");
-    w.u32(schema_version);
-    w.key("name");
-    w.string(project.name);
-    w.key("fields");
-    w.begin_object();
-    for (const auto& [k, v] : project.fields) {
-        w.key(k);
-        w.string(v);
-    }
-    w.end_object();
-    w.key("plans");
-    w.begin_array();
-    for (const ProjectPlan& p : project.plans) {
-        w.begin_object();
-        w.key("path");
-        w.string(p.path);
-        if (p.label) {
-            w.key("label");
-            w.string(*p.label);
-        }
-        w.end_object();
-    }
-    w.end_array();
-    return w.end_object();
-}
-
 }  // namespace sk::files
+
+// The JSON form of both records, read and written by the records' engine: the command layer reads
+// a Project argument with sk::doc::read_json_value<sk::files::Project> and writes one into a reply
+// with sk::doc::write_json, "schemaVersion" as held.
+SK_SCHEMA_RECORD(sk::files::ProjectPlan)
+SK_SCHEMA_RECORD(sk::files::Project)

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "files_test_util.hpp"
+#include "model/document/record_json.hpp"
 #include "model/json/parse.hpp"
+#include "model/json/writer.hpp"
 
 namespace sk::files {
 namespace {
@@ -95,8 +97,8 @@ TEST(ProjectFile, ReadingRules) {
         {R"({"name": 7, "schemaVersion": "x"})",
          "invalid type: integer `7`, expected a string at line 1 column 10"},
         {R"("P")", "invalid type: string \"P\", expected struct Project at line 1 column 1"},
-        {R"([1])", "invalid length 1, expected struct Project with 4 elements at line 1 column 3"},
-        {R"([1, "P", {}, [], 5])", "invalid length 5, expected fewer elements in array at line 1 column 19"},
+        {R"([1])", "invalid length 1, expected struct Project with 4 elements at line 1 column 1"},
+        {R"([1, "P", {}, [], 5])", "invalid length 5, expected fewer elements in array at line 1 column 1"},
         {R"({"schemaVersion": 1, "name": "P", "fields": {"a": 1}})",
          "invalid type: integer `1`, expected a string at line 1 column 51"},
         {R"({"schemaVersion": 1, "name": "P", "fields": []})",
@@ -108,7 +110,7 @@ TEST(ProjectFile, ReadingRules) {
         {R"({"schemaVersion": 1, "name": "P", "plans": ["a"]})",
          "invalid type: string \"a\", expected struct ProjectPlan at line 1 column 45"},
         {R"({"schemaVersion": 1, "name": "P", "plans": [[]]})",
-         "invalid length 0, expected struct ProjectPlan with 2 elements at line 1 column 46"},
+         "invalid length 0, expected struct ProjectPlan with 2 elements at line 1 column 45"},
         {R"({"schemaVersion": 1, "name": "P", "plans": [{"path": "a", "path": "b"}]})",
          "duplicate field `path` at line 1 column 59"},
         {R"({"schemaVersion": 1, "name": "P"} x)", "trailing characters at line 1 column 35"},
@@ -143,6 +145,27 @@ TEST(ProjectFile, ValuesKeptAsRead) {
     EXPECT_EQ(r->name, "P");
     EXPECT_EQ(r->fields, (std::map<std::string, std::string, std::less<>>{{"a", "3"}, {"z", "1"}}));
     EXPECT_EQ(r->plans, (std::vector<ProjectPlan>{{"/a.skplan", std::nullopt}, {"/b.skplan", "B"}}));
+}
+
+// The command interface reads and writes the same records: compact, the version as held.
+TEST(ProjectFile, CommandInterfaceForm) {
+    auto value = json::parse(R"({"plans": [{"label": null, "path": "/a.skplan"}, ["/b.skplan", ""]],
+        "name": "P", "schemaVersion": 0, "fields": {"b": "2", "a": "1"}})");
+    ASSERT_TRUE(value.ok());
+    auto project = doc::read_json_value<Project>(*value);
+    ASSERT_TRUE(project.ok()) << project.error().message;
+    std::string out;
+    json::StringSink sink(out);
+    json::CompactJsonWriter w(sink);
+    ASSERT_TRUE(doc::write_json(w, *project).ok());
+    ASSERT_TRUE(w.finish().ok());
+    EXPECT_EQ(out, R"({"schemaVersion":0,"name":"P","fields":{"a":"1","b":"2"},)"
+                   R"("plans":[{"path":"/a.skplan"},{"path":"/b.skplan","label":""}]})");
+    auto wrong = json::parse(R"({"schemaVersion": 4294967296, "name": "P"})");
+    ASSERT_TRUE(wrong.ok());
+    auto refused = doc::read_json_value<Project>(*wrong);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message, "invalid value: integer `4294967296`, expected u32");
 }
 
 TEST(ProjectFile, SchemaVersions) {
