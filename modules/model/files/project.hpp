@@ -16,8 +16,10 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "model/document/record_json.hpp"
 #include "model/document/schema.hpp"
 #include "model/files/plan_file_error.hpp"
+#include "model/json/value.hpp"
 
 namespace sk::files {
 
@@ -53,6 +55,14 @@ std::vector<std::string> path_component_texts(std::string_view path);
 // Whether a path has a form of another platform, which is kept as written.
 bool is_foreign_path(std::string_view path);
 
+// Reads a Project from a JSON value by the record rules (object or array form). The message of a
+// failure ends with the position only when the value carries one.
+Result<Project, std::string> project_from_json(const json::Value& value);
+
+// Writes the project's JSON form with "schemaVersion" set to `schema_version`.
+template <class Writer>
+bool write_project_json(const Project& project, std::uint32_t schema_version, Writer& w);
+
 }  // namespace sk::files
 
 // The JSON form of both records, read and written by the records' engine: the command layer reads
@@ -60,3 +70,11 @@ bool is_foreign_path(std::string_view path);
 // with sk::doc::write_json, "schemaVersion" as held.
 SK_SCHEMA_RECORD(sk::files::ProjectPlan)
 SK_SCHEMA_RECORD(sk::files::Project)
+
+template <class Writer>
+bool sk::files::write_project_json(const Project& project, std::uint32_t schema_version, Writer& w) {
+    if (schema_version == project.schema_version) return doc::write_json(w, project).ok();
+    Project copy = project;
+    copy.schema_version = schema_version;
+    return doc::write_json(w, copy).ok();
+}
