@@ -377,3 +377,91 @@ describe('windowTitle', () => {
     expect(windowTitle(input)).toBe(title);
   });
 });
+
+describe('projects', () => {
+  const project = {
+    schemaVersion: 1,
+    name: 'Schule',
+    fields: { address: 'Hauptstr. 1', owner: '  ' },
+    plans: [],
+  };
+
+  async function openProject() {
+    dialogs.pickOpen.mockResolvedValue('/bau/Schule.skproj');
+    api.openProject.mockResolvedValue(project);
+    api.saveProject.mockImplementation((path: string) => Promise.resolve(path));
+    start();
+    fireEvent.click(await screen.findByRole('button', { name: 'Projekt öffnen …' }));
+    await screen.findByRole('heading', { name: 'Schule' });
+  }
+
+  it('a new project is written empty, named after its file, then opened', async () => {
+    dialogs.pickSave.mockResolvedValue('/bau/Neubau.SKPROJ');
+    api.saveProject.mockResolvedValue('/bau/Neubau.SKPROJ');
+    api.openProject.mockResolvedValue({ ...project, name: 'Neubau' });
+    start();
+    fireEvent.click(await screen.findByRole('button', { name: 'Neues Projekt …' }));
+    await screen.findByRole('heading', { name: 'Neubau' });
+    expect(dialogs.pickSave).toHaveBeenCalledWith('Projekt.skproj', 'project');
+    expect(api.saveProject).toHaveBeenCalledWith('/bau/Neubau.SKPROJ', {
+      schemaVersion: 1,
+      name: 'Neubau',
+      fields: {},
+      plans: [],
+    });
+    expect(api.openProject).toHaveBeenCalledWith('/bau/Neubau.SKPROJ');
+  });
+
+  it('a project that cannot be read ends on the start page with the error line', async () => {
+    dialogs.pickOpen.mockResolvedValue('/bau/Kaputt.skproj');
+    api.openProject.mockRejectedValue({ code: 'io', message: 'Keine gültige Skarvell-Datei: x' });
+    start();
+    fireEvent.click(await screen.findByRole('button', { name: 'Projekt öffnen …' }));
+    expect((await screen.findByRole('alert')).textContent).toContain(
+      'Projekt „/bau/Kaputt.skproj“ konnte nicht geöffnet werden: Keine gültige Skarvell-Datei: x',
+    );
+  });
+
+  it('a new plan from the project carries its fields, is saved beside it and added to it', async () => {
+    api.lastDraft.mockResolvedValue(draft());
+    const created = planDoc('Aula');
+    api.createPlan.mockResolvedValue(created);
+    api.savePlan.mockResolvedValue({ path: '/bau/Aula.skplan', document: created });
+    await openProject();
+    dialogs.pickSave.mockResolvedValue('/bau/Aula.skplan');
+    click('Neuer Plan');
+    fireEvent.click(await screen.findByRole('button', { name: 'Plan erstellen' }));
+    await screen.findByText('Plan gespeichert und ins Projekt „Schule“ aufgenommen.');
+    expect(api.createPlan.mock.calls[0][0].titleBlock.fields).toEqual({ address: 'Hauptstr. 1' });
+    expect(dialogs.pickSave).toHaveBeenCalledWith('/bau/Aula.skplan', 'plan');
+    expect(api.saveProject).toHaveBeenLastCalledWith('/bau/Schule.skproj', {
+      ...project,
+      plans: [{ path: '/bau/Aula.skplan' }],
+    });
+    expect(st().dirty).toBe(false);
+    screen.getByRole('button', { name: 'Zum Projekt „Schule“' });
+  });
+
+  it('without a file the new plan stays open and unsaved, outside the project', async () => {
+    api.lastDraft.mockResolvedValue(draft());
+    api.createPlan.mockResolvedValue(planDoc('Aula'));
+    await openProject();
+    dialogs.pickSave.mockResolvedValue(null);
+    click('Neuer Plan');
+    fireEvent.click(await screen.findByRole('button', { name: 'Plan erstellen' }));
+    await screen.findByText('Der Plan ist noch nicht gespeichert und deshalb noch nicht im Projekt.');
+    expect(st().path).toBeNull();
+    expect(api.saveProject).not.toHaveBeenCalled();
+  });
+
+  it('a project that cannot be written keeps the change shown and says so', async () => {
+    await openProject();
+    api.saveProject.mockRejectedValue({ code: 'io', message: 'schreibgeschützt' });
+    dialogs.pickOpen.mockResolvedValue('/bau/EG.skplan');
+    click('Plan hinzufügen …');
+    expect((await screen.findByRole('alert')).textContent).toContain(
+      'Projekt konnte nicht gespeichert werden: schreibgeschützt',
+    );
+    screen.getByText('/bau/EG.skplan');
+  });
+});
