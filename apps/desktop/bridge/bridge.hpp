@@ -2,6 +2,19 @@
 // The loopback test bridge: the built user interface and the host's command table behind one
 // HTTP origin on 127.0.0.1, so that a browser test drives the real host the way the desktop
 // window does. Everything but the UI's static files asks for the token.
+//
+//   GET  /?token=T                the page, with the host script put first into its head
+//   GET  /<file>                  the bundle's other files
+//   POST /ipc                     {"cmd": NAME, "args": {...}} -> {"ok": RESULT} | {"err": REJECTION},
+//                                 a bytes result as application/octet-stream; a byte payload goes
+//                                 as application/octet-stream with the name in X-Bridge-Cmd
+//   GET  /events?after=N          long poll: {"last": M, "events": [{"event", "payload"}...]}
+//   POST /test/dialogs            {"answers": [{"op"?: "dialog.open"|"dialog.save"|"dialog.message",
+//                                 "answer": VALUE}...]}: what the next dialogs yield, in order
+//   GET  /test/state              the window as the page left it and the dialogs it asked for
+//   POST /test/close              the user closes the window -> {"destroyed": bool}
+//   POST /test/emit               {"event", "payload"}: a host event to the page
+// Token-guarded requests carry X-Bridge-Token: T (the page may show it as ?token=T instead).
 
 #include <atomic>
 #include <chrono>
