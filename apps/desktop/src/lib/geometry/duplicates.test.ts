@@ -37,6 +37,18 @@ describe('findDuplicateLines', () => {
       [],
       0,
     ],
+    [
+      'a copy whose first side has length 0',
+      [l('k', 0.3, 0, 0, 0, 10, 0), l('d', 0, 0, 0, 0, 10, 0)],
+      ['d'],
+      1,
+    ],
+    [
+      'a covered line equal to none',
+      [l('a', 0, 0, 10, 0), l('b', 2, 0, 8, 0), l('c', 2.2, 0, 8.2, 0)],
+      ['b', 'c'],
+      0,
+    ],
     ['an empty list', [], [], 0],
     ['a list without lines', [text()], [], 0],
     ['a line whose points are all equal', [l('a', 5, 5, 5, 5), l('b', 5, 5, 5, 5)], [], 0],

@@ -1,0 +1,18 @@
+/* global URL, console */
+// Loads the TypeScript benchmarks through Vite's module loader (same aliases as the app) and runs them.
+import { createServer } from 'vite';
+import { fileURLToPath } from 'node:url';
+
+const root = fileURLToPath(new URL('..', import.meta.url));
+const server = await createServer({
+  root,
+  logLevel: 'error',
+  server: { middlewareMode: true, hmr: false },
+  appType: 'custom',
+});
+try {
+  const mod = await server.ssrLoadModule('/bench/geometry.bench.ts');
+  mod.run();
+} finally {
+  await server.close();
+}
