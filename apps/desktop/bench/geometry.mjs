@@ -1,5 +1,5 @@
-/* global URL, console */
-// Loads the TypeScript benchmarks through Vite's module loader (same aliases as the app) and runs them.
+/* global URL */
+// Loads the geometry benchmark through Vite's module loader (same aliases as the app) and runs it.
 import { createServer } from 'vite';
 import { fileURLToPath } from 'node:url';
 
