@@ -1,0 +1,773 @@
+// The desktop window on GTK 3 and WebKitGTK 4.1.
+//
+// Calls arrive through the script message handler "skarvell" with reply, always on the main thread.
+// Answers may come from any thread; they are handed to the main loop, where the web view's reply
+// object is completed. Events go to the page by calling its __emit with the payload as an argument.
+
+#include "platform/desktop.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/base64.hpp"
+#include "platform/gtk/dialogs.hpp"
+#include "platform/gtk/js.hpp"
+#include "shell/diag.hpp"
+#include "shell/page_policy.hpp"
+#include "shell/task_pool.hpp"
+
+namespace sk::platform {
+
+namespace {
+
+using host::Answer;
+using host::Call;
+
+constexpr const char* kStartUri = "skarvell://app/index.html";
+
+// The page's side of the channel: the same members and reply forms as the test bridge's script.
+// Arguments travel as JSON text (so the host reads exactly what the page meant), byte buffers as a
+// list of numbers; the host answers with an envelope {"ok": …}, {"err": …} or {"bytes": base64}.
+constexpr const char* kPageScript = R"JS((() => {
+  'use strict';
+  if (window.__SKARVELL__) return;
+  const channel = window.webkit.messageHandlers.skarvell;
+  const handlers = new Map();
+  const emit = (event, payload) => {
+    const list = handlers.get(event);
+    if (!list) return;
+    for (const entry of [...list]) {
+      try {
+        entry.fn(payload);
+      } catch (e) {
+        console.error(e);
+      }
+    }
+  };
+  const describe = (e) => (e && e.message ? e.message : String(e));
+  const invoke = async (cmd, args) => {
+    let message;
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      const view = args instanceof ArrayBuffer ? new Uint8Array(args)
+          : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      message = { cmd: String(cmd), bytes: Array.from(view) };
+    } else {
+      let text;
+      try {
+        text = JSON.stringify(args === undefined ? {} : args);
+      } catch (e) {
+        throw 'Argumente nicht als JSON darstellbar: ' + describe(e);
+      }
+      message = { cmd: String(cmd), args: text === undefined ? 'null' : text };
+    }
+    let reply;
+    try {
+      reply = await channel.postMessage(message);
+    } catch (e) {
+      throw 'Verbindung zum Host fehlgeschlagen: ' + describe(e);
+    }
+    let envelope;
+    try {
+      envelope = JSON.parse(reply);
+    } catch (e) {
+      throw 'Ungültige Antwort des Hosts';
+    }
+    if (envelope !== null && typeof envelope === 'object') {
+      if (Object.prototype.hasOwnProperty.call(envelope, 'ok')) return envelope.ok;
+      if (Object.prototype.hasOwnProperty.call(envelope, 'err')) throw envelope.err;
+      if (typeof envelope.bytes === 'string') {
+        const text = atob(envelope.bytes);
+        const out = new Uint8Array(text.length);
+        for (let i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
+        return out.buffer;
+      }
+    }
+    throw 'Ungültige Antwort des Hosts';
+  };
+  const listen = (event, handler) => {
+    const entry = { fn: handler };
+    if (!handlers.has(event)) handlers.set(event, []);
+    handlers.get(event).push(entry);
+    return () => {
+      const list = handlers.get(event);
+      if (!list) return;
+      const i = list.indexOf(entry);
+      if (i >= 0) list.splice(i, 1);
+      if (list.length === 0) handlers.delete(event);
+    };
+  };
+  Object.defineProperty(window, '__SKARVELL__', {
+    value: Object.freeze({ invoke, listen, __emit: emit }),
+    writable: false,
+    configurable: false,
+  });
+})();
+)JS";
+
+// Test runs only: checks of the page policy and the channel made from inside the page, each reported
+// back as one diagnostic line.
+constexpr const char* kProbeScript = R"JS((async () => {
+  const h = window.__SKARVELL__;
+  const report = (name, ok, detail) =>
+    h.invoke('shell:test.report', { name, ok: !!ok, detail: String(detail === undefined ? '' : detail) });
+  const settle = async (p) => {
+    try {
+      return { rejected: false, value: await p };
+    } catch (e) {
+      return { rejected: true, value: e };
+    }
+  };
+  const pause = (ms) => new Promise((res) => setTimeout(res, ms));
+  try {
+    let r = await settle(h.invoke('no_such_command', {}));
+    await report('unknown-command-rejected', r.rejected && r.value === 'Command no_such_command not found',
+                 JSON.stringify(r.value));
+
+    window.__inlineRan = false;
+    const s = document.createElement('script');
+    s.textContent = 'window.__inlineRan = true;';
+    document.head.appendChild(s);
+    await pause(100);
+    await report('inline-script-blocked', window.__inlineRan === false, '');
+
+    let violation = null;
+    document.addEventListener('securitypolicyviolation', (e) => {
+      violation = e.violatedDirective + ' ' + e.blockedURI;
+    });
+    r = await settle(fetch('https://example.org/probe'));
+    await pause(100);
+    await report('other-origin-blocked', r.rejected && violation !== null && violation.startsWith('connect-src'),
+                 violation);
+
+    for (const op of ['shell:process.exit', 'shell:process.restart', 'shell:opener.open_url',
+                      'shell:updater.check', 'shell:window.set_size', 'shell:window.set_position',
+                      'shell:window.hide', 'shell:window.close']) {
+      r = await settle(h.invoke(op, {}));
+      await report('refused ' + op, r.rejected && typeof r.value === 'string', JSON.stringify(r.value));
+    }
+
+    r = await settle(h.invoke('shell:app.version', {}));
+    await report('app-version', !r.rejected && r.value === '0.11.0', JSON.stringify(r.value));
+
+    const got = new Promise((res) => {
+      const off = h.listen('test:ping', (p) => {
+        off();
+        res(p);
+      });
+    });
+    await h.invoke('shell:test.emit_from_worker', { event: 'test:ping', payload: { n: 1, text: 'ä"</script>' } });
+    const p = await Promise.race([got, pause(5000).then(() => 'timeout')]);
+    await report('worker-event-delivered', p && p.n === 1 && p.text === 'ä"</script>', JSON.stringify(p));
+
+    const img = new Image();
+    const loaded = new Promise((res) => {
+      img.onload = () => res(true);
+      img.onerror = () => res(false);
+    });
+    img.src = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
+    await report('data-image-shown', await loaded, '');
+
+    const bytes = await settle(h.invoke('shell:test.echo_bytes', new Uint8Array([1, 2, 250])));
+    await report('bytes-round-trip', !bytes.rejected && bytes.value instanceof ArrayBuffer &&
+                 Array.from(new Uint8Array(bytes.value)).join(',') === '1,2,250',
+                 Object.prototype.toString.call(bytes.value) + ' ' + JSON.stringify(bytes.value));
+
+    for (const [op, args] of [['shell:window.set_title', { title: 'Skarvell' }],
+                              ['shell:window.set_theme', { theme: 'dark' }],
+                              ['shell:window.set_theme', { theme: null }]]) {
+      r = await settle(h.invoke(op, args));
+      await report('granted ' + op + ' ' + JSON.stringify(args), !r.rejected && r.value === null, JSON.stringify(r.value));
+    }
+    r = await settle(h.invoke('shell:window.set_theme', { theme: 'blau' }));
+    await report('theme checked', r.rejected && typeof r.value === 'string', JSON.stringify(r.value));
+
+    await h.invoke('shell:window.listen_close', {});
+    const closing = new Promise((res) => {
+      const off = h.listen('shell:close-requested', (p) => {
+        off();
+        res({ payload: p });
+      });
+    });
+    await h.invoke('shell:test.request_close', {});
+    const c = await Promise.race([closing, pause(5000).then(() => 'timeout')]);
+    await report('close-request-reaches-page', c !== 'timeout' && c.payload === null, JSON.stringify(c));
+    await h.invoke('shell:window.unlisten_close', {});
+
+    const opened = window.open('https://example.org/');
+    await report('window-open-refused', opened === null, String(opened));
+    location.href = 'https://example.org/elsewhere';
+    await pause(500);
+    await report('navigation-away-blocked', location.href.startsWith('skarvell://app/'), location.href);
+  } catch (e) {
+    await report('probe-ran', false, e && e.message ? e.message : String(e));
+  }
+  await h.invoke('shell:test.done', {});
+})();
+true;
+)JS";
+
+class DesktopApp;
+
+struct PendingAnswer {
+    WebKitScriptMessageReply* reply;  // owned reference
+    JSCContext* context;              // owned reference
+    Answer answer;
+    std::string cmd;
+    bool log;
+};
+
+void deliver_to_page(PendingAnswer& p) {
+    if (p.log) {
+        std::string what = p.answer.kind == Answer::Kind::Json ? "ok " + p.answer.json
+                           : p.answer.kind == Answer::Kind::Bytes
+                               ? "ok <" + std::to_string(p.answer.bytes.size()) + " bytes>"
+                               : "err " + p.answer.json;
+        host::diag("test: answer " + p.cmd + " " + what);
+    }
+    // The reply channel carries no byte buffers, so bytes travel as base64 and the page script turns
+    // them back into an ArrayBuffer.
+    std::string envelope;
+    if (p.answer.kind == Answer::Kind::Bytes) {
+        envelope = "{\"bytes\":\"";
+        base64_encode_append(
+            std::string_view(reinterpret_cast<const char*>(p.answer.bytes.data()), p.answer.bytes.size()),
+            envelope);
+        envelope += "\"}";
+    } else {
+        envelope = (p.answer.kind == Answer::Kind::Json ? "{\"ok\":" : "{\"err\":") + p.answer.json + "}";
+    }
+    JSCValue* value = jsc_value_new_string(p.context, envelope.c_str());
+    webkit_script_message_reply_return_value(p.reply, value);
+    g_object_unref(value);
+}
+
+class DesktopApp final : public host::AppHandle {
+  public:
+    explicit DesktopApp(DesktopStart start) : start_(std::move(start)), pool_(4) {}
+    ~DesktopApp() override = default;
+
+    int run();
+
+    Result<void, std::string> emit(std::string_view event, std::string payload_json) override {
+        struct Ev {
+            DesktopApp* app;
+            std::string event, payload;
+        };
+        auto* ev = new Ev{this, std::string(event), std::move(payload_json)};
+        if (!alive_.load()) {
+            delete ev;
+            return Err{std::string("Kein Fenster, das das Ereignis empfangen könnte")};
+        }
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                std::unique_ptr<Ev> e(static_cast<Ev*>(data));
+                e->app->emit_now(e->event, e->payload);
+                return G_SOURCE_REMOVE;
+            },
+            ev, nullptr);
+        return {};
+    }
+
+    void spawn(std::function<void()> task) override { pool_.spawn(std::move(task)); }
+
+    void run_on_main(std::function<void()> fn) override {
+        auto* f = new std::function<void()>(std::move(fn));
+        g_idle_add_full(
+            G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                std::unique_ptr<std::function<void()>> f(static_cast<std::function<void()>*>(data));
+                (*f)();
+                return G_SOURCE_REMOVE;
+            },
+            f, nullptr);
+    }
+
+    Result<void, std::string> open_path(const std::filesystem::path& path) override {
+        return open_with_default_program(path);
+    }
+
+  private:
+    void build_window();
+    void emit_now(const std::string& event, const std::string& payload);
+    void on_message(JSCValue* message, WebKitScriptMessageReply* reply);
+    void shell_operation(Call& call, std::string_view op, JSCContext* ctx);
+    void serve(WebKitURISchemeRequest* request);
+    gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    gboolean on_delete();
+    void on_load_changed(WebKitLoadEvent event);
+    void probe_window_size();
+
+    host::AnswerSink sink_for(WebKitScriptMessageReply* reply, JSCContext* ctx, const std::string& cmd);
+
+    DesktopStart start_;
+    host::TaskPool pool_;
+    GtkWidget* window_ = nullptr;
+    WebKitWebView* view_ = nullptr;
+    std::atomic<bool> alive_{false};
+    bool close_listening_ = false;
+    bool probe_started_ = false;
+    int exit_code_ = 0;
+    gboolean system_prefers_dark_ = FALSE;
+    JSCContext* js_context_ = nullptr;
+};
+
+host::AnswerSink DesktopApp::sink_for(WebKitScriptMessageReply* reply, JSCContext* ctx,
+                                      const std::string& cmd) {
+    webkit_script_message_reply_ref(reply);
+    g_object_ref(ctx);
+    // The sink runs once (the Reply slot sees to that); if it never runs, the holder below still
+    // gives the references back.
+    struct Holder {
+        WebKitScriptMessageReply* reply = nullptr;
+        JSCContext* context = nullptr;
+        ~Holder() {
+            if (reply) webkit_script_message_reply_unref(reply);
+            if (context) g_object_unref(context);
+        }
+    };
+    auto holder = std::make_shared<Holder>();
+    holder->reply = reply;
+    holder->context = ctx;
+    bool log = start_.test_probe;
+    return [holder, cmd, log](Answer answer) {
+        auto* p = new PendingAnswer{holder->reply, holder->context, std::move(answer), cmd, log};
+        holder->reply = nullptr;
+        holder->context = nullptr;
+        auto finish = [](gpointer data) -> gboolean {
+            std::unique_ptr<PendingAnswer> p(static_cast<PendingAnswer*>(data));
+            deliver_to_page(*p);
+            webkit_script_message_reply_unref(p->reply);
+            g_object_unref(p->context);
+            return G_SOURCE_REMOVE;
+        };
+        if (g_main_context_is_owner(g_main_context_default())) {
+            finish(p);
+        } else {
+            g_idle_add_full(G_PRIORITY_DEFAULT, finish, p, nullptr);
+        }
+    };
+}
+
+void DesktopApp::emit_now(const std::string& event, const std::string& payload) {
+    if (!view_ ||
+        !host::is_trusted_sender(webkit_web_view_get_uri(view_) ? webkit_web_view_get_uri(view_) : "")) {
+        return;
+    }
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&args, "{sv}", "event", g_variant_new_string(event.c_str()));
+    g_variant_builder_add(&args, "{sv}", "payload", g_variant_new_string(payload.c_str()));
+    webkit_web_view_call_async_javascript_function(
+        view_, "if (window.__SKARVELL__) window.__SKARVELL__.__emit(event, JSON.parse(payload));", -1,
+        g_variant_builder_end(&args), nullptr, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer) {
+            GError* error = nullptr;
+            JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                                result, &error);
+            if (v) g_object_unref(v);
+            if (error) {
+                host::diag(std::string("Ereignis nicht zugestellt: ") + error->message);
+                g_error_free(error);
+            }
+        },
+        nullptr);
+}
+
+void DesktopApp::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+    const char* page = webkit_web_view_get_uri(view_);
+    if (!host::is_trusted_sender(page ? page : "")) {
+        webkit_script_message_reply_return_error_message(reply, "Nachricht einer fremden Seite abgelehnt");
+        return;
+    }
+    // Values of the message belong to WebKit's context and die with the message; answers and argument
+    // reading use a context of our own that lives as long as the window.
+    if (!js_context_) js_context_ = jsc_context_new();
+    JSCContext* ctx = js_context_;
+    Call call;
+    auto cmd = js::string_property(message, "cmd");
+    if (!cmd) {
+        webkit_script_message_reply_return_error_message(reply, "Aufruf ohne Befehlsnamen");
+        return;
+    }
+    call.cmd = *cmd;
+    if (auto bytes = js::byte_array_property(message, "bytes")) {
+        call.bytes_payload = true;
+        call.bytes = std::move(*bytes);
+        call.args_json = "null";
+    } else {
+        call.args_json = js::string_property(message, "args").value_or("{}");
+    }
+    call.reply = host::Reply(sink_for(reply, ctx, call.cmd), call.cmd);
+    if (start_.test_probe) host::diag("test: call " + call.cmd);
+    std::string_view name = call.cmd;
+    if (name.substr(0, host::kShellPrefix.size()) == host::kShellPrefix) {
+        shell_operation(call, name.substr(host::kShellPrefix.size()), ctx);
+        return;
+    }
+    host::dispatch_command(call, start_.parts.handler.get(), *this);
+}
+
+void DesktopApp::shell_operation(Call& call, std::string_view op, JSCContext* ctx) {
+    bool test_op = start_.test_probe && op.substr(0, 5) == "test.";
+    if (!test_op && !host::shell_operation_granted(op, start_.config.grant)) {
+        call.reply.reject_text(host::refused_operation_text(call.cmd));
+        return;
+    }
+    JSCValue* args = call.bytes_payload ? nullptr : jsc_value_new_from_json(ctx, call.args_json.c_str());
+    struct Unref {
+        JSCValue* v;
+        ~Unref() {
+            if (v) g_object_unref(v);
+        }
+    } unref{args};
+    auto bad_args = [&](std::string_view why) {
+        call.reply.reject_text("Ungültige Argumente für \u201e" + call.cmd + "\u201c: " + std::string(why));
+    };
+    if (!args || !jsc_value_is_object(args)) {
+        if (!test_op || op != "test.echo_bytes") {
+            bad_args("ein Objekt wird erwartet");
+            return;
+        }
+    }
+
+    if (op == "window.set_title") {
+        auto title = js::string_property(args, "title");
+        if (!title) return bad_args("title muss ein Text sein");
+        gtk_window_set_title(GTK_WINDOW(window_), title->c_str());
+        call.reply.resolve_null();
+    } else if (op == "window.set_theme") {
+        auto theme = js::optional_string_property(args, "theme");
+        if (!theme || (*theme && **theme != "light" && **theme != "dark")) {
+            return bad_args("theme muss \u201elight\u201c, \u201edark\u201c oder null sein");
+        }
+        gboolean dark = *theme ? (**theme == "dark") : system_prefers_dark_;
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+        call.reply.resolve_null();
+    } else if (op == "window.destroy") {
+        call.reply.resolve_null();
+        // After the answer has left: the window goes with the page that asked.
+        run_on_main([this] {
+            if (window_) gtk_widget_destroy(window_);
+        });
+    } else if (op == "window.listen_close" || op == "window.unlisten_close") {
+        close_listening_ = op == "window.listen_close";
+        call.reply.resolve_null();
+    } else if (op == "dialog.message") {
+        auto o = dialogs::read_message_options(args);
+        if (!o) return bad_args(o.error());
+        dialogs::show_message(GTK_WINDOW(window_), std::move(*o), call.reply);
+    } else if (op == "dialog.open" || op == "dialog.save") {
+        auto o = dialogs::read_file_options(args, op == "dialog.save");
+        if (!o) return bad_args(o.error());
+        dialogs::show_file_chooser(GTK_WINDOW(window_), std::move(*o), call.reply);
+    } else if (op == "app.version") {
+        call.reply.resolve_json(host::json_quote(version()));
+    } else if (op == "test.report") {
+        bool ok = js::bool_property(args, "ok").value_or(false);
+        host::diag(std::string("test: probe ") + (ok ? "ok " : "fail ") +
+                   js::string_property(args, "name").value_or("?") + " " +
+                   js::string_property(args, "detail").value_or(""));
+        call.reply.resolve_null();
+    } else if (op == "test.done") {
+        call.reply.resolve_null();
+        probe_window_size();
+    } else if (op == "test.emit_from_worker") {
+        auto event = js::string_property(args, "event");
+        JSCValue* payload = jsc_value_object_get_property(args, "payload");
+        char* json = payload ? jsc_value_to_json(payload, 0) : nullptr;
+        std::string payload_json = json ? json : "null";
+        g_free(json);
+        if (payload) g_object_unref(payload);
+        spawn([this, event = event.value_or("test:ping"), payload_json, reply = call.reply] {
+            auto r = emit(event, payload_json);
+            if (r)
+                reply.resolve_null();
+            else
+                reply.reject_text(r.error());
+        });
+    } else if (op == "test.request_close") {
+        call.reply.resolve_null();
+        // As if the user pressed the window's close button.
+        run_on_main([this] {
+            if (window_) gtk_window_close(GTK_WINDOW(window_));
+        });
+    } else if (op == "test.echo_bytes") {
+        call.reply.resolve_bytes(call.bytes);
+    } else {
+        call.reply.reject_text(host::refused_operation_text(call.cmd));
+    }
+}
+
+void DesktopApp::probe_window_size() {
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+    host::diag("test: window size " + std::to_string(w) + "x" + std::to_string(h) + " title " +
+               gtk_window_get_title(GTK_WINDOW(window_)));
+    gtk_window_resize(GTK_WINDOW(window_), 600, 400);
+    g_timeout_add(
+        700,
+        [](gpointer data) -> gboolean {
+            auto* self = static_cast<DesktopApp*>(data);
+            int w = 0, h = 0;
+            gtk_window_get_size(GTK_WINDOW(self->window_), &w, &h);
+            host::diag("test: window size after shrinking " + std::to_string(w) + "x" + std::to_string(h));
+            gtk_window_resize(GTK_WINDOW(self->window_), self->start_.config.main_window().width,
+                              self->start_.config.main_window().height);
+            g_timeout_add(
+                700,
+                [](gpointer) -> gboolean {
+                    host::diag("test: probe done");
+                    return G_SOURCE_REMOVE;
+                },
+                nullptr);
+            return G_SOURCE_REMOVE;
+        },
+        this);
+}
+
+void DesktopApp::serve(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    auto fail = [&](const char* why) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+    };
+    auto path = host::app_asset_path(uri ? uri : "");
+    if (!path) return fail("Keine Datei der Oberfläche");
+    const host::AssetEntry* entry = start_.config.assets.find(*path);
+    if (!entry) return fail("Keine Datei der Oberfläche");
+    auto content = start_.config.assets.read(*entry);
+    if (!content) {
+        host::diag("eingebettete Datei " + *path + ": " + content.error());
+        return fail("Datei der Oberfläche beschädigt");
+    }
+    auto* owned = new std::string(std::move(*content));
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    webkit_uri_scheme_response_set_status(response, 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response, std::string(entry->mime).c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", start_.config.csp.c_str());
+    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    soup_message_headers_append(headers, "Content-Type", std::string(entry->mime).c_str());
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+gboolean DesktopApp::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        // Nothing is downloaded or shown that the view cannot render itself.
+        auto* rd = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_mime_type_supported(rd)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    auto* nd = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nd);
+    WebKitURIRequest* req = webkit_navigation_action_get_request(action);
+    const char* uri = webkit_uri_request_get_uri(req);
+    bool gesture =
+        webkit_navigation_action_is_user_gesture(action) ||
+        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    host::Navigation verdict = host::decide_navigation({uri ? uri : "", gesture});
+    if (verdict == host::Navigation::Allow && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    if (verdict == host::Navigation::OpenExternally) {
+        GError* error = nullptr;
+        if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
+            host::diag(std::string("Adresse konnte nicht im Browser geöffnet werden: ") +
+                       (error ? error->message : "unbekannter Fehler"));
+            if (error) g_error_free(error);
+        }
+    } else if (start_.test_probe) {
+        host::diag(std::string("test: navigation blocked ") + (uri ? uri : ""));
+    }
+    // The page never leaves the app and never opens a second window.
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+gboolean DesktopApp::on_delete() {
+    if (!close_listening_) return FALSE;
+    // The page decides: it answers with "shell:window.destroy" after its own checks, or stays.
+    emit_now("shell:close-requested", "null");
+    return TRUE;
+}
+
+void DesktopApp::on_load_changed(WebKitLoadEvent event) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    const char* uri = webkit_web_view_get_uri(view_);
+    host::diag(std::string("Seite geladen: ") + (uri ? uri : ""));
+    if (start_.test_probe && !probe_started_ && host::is_app_uri(uri ? uri : "")) {
+        probe_started_ = true;
+        webkit_web_view_evaluate_javascript(
+            view_, kProbeScript, -1, nullptr, "skarvell-probe.js", nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer) {
+                GError* error = nullptr;
+                JSCValue* v =
+                    webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+                if (v) {
+                    char* t = jsc_value_to_string(v);
+                    host::diag(std::string("test: probe started ") + (t ? t : ""));
+                    g_free(t);
+                    g_object_unref(v);
+                }
+                if (error) {
+                    host::diag(std::string("test: probe fail probe-started ") + error->message);
+                    g_error_free(error);
+                }
+            },
+            nullptr);
+    }
+}
+
+void DesktopApp::build_window() {
+    const host::WindowConfig& wc = start_.config.main_window();
+    WebKitWebContext* context = webkit_web_context_new();
+    webkit_web_context_register_uri_scheme(
+        context, std::string(host::kAppScheme).c_str(),
+        [](WebKitURISchemeRequest* request, gpointer self) {
+            static_cast<DesktopApp*>(self)->serve(request);
+        },
+        this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    webkit_security_manager_register_uri_scheme_as_secure(security, std::string(host::kAppScheme).c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security,
+                                                                std::string(host::kAppScheme).c_str());
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const char* allow[] = {"skarvell://app/*", nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+    g_signal_connect(content, "script-message-with-reply-received::skarvell",
+                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message,
+                                    WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
+                         static_cast<DesktopApp*>(self)->on_message(message, reply);
+                         return TRUE;
+                     }),
+                     this);
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, "skarvell", nullptr);
+
+    view_ = WEBKIT_WEB_VIEW(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
+    g_object_unref(context);
+    g_object_unref(content);
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    if (start_.test_probe) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+
+    g_signal_connect(view_, "decide-policy",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPolicyDecision* d, WebKitPolicyDecisionType t,
+                                    gpointer self) -> gboolean {
+                         return static_cast<DesktopApp*>(self)->decide_policy(d, t);
+                     }),
+                     this);
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer self) {
+                         static_cast<DesktopApp*>(self)->on_load_changed(e);
+                     }),
+                     this);
+    // A page that asks for a new window gets none; its link, if a web address, was handled above.
+    g_signal_connect(
+        view_, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* { return nullptr; }),
+        nullptr);
+
+    window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window_), wc.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(window_), wc.width, wc.height);
+    GdkGeometry hints{};
+    hints.min_width = wc.min_width;
+    hints.min_height = wc.min_height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_window_set_resizable(GTK_WINDOW(window_), wc.resizable);
+    if (wc.center) gtk_window_set_position(GTK_WINDOW(window_), GTK_WIN_POS_CENTER);
+    gtk_window_set_icon_name(GTK_WINDOW(window_), "skarvell");
+    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    g_signal_connect(window_, "delete-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+                         return static_cast<DesktopApp*>(self)->on_delete();
+                     }),
+                     this);
+    g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
+                         auto* app = static_cast<DesktopApp*>(self);
+                         app->alive_ = false;
+                         app->window_ = nullptr;
+                         app->view_ = nullptr;
+                         gtk_main_quit();
+                     }),
+                     this);
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &system_prefers_dark_,
+                 nullptr);
+}
+
+int DesktopApp::run() {
+    build_window();
+    alive_ = true;
+    auto setup = host::setup_app(*this, std::move(start_.action), start_.parts.setup_state);
+    if (!setup) {
+        host::diag("Skarvell konnte nicht gestartet werden: " + setup.error());
+        alive_ = false;
+        gtk_widget_destroy(window_);
+        return 101;
+    }
+    gtk_widget_show_all(window_);
+    webkit_web_view_load_uri(view_, kStartUri);
+    gtk_main();
+    return exit_code_;
+}
+
+}  // namespace
+
+int run_desktop(DesktopStart start) {
+    if (!gtk_init_check(nullptr, nullptr)) {
+        host::diag("Skarvell konnte nicht gestartet werden: keine grafische Anzeige verfügbar");
+        return 101;
+    }
+    DesktopApp app(std::move(start));
+    return app.run();
+}
+
+Result<void, std::string> open_with_default_program(const std::filesystem::path& path) {
+    GError* error = nullptr;
+    gchar* uri = g_filename_to_uri(std::filesystem::absolute(path).c_str(), nullptr, &error);
+    if (!uri) {
+        std::string msg = error ? error->message : "ungültiger Pfad";
+        if (error) g_error_free(error);
+        return Err{"Datei konnte nicht geöffnet werden: " + msg};
+    }
+    gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
+    g_free(uri);
+    if (!ok) {
+        std::string msg = error ? error->message : "unbekannter Fehler";
+        if (error) g_error_free(error);
+        return Err{"Datei konnte nicht geöffnet werden: " + msg};
+    }
+    return {};
+}
+
+}  // namespace sk::platform
