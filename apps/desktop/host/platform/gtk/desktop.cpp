@@ -126,8 +126,9 @@ constexpr const char* kProbeScript = R"JS((async () => {
     }
   };
   const pause = (ms) => new Promise((res) => setTimeout(res, ms));
+  let r;
   try {
-    let r = await settle(h.invoke('no_such_command', {}));
+    r = await settle(h.invoke('no_such_command', {}));
     await report('unknown-command-rejected', r.rejected && r.value === 'Command no_such_command not found',
                  JSON.stringify(r.value));
 
@@ -189,17 +190,6 @@ constexpr const char* kProbeScript = R"JS((async () => {
     r = await settle(h.invoke('shell:window.set_theme', { theme: 'blau' }));
     await report('theme checked', r.rejected && typeof r.value === 'string', JSON.stringify(r.value));
 
-    await h.invoke('shell:window.listen_close', {});
-    const closing = new Promise((res) => {
-      const off = h.listen('shell:close-requested', (p) => {
-        off();
-        res({ payload: p });
-      });
-    });
-    await h.invoke('shell:test.request_close', {});
-    const c = await Promise.race([closing, pause(5000).then(() => 'timeout')]);
-    await report('close-request-reaches-page', c !== 'timeout' && c.payload === null, JSON.stringify(c));
-    await h.invoke('shell:window.unlisten_close', {});
 
     const opened = window.open('https://example.org/');
     await report('window-open-refused', opened === null, String(opened));
@@ -209,7 +199,26 @@ constexpr const char* kProbeScript = R"JS((async () => {
   } catch (e) {
     await report('probe-ran', false, e && e.message ? e.message : String(e));
   }
+  // Answered once the window's size was checked and the screenshot taken.
   await h.invoke('shell:test.done', {});
+  // The page's start asks for the start-up action once it has what it needs before; when it has
+  // not asked by now, the check asks in its place.
+  if (!(await h.invoke('shell:test.startup_action_taken', {}))) {
+    r = await settle(h.invoke('take_startup_action', {}));
+    await report('startup-action-answered', !r.rejected, JSON.stringify(r.value));
+  }
+  // Last, since the page's own close flow may end the program: the user closes the window.
+  await h.invoke('shell:window.listen_close', {});
+  const closing = new Promise((res) => {
+    const off = h.listen('shell:close-requested', (p) => {
+      off();
+      res({ payload: p });
+    });
+  });
+  await h.invoke('shell:test.request_close', {});
+  const c = await Promise.race([closing, pause(5000).then(() => 'timeout')]);
+  await report('close-request-reaches-page', c !== 'timeout' && c.payload === null, JSON.stringify(c));
+  await h.invoke('shell:test.finish', {});
 })();
 true;
 )JS";
@@ -304,7 +313,7 @@ class DesktopApp final : public host::AppHandle {
     gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     gboolean on_delete();
     void on_load_changed(WebKitLoadEvent event);
-    void probe_window_size();
+    void probe_window_size(host::Reply reply);
 
     host::AnswerSink sink_for(WebKitScriptMessageReply* reply, JSCContext* ctx, const std::string& cmd);
 
@@ -314,6 +323,7 @@ class DesktopApp final : public host::AppHandle {
     WebKitWebView* view_ = nullptr;
     std::atomic<bool> alive_{false};
     bool close_listening_ = false;
+    bool startup_action_taken_ = false;
     bool probe_started_ = false;
     int exit_code_ = 0;
     gboolean system_prefers_dark_ = FALSE;
@@ -408,6 +418,7 @@ void DesktopApp::on_message(JSCValue* message, WebKitScriptMessageReply* reply) 
     }
     call.reply = host::Reply(sink_for(reply, ctx, call.cmd), call.cmd);
     if (start_.test_probe) host::diag("test: call " + call.cmd);
+    if (call.cmd == "take_startup_action") startup_action_taken_ = true;
     std::string_view name = call.cmd;
     if (name.substr(0, host::kShellPrefix.size()) == host::kShellPrefix) {
         shell_operation(call, name.substr(host::kShellPrefix.size()), ctx);
@@ -478,8 +489,12 @@ void DesktopApp::shell_operation(Call& call, std::string_view op, JSCContext* ct
                    js::string_property(args, "detail").value_or(""));
         call.reply.resolve_null();
     } else if (op == "test.done") {
+        probe_window_size(call.reply);
+    } else if (op == "test.startup_action_taken") {
+        call.reply.resolve_json(startup_action_taken_ ? "true" : "false");
+    } else if (op == "test.finish") {
+        host::diag("test: probe done");
         call.reply.resolve_null();
-        probe_window_size();
     } else if (op == "test.emit_from_worker") {
         auto event = js::string_property(args, "event");
         JSCValue* payload = jsc_value_object_get_property(args, "payload");
@@ -507,31 +522,46 @@ void DesktopApp::shell_operation(Call& call, std::string_view op, JSCContext* ct
     }
 }
 
-void DesktopApp::probe_window_size() {
+void DesktopApp::probe_window_size(host::Reply reply) {
     int w = 0, h = 0;
     gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
     host::diag("test: window size " + std::to_string(w) + "x" + std::to_string(h) + " title " +
                gtk_window_get_title(GTK_WINDOW(window_)));
     gtk_window_resize(GTK_WINDOW(window_), 600, 400);
+    struct Step {
+        DesktopApp* app;
+        host::Reply reply;
+    };
     g_timeout_add(
         700,
         [](gpointer data) -> gboolean {
-            auto* self = static_cast<DesktopApp*>(data);
+            std::unique_ptr<Step> step(static_cast<Step*>(data));
+            DesktopApp* self = step->app;
+            if (!self->window_) return G_SOURCE_REMOVE;
             int w = 0, h = 0;
             gtk_window_get_size(GTK_WINDOW(self->window_), &w, &h);
             host::diag("test: window size after shrinking " + std::to_string(w) + "x" + std::to_string(h));
             gtk_window_resize(GTK_WINDOW(self->window_), self->start_.config.main_window().width,
                               self->start_.config.main_window().height);
+            // Time for the window to be drawn again at its size and photographed.
             g_timeout_add(
-                700,
-                [](gpointer) -> gboolean {
-                    host::diag("test: probe done");
+                1000,
+                [](gpointer data) -> gboolean {
+                    host::diag("test: probe checks done");
+                    g_timeout_add(
+                        3000,
+                        [](gpointer data) -> gboolean {
+                            std::unique_ptr<host::Reply> reply(static_cast<host::Reply*>(data));
+                            reply->resolve_null();
+                            return G_SOURCE_REMOVE;
+                        },
+                        data);
                     return G_SOURCE_REMOVE;
                 },
-                nullptr);
+                new host::Reply(std::move(step->reply)));
             return G_SOURCE_REMOVE;
         },
-        this);
+        new Step{this, std::move(reply)});
 }
 
 void DesktopApp::serve(WebKitURISchemeRequest* request) {
@@ -607,6 +637,8 @@ gboolean DesktopApp::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
 }
 
 gboolean DesktopApp::on_delete() {
+    if (start_.test_probe)
+        host::diag(close_listening_ ? "test: close request sent to the page" : "test: window closed");
     if (!close_listening_) return FALSE;
     // The page decides: it answers with "shell:window.destroy" after its own checks, or stays.
     emit_now("shell:close-requested", "null");
@@ -715,6 +747,7 @@ void DesktopApp::build_window() {
                      this);
     g_signal_connect(window_, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) {
                          auto* app = static_cast<DesktopApp*>(self);
+                         if (app->start_.test_probe) host::diag("test: window destroyed");
                          app->alive_ = false;
                          app->window_ = nullptr;
                          app->view_ = nullptr;
