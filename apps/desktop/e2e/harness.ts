@@ -39,6 +39,11 @@ export interface Bridge {
   process: ChildProcess;
   /** Calls a command the way the page does; answers the parsed reply ({ok} or {err}). */
   call(cmd: string, args?: Record<string, unknown>): Promise<{ ok?: unknown; err?: unknown }>;
+  /** Sends a body to /ipc as it stands: JSON text as written by hand (12.0 stays 12.0), or bytes. */
+  callRaw(
+    body: string | ArrayBuffer,
+    headers?: Record<string, string>,
+  ): Promise<{ ok?: unknown; err?: unknown }>;
   queueDialogs(answers: DialogAnswer[]): Promise<void>;
   emit(event: string, payload: unknown): Promise<void>;
   /** The user closes the window. */
@@ -106,6 +111,19 @@ export async function startBridge(options: BridgeOptions = {}): Promise<Bridge> 
     dataHome,
     process: child,
     call: (cmd, args = {}) => request('POST', '/ipc', { cmd, args }),
+    callRaw: async (body, headers = {}) => {
+      const r = await fetch(`${origin}/ipc`, {
+        method: 'POST',
+        headers: {
+          'X-Bridge-Token': token,
+          'Content-Type': typeof body === 'string' ? 'application/json' : 'application/octet-stream',
+          ...headers,
+        },
+        body,
+      });
+      if (r.status !== 200) throw new Error(`POST /ipc: HTTP ${r.status} ${await r.text()}`);
+      return r.json();
+    },
     queueDialogs: async (answers) => {
       await request('POST', '/test/dialogs', { answers });
     },
