@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,13 +26,7 @@ struct Skip {
     std::string_view tag{};
     bool has_tag = false;
 
-    bool operator()(std::string_view key) const noexcept {
-        if (has_tag && key == tag) return true;
-        if (own)
-            for (const Field& f : own->fields)
-                if (f.presence != Presence::Flatten && f.key == key) return true;
-        return false;
-    }
+    bool operator()(std::string_view key) const noexcept;
 };
 
 class Reader {
@@ -68,12 +64,36 @@ class Reader {
     bool judge_tag(const UnionTable& u, const Value& tag, Source src, std::size_t& index);
 };
 
+// Keys are short and mostly differ in length or first byte; testing those first keeps the
+// comparison out of the library call for almost every field that does not match.
+inline bool same_key(std::string_view a, std::string_view b) noexcept {
+    return a.size() == b.size() &&
+           (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
+bool Skip::operator()(std::string_view key) const noexcept {
+    if (has_tag && same_key(key, tag)) return true;
+    if (own)
+        for (const Field& f : own->fields)
+            if (f.presence != Presence::Flatten && same_key(f.key, key)) return true;
+    return false;
+}
+
 int find_field(const RecordTable& table, std::string_view key) noexcept {
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
         const Field& f = table.fields[i];
-        if (f.presence != Presence::Flatten && f.key == key) return static_cast<int>(i);
+        if (same_key(f.key, key) && f.presence != Presence::Flatten) return static_cast<int>(i);
     }
     return -1;
+}
+
+// A container whose contents were taken over is emptied at once: what is left of it is then
+// freed level by level as the reading returns, instead of by one walk over the whole tree.
+void consumed(Value& v) noexcept {
+    if (v.is_array())
+        v.as_array().clear();
+    else if (v.is_object())
+        v.as_object().clear();
 }
 
 int find_name(std::span<const std::string_view> names, std::string_view name) noexcept {
@@ -129,6 +149,7 @@ bool Reader::read(const Codec& codec, Value& v, void* out, Source src, std::uint
             codec.reserve(out, items.size());
             for (Value& item : items)
                 if (!read(*codec.inner, item, codec.emplace(out, 0), src, depth)) return false;
+            consumed(v);
             return true;
         }
         case Kind::Map: {
@@ -137,6 +158,7 @@ bool Reader::read(const Codec& codec, Value& v, void* out, Source src, std::uint
             for (Member& m : v.as_object())
                 if (!read(*codec.inner, m.value, codec.insert(out, std::move(m.key)), src, depth))
                     return false;
+            consumed(v);
             return true;
         }
         case Kind::Record:
@@ -173,12 +195,16 @@ bool Reader::read_enum(const Codec& codec, Value& v, void* out, Source src) {
 bool Reader::read_record(const RecordTable& table, Value& v, void* out, Source src, std::uint32_t depth) {
     if (v.is_object()) {
         if (!deeper(v, depth)) return false;
-        return read_members(table, v.as_object(), v.end_position(), Skip{}, out, src, depth);
+        if (!read_members(table, v.as_object(), v.end_position(), Skip{}, out, src, depth)) return false;
+        consumed(v);
+        return true;
     }
     if (v.is_array() && table.array_form) {
         if (!deeper(v, depth)) return false;
         json::Array& items = v.as_array();
-        return read_elements(table, items.data(), items.size(), v.position(), out, src, depth);
+        if (!read_elements(table, items.data(), items.size(), v.position(), out, src, depth)) return false;
+        consumed(v);
+        return true;
     }
     return type_error(v, msg::record_text(table));
 }
@@ -254,7 +280,10 @@ bool Reader::read_union(const Codec& codec, Value& v, void* out, Source src, std
     const UnionTable& u = *codec.tagged;
     if (v.is_object()) {
         if (!deeper(v, depth)) return false;
-        return read_union_members(codec, v.as_object(), v.end_position(), Skip{}, out, src, depth);
+        if (!read_union_members(codec, v.as_object(), v.end_position(), Skip{}, out, src, depth))
+            return false;
+        consumed(v);
+        return true;
     }
     if (v.is_array()) {
         if (!deeper(v, depth)) return false;
@@ -263,8 +292,11 @@ bool Reader::read_union(const Codec& codec, Value& v, void* out, Source src, std
         std::size_t index = 0;
         if (!judge_tag(u, items.front(), src, index)) return false;
         void* variant = codec.emplace(out, index);
-        return read_elements(*u.variants[index].record, items.data() + 1, items.size() - 1, v.position(),
-                             variant, Source::Content, depth);
+        if (!read_elements(*u.variants[index].record, items.data() + 1, items.size() - 1, v.position(),
+                           variant, Source::Content, depth))
+            return false;
+        consumed(v);
+        return true;
     }
     return type_error(v, msg::union_text(u));
 }
@@ -276,7 +308,7 @@ bool Reader::read_union_members(const Codec& codec, Object& members, json::Posit
     std::size_t index = 0;
     // The tag is judged where it stands; the other members wait until the variant is known.
     for (const Member& m : members) {
-        if (skip(m.key) || m.key != u.tag_key) continue;
+        if (!same_key(m.key, u.tag_key) || skip(m.key)) continue;
         if (found) return fail(msg::duplicate_field(u.tag_key), m.key_position);
         if (!judge_tag(u, m.value, src, index)) return false;
         found = true;

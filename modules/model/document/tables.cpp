@@ -7,10 +7,8 @@ namespace sk::doc::schema {
 
 namespace {
 
-constexpr Presence Req = Presence::Required;
 constexpr Presence Def = Presence::Default;
 constexpr Presence Opt = Presence::Optional;
-constexpr WriteRule Always = WriteRule::Always;
 constexpr WriteRule Omit = WriteRule::OmitEmpty;
 
 constexpr std::string_view kPlanTypes[] = {"escape-rescue", "fire-brigade", "fire-protection",
