@@ -15,6 +15,10 @@ export interface CombinedArea {
 
 export type { Polygon };
 
+export const MSG_NOT_FINITE = 'Eine Fläche hat Koordinaten außerhalb des Zahlenbereichs.';
+
+const finiteRing = (ring: Ring) => ring.every(([x, y]) => Number.isFinite(x) && Number.isFinite(y));
+
 function toRing(points: readonly Point[]): Ring {
   const ring: Ring = points.map((p): Pair => [p.x, p.y]);
   const first = ring[0];
@@ -44,6 +48,8 @@ export function polygonOf(e: Entity): Polygon | null {
  */
 export function combine(op: BooleanOp, polygons: readonly Polygon[]): CombinedArea[] | string {
   if (polygons.length === 0) return [];
+  // The library lets a coordinate beyond the float range through into its result.
+  if (!polygons.every((poly) => poly.every(finiteRing))) return MSG_NOT_FINITE;
   const [first, ...rest] = polygons;
   let result: Polygon[];
   try {
@@ -52,7 +58,7 @@ export function combine(op: BooleanOp, polygons: readonly Polygon[]): CombinedAr
     return err instanceof Error ? err.message : String(err);
   }
   return result
-    .filter((poly) => poly.length > 0 && poly[0].length >= 4)
+    .filter((poly) => poly.length > 0 && poly[0].length >= 4 && poly.every(finiteRing))
     .map((poly) => ({ points: fromRing(poly[0]), holes: poly.slice(1).map(fromRing) }));
 }
 

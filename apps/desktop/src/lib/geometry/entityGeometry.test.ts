@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { produce } from 'immer';
 import type { Entity } from '@/app/types';
 import {
   boundsOfPoints,
@@ -147,5 +148,23 @@ describe('nearestWall', () => {
 
   it('takes the axis direction of the segment', () => {
     expect(nearestWall([wall(pts(0, 0, 0, -1000))], pt(10, -500), 50)?.angle).toBe(-90);
+  });
+});
+
+describe('bounds of drafts', () => {
+  it('are never cached: a draft changed after a first look gives its new bounds', () => {
+    const l = line(pts(0, 0, 10, 10));
+    const seen: object[] = [];
+    const next = produce({ list: [l] }, (d) => {
+      const draft = d.list[0] as typeof l;
+      seen.push(entityBounds(draft));
+      draft.points = pts(0, 0, 50, 50);
+      seen.push(entityBounds(draft));
+    });
+    expect(seen).toEqual([
+      { x: 0, y: 0, w: 10, h: 10 },
+      { x: 0, y: 0, w: 50, h: 50 },
+    ]);
+    expect(entityBounds(next.list[0])).toEqual({ x: 0, y: 0, w: 50, h: 50 });
   });
 });

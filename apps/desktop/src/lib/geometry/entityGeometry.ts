@@ -2,6 +2,7 @@
 // hit test. Construction objects take all of it from their drawn parts, so that what is seen is what
 // is hit and snapped.
 
+import { isDraft } from 'immer';
 import type { Entity, Point, Rect } from '@/app/types';
 import { allFinite, DEG, distanceToSegment, isFinitePoint, nz, pointInPolygon } from './basics';
 import { MAX_GROUP_DEPTH } from './counts';
@@ -145,11 +146,13 @@ export function boundsOfPoints(points: readonly Point[]): Rect {
 }
 
 // Entities are never changed in place, so a cached value never goes stale; keys held weakly vanish
-// with their entities.
+// with their entities. A draft of the editor's update step is the exception: it may still change, so
+// its bounds are computed afresh every time.
 const boundsCache = new WeakMap<Entity, Rect>();
 
 /** Cached per entity object. The rect is shared between callers: treat it as read-only. */
 export function entityBounds(e: Entity): Rect {
+  if (isDraft(e)) return boundsOfPoints(outlinePoints(e));
   let r = boundsCache.get(e);
   if (r === undefined) {
     r = boundsOfPoints(outlinePoints(e));

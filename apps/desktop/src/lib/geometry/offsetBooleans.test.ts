@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Entity, Point } from '@/app/types';
-import { combine, polygonOf, ringArea, type CombinedArea, type Polygon } from './booleans';
+import { combine, MSG_NOT_FINITE, polygonOf, ringArea, type CombinedArea, type Polygon } from './booleans';
 import { offsetPolyline, parallelOf } from './offset';
 import { area, ellipse, idMaker, line, pt, pts, text, wall } from './testing';
 
@@ -125,16 +125,20 @@ describe('polygons and booleans', () => {
     expect(combine('union', [])).toEqual([]);
   });
 
-  it('a failing operation gives its message instead of throwing', () => {
-    const broken = [
-      [
-        [0, 0],
-        [NaN, 1],
-        [1, 1],
-        [0, 0],
-      ],
-    ] as Polygon;
-    expect(() => combine('union', [broken, poly(square(0, 0, 1))])).not.toThrow();
+  it.each([
+    ['a ring without pairs', [[]] as Polygon, 'Input geometry is not a valid Polygon or MultiPolygon'],
+    [
+      'a coordinate that is not a number',
+      [pts(0, 0, NaN, 1, 1, 1).map((p) => [p.x, p.y])] as Polygon,
+      MSG_NOT_FINITE,
+    ],
+    [
+      'an infinite coordinate',
+      [pts(0, 0, Infinity, 1, 1, 1).map((p) => [p.x, p.y])] as Polygon,
+      MSG_NOT_FINITE,
+    ],
+  ])('a failing operation on %s gives a message instead of throwing', (_name, broken, msg) => {
+    expect(combine('union', [broken, poly(square(0, 0, 1))])).toBe(msg);
   });
 
   it.each([square(0, 0, 10), [...square(0, 0, 10)].reverse()])(

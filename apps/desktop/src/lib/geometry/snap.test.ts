@@ -36,6 +36,11 @@ describe('snap points', () => {
     expect(kinds(e)).toEqual(k);
   });
 
+  it('leaves out grid nodes beyond the float range', () => {
+    const nodes = snapPointsOf(fireGrid({ cell: 1e308 }));
+    expect(nodes.map((n) => n.point)).toEqual([pt(0, 0), pt(0, 1e308), pt(1e308, 0), pt(1e308, 1e308)]);
+  });
+
   it('places the quadrant points on the turned axes', () => {
     const q = snapPointsOf(ellipse({ center: pt(10, 10), rx: 20, ry: 10, rotation: 90 }))[1].point;
     expect(q.x).toBeCloseTo(10, 9);

@@ -1,6 +1,7 @@
 // Object snap: the distinguished points of entities near the cursor and the one that wins, and the
 // typed coordinates of the input line.
 
+import { isDraft } from 'immer';
 import type { Entity, Point, Rect } from '@/app/types';
 import { distance, distanceToSegment, isFinitePoint } from './basics';
 import { MAX_GROUP_DEPTH } from './counts';
@@ -128,7 +129,8 @@ function snapsInto(e: Entity, out: Snap[], depth: number): void {
 export function snapPointsOf(e: Entity): Snap[] {
   const out: Snap[] = [];
   snapsInto(e, out, 0);
-  return out;
+  // A crafted grid cell or position may carry a node beyond the float range.
+  return out.every((s) => isFinitePoint(s.point)) ? out : out.filter((s) => isFinitePoint(s.point));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -232,6 +234,9 @@ function cellRange(ix: SnapIndex, r: Rect): [number, number, number, number] {
 }
 
 function nearEntities(entities: readonly Entity[], box: Rect): Entity[] {
+  // A draft list may still change, so it is never indexed.
+  if (isDraft(entities))
+    return entities.filter((e) => e.type !== 'underlay' && rectsIntersect(entityBounds(e), box));
   let ix = indexes.get(entities);
   // A list changed in place despite the rule gets a fresh grid rather than a stale one.
   if (ix !== undefined && ix.count !== entities.length) ix = undefined;

@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { isDraft, produce } from 'immer';
 import type { Entity } from '@/app/types';
 import {
   apply,
@@ -236,5 +237,21 @@ describe('cloneWithNewIds', () => {
     expect([copy.id, copyInner.id, copyInner.children[0].id]).toEqual(['n1', 'n2', 'n3']);
     expect(copy.info).not.toBe(outer.info);
     expect(JSON.stringify(outer)).toBe(before);
+  });
+});
+
+describe('cloneWithNewIds of a draft', () => {
+  it('holds no reference into the draft once the update step is over', () => {
+    const g = group([line(pts(0, 0, 1, 1), { id: 'leaf' })], { info: { noScale: true } });
+    let copy: Entity | undefined;
+    produce({ list: [g] as Entity[] }, (d) => {
+      copy = cloneWithNewIds(d.list[0], idMaker());
+    });
+    expect(JSON.parse(JSON.stringify(copy))).toMatchObject({
+      id: 'n1',
+      children: [{ id: 'n2' }],
+      info: { noScale: true },
+    });
+    expect(isDraft((copy as typeof g).children[0])).toBe(false);
   });
 });
