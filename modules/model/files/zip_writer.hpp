@@ -2,6 +2,11 @@
 // Writes a zip archive into an AtomicFile: entries in the order they are added, each stored or
 // deflated, all dated 1980-01-01 00:00, no comments, zip64 only for an entry that needs it. A
 // deflated entry is streamed, so its size need not be known in advance.
+//
+// Built on zlib's minizip rather than libzip: libzip pulls an entry's bytes from a source when the
+// archive is closed and gives an entry of unknown size a zip64 extra field, while minizip takes the
+// bytes as they are produced and patches the sizes into the local header afterwards, through the
+// seekable descriptor of the temporary file.
 
 #include <cstddef>
 #include <memory>
