@@ -176,7 +176,8 @@ std::vector<AutosaveInfo> list_autosaves(ServiceState& svc) {
         std::size_t dot = name.rfind('.');
         if (dot == std::string::npos || dot == 0 || name.compare(dot + 1, std::string::npos, "json") != 0)
             continue;
-        platform::ReadOutcome read = platform::read_regular_file(entry, kAutosaveInfoLimit);
+        platform::ReadOutcome read =
+            platform::read_regular_file(entry, kAutosaveInfoLimit, platform::Links::Follow);
         if (!read.ok) continue;
         auto info = parse_autosave_info(read.bytes);
         if (!info || !is_valid_autosave_key(info->key)) continue;

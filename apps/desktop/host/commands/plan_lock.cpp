@@ -87,7 +87,7 @@ LockOwner parse_lock_owner(std::string_view text, std::string_view this_computer
 }
 
 LockOwner read_lock_owner(const fs::path& lock_path) {
-    platform::ReadOutcome r = platform::read_regular_file(lock_path, kLockFileLimit);
+    platform::ReadOutcome r = platform::read_regular_file(lock_path, kLockFileLimit, platform::Links::Refuse);
     return parse_lock_owner(r.ok ? std::string_view(r.bytes) : std::string_view("-"), lock_computer());
 }
 

@@ -88,7 +88,8 @@ struct Loaded {
 
 Loaded read_library(const fs::path& path) {
     Loaded out;
-    platform::ReadOutcome read = platform::read_regular_file(path, kSymbolLibraryLimit);
+    platform::ReadOutcome read =
+        platform::read_regular_file(path, kSymbolLibraryLimit, platform::Links::Follow);
     if (!read.ok) {
         if (read.error == ENOENT) return out;
         out.state = FileState::Damaged;

@@ -109,7 +109,9 @@ std::string rfc3339(long long seconds, long nanos) {
 std::string now_rfc3339() {
     std::timespec ts{};
     if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return "1970-01-01T00:00:00Z";
-    return rfc3339(static_cast<long long>(ts.tv_sec), ts.tv_nsec);
+    // Whole 100-nanosecond steps, as the times of plan files written elsewhere carry them: at most
+    // seven digits of fraction.
+    return rfc3339(static_cast<long long>(ts.tv_sec), ts.tv_nsec - ts.tv_nsec % 100);
 }
 
 std::string_view last_component(std::string_view path) {

@@ -19,8 +19,8 @@ inline bool names_a_file(std::string_view path) { return path.find('\0') == std:
 // the same test on b; otherwise the empty text. The value is returned untrimmed.
 std::string env_var_or(const char* a, const char* b);
 
-// The current UTC time as RFC 3339: seconds always, a fraction only when it is not zero (trailing
-// zeros dropped), then "Z".
+// The current UTC time as RFC 3339 to 100 nanoseconds: seconds always, a fraction only when it is
+// not zero (trailing zeros dropped, so at most seven digits), then "Z".
 std::string now_rfc3339();
 // The same form for a given time (seconds since 1970 and nanoseconds); a year outside 0..9999 gives
 // "1970-01-01T00:00:00Z".

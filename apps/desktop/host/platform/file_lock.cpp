@@ -47,7 +47,7 @@ bool same_file(int fd, const fs::path& path) {
 // A regular file only: opening a FIFO or a device found in a shared folder must neither block nor
 // touch the device. O_NONBLOCK is dropped again once the type is known.
 int open_regular(const fs::path& path, int flags, int& error) {
-    int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errno;
         return -1;
@@ -69,7 +69,7 @@ LockAcquire acquire_file_lock(const fs::path& path) {
     LockAcquire out;
     for (int attempt = 0; attempt < 8; ++attempt) {
         int error = 0;
-        int fd = open_regular(path, O_RDWR | O_CREAT, error);
+        int fd = open_regular(path, O_RDWR | O_CREAT | O_NOFOLLOW, error);
         if (fd < 0) {
             out.kind = LockAcquire::Kind::Failed;
             out.error = error;
@@ -100,7 +100,7 @@ LockAcquire acquire_file_lock(const fs::path& path) {
 
 LockProbe probe_file_lock(const fs::path& path) {
     int error = 0;
-    int fd = open_regular(path, O_RDONLY, error);
+    int fd = open_regular(path, O_RDONLY | O_NOFOLLOW, error);
     if (fd < 0) return error == ENOENT ? LockProbe::NoFile : LockProbe::Unusable;
     OwnedFd owned(fd);
     struct flock fl = whole_file(F_WRLCK);
@@ -114,10 +114,10 @@ void release_and_unlink(OwnedFd& fd, const fs::path& path) {
     fd.reset();
 }
 
-ReadOutcome read_regular_file(const fs::path& path, std::size_t limit) {
+ReadOutcome read_regular_file(const fs::path& path, std::size_t limit, Links links) {
     ReadOutcome out;
     int error = 0;
-    int fd = open_regular(path, O_RDONLY, error);
+    int fd = open_regular(path, O_RDONLY | (links == Links::Refuse ? O_NOFOLLOW : 0), error);
     if (fd < 0) {
         out.error = error;
         return out;

@@ -48,13 +48,15 @@ LockProbe probe_file_lock(const std::filesystem::path& path);
 // when it still names the locked file), then the descriptor is closed.
 void release_and_unlink(OwnedFd& fd, const std::filesystem::path& path);
 
-// Reads a regular file of at most `limit` bytes, never following a link and never waiting on a
-// FIFO or device that stands in its place. Fails with errno (EFBIG above the limit).
+// Reads a regular file of at most `limit` bytes, never waiting on a FIFO or device that stands in
+// its place. Files in shared folders are read without following a link; the user's own files may
+// be links the user made. Fails with errno (EFBIG above the limit).
+enum class Links { Follow, Refuse };
 struct ReadOutcome {
     bool ok = false;
     int error = 0;
     std::string bytes;
 };
-ReadOutcome read_regular_file(const std::filesystem::path& path, std::size_t limit);
+ReadOutcome read_regular_file(const std::filesystem::path& path, std::size_t limit, Links links);
 
 }  // namespace sk::platform

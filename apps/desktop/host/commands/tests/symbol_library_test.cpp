@@ -88,6 +88,17 @@ TEST(SymbolLibrary, DamagedFilesNameThemselvesAndAreKeptAside) {
     EXPECT_EQ(p.ok("load_symbol_library"), R"({"symbols":[],"assets":{}})");
 }
 
+TEST(SymbolLibrary, ALibraryLinkedFromElsewhereIsRead) {
+    TempDir dir;
+    fs::create_directories(dir / "shared");
+    write_text(dir / "shared" / "lib.json", R"({"symbols":[{"id":"s","name":"n","children":[]}]})");
+    fs::create_directories(dir / "data");
+    fs::create_symlink(dir / "shared" / "lib.json", dir / "data" / "symbols.json");
+    Program p(dir / "data" / "settings.json");
+    EXPECT_EQ(p.ok("load_symbol_library"),
+              R"({"symbols":[{"id":"s","name":"n","children":[]}],"assets":{}})");
+}
+
 TEST(SymbolLibrary, TheArgumentIsReadByTheRecordRules) {
     TempDir dir;
     Program p(dir / "settings.json");

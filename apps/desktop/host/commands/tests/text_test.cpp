@@ -51,6 +51,7 @@ TEST(Rfc3339, WritesSecondsAndATrimmedFraction) {
     std::string now = now_rfc3339();
     EXPECT_EQ(now.back(), 'Z');
     EXPECT_EQ(now[10], 'T');
+    EXPECT_LE(now.size(), std::string("2026-03-02T08:14:05.1234567Z").size());
 }
 
 TEST(EnvVarOr, SkipsUnsetAndBlankValues) {
