@@ -1,4 +1,4 @@
-import { mkdirSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -10,10 +10,11 @@ import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } fr
 // window and crash recovery, against the real command table. A flow whose commands the host does not
 // have yet is skipped, and runs as soon as they are there.
 
+// The start page comes up without the start commands too (with the failure in its error line), so
+// opening and saving need only their own; a notice or the recovery list needs a start without error.
 const START = ['list_templates', 'recent_files', 'last_draft', 'take_startup_action'];
-const OPEN = [...START, 'open_plan', 'lock_holder', 'lock_plan', 'unlock_plan'];
-const SAVE = [...OPEN, 'save_plan'];
-const AUTOSAVE = [...SAVE, 'write_autosave', 'list_autosaves', 'load_autosave', 'delete_autosave'];
+const SAVE = ['open_plan', 'lock_holder', 'lock_plan', 'unlock_plan', 'save_plan'];
+const AUTOSAVE = [...START, ...SAVE, 'write_autosave', 'list_autosaves', 'load_autosave', 'delete_autosave'];
 
 async function missing(bridge: Bridge, names: string[]): Promise<string[]> {
   const absent: string[] = [];
@@ -134,7 +135,7 @@ describe('the program in Chromium against the host', () => {
   it('a plan that another window holds asks first; overwriting saves with force', async ({ skip }) => {
     const other = await bridgeFor();
     const bridge = await bridgeFor();
-    if ((await missing(bridge, SAVE)).length) skip();
+    if ((await missing(bridge, [...START, ...SAVE])).length) skip();
     const plans = folder('skarvell-e2e-plans-');
     const path = join(plans, 'OG.skplan');
     await planFile(bridge, path, 'Obergeschoss');
@@ -193,7 +194,11 @@ describe('the program in Chromium against the host', () => {
     await page.getByRole('button', { name: /^Öffnen…/ }).click();
     await page.getByLabel('Plantitel').fill('Halle mit Änderung');
     await page.clock.runFor(120_000);
-    await expect.poll(async () => (await first.call('list_autosaves', {})).ok).toHaveLength(1);
+    // The host offers only copies that no running program holds, so the copy is looked for on disk.
+    const copies = join(dataHome, 'app.skarvell.desktop', 'autosave');
+    await expect
+      .poll(() => (existsSync(copies) ? readdirSync(copies).filter((f) => f.endsWith('.json')) : []))
+      .toHaveLength(1);
     await first.stop('SIGKILL');
     await page.close();
 
