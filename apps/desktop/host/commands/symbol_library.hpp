@@ -16,8 +16,8 @@
 
 namespace sk::cmd {
 
-// The library holds the images of its symbols as base64; the plan reader's asset limit bounds one.
-inline constexpr std::size_t kSymbolLibraryLimit = 512u << 20;
+// The library holds the images of its symbols as base64; as large as a plan's document text may be.
+inline constexpr std::size_t kSymbolLibraryLimit = 256u << 20;
 
 struct SymbolLibrary {
     std::vector<doc::CustomSymbol> symbols;
