@@ -121,6 +121,24 @@ describe('trimAt', () => {
     expect(cutStations(z, [])).toEqual([50, 250]);
   });
 
+  it('finds every self-crossing of a long zigzag crossed by its own return stroke', () => {
+    const n = 2000;
+    const zig = [];
+    for (let i = 0; i < n; i++) zig.push(pt(10 * i, 0), pt(10 * i + 5, 10));
+    zig.push(pt(10 * n, 5), pt(-5, 5));
+    const cuts = cutStations(line(zig, { id: 'z' }), []);
+    expect(cuts).toHaveLength(2 * (2 * n - 1));
+    const pieceLength = Math.hypot(5, 10) / 2;
+    expect(cuts[0]).toBeCloseTo(pieceLength, 9);
+  });
+
+  it('finds the crossings of many cutting lines along a long chain', () => {
+    const cutters = Array.from({ length: 3000 }, (_, i) => vertical(i + 0.5, `v${i}`));
+    const cuts = cutStations(line(pts(0, 0, 3000, 0), { id: 'l' }), cutters);
+    expect(cuts).toHaveLength(3000);
+    expect(cuts[2999]).toBeCloseTo(2999.5, 9);
+  });
+
   it('a wall cuts other chains along its axis, not its faces', () => {
     expect(cutStations(line(pts(0, 0, 100, 0)), [wall(pts(40, -100, 40, 100), 300)])).toEqual([40]);
   });

@@ -154,6 +154,56 @@ export function splitAt(e: Entity, p: Point, newId: () => string): Entity[] | nu
 // ---------------------------------------------------------------------------------------------------
 // Trim
 
+interface Box {
+  x0: number;
+  y0: number;
+  x1: number;
+  y1: number;
+}
+
+/**
+ * The box in which segment a→b can take part in a crossing: the crossing tolerances let it reach EPS
+ * of its length beyond each end; the margin doubles that and adds room for rounding.
+ */
+function reachBox(a: Point, b: Point): Box {
+  const m = 2 * EPS * len(a, b) + 1e-9 * (1 + Math.abs(a.x) + Math.abs(a.y) + Math.abs(b.x) + Math.abs(b.y));
+  return {
+    x0: Math.min(a.x, b.x) - m,
+    y0: Math.min(a.y, b.y) - m,
+    x1: Math.max(a.x, b.x) + m,
+    y1: Math.max(a.y, b.y) + m,
+  };
+}
+
+/**
+ * Visits every pair (i of as, j of bs) whose boxes overlap, or with bs omitted every pair i < j of as,
+ * by a sweep along x: long imported polylines and crowded pages would otherwise cost a product of
+ * their segment counts on every click.
+ */
+function overlappingPairs(
+  as: readonly Box[],
+  bs: readonly Box[] | null,
+  visit: (i: number, j: number) => void,
+): void {
+  type Item = { box: Box; index: number; side: 0 | 1 };
+  const items: Item[] = as.map((box, index) => ({ box, index, side: 0 }));
+  if (bs) bs.forEach((box, index) => items.push({ box, index, side: 1 }));
+  items.sort((p, q) => p.box.x0 - q.box.x0);
+  const active: [Item[], Item[]] = [[], []];
+  for (const it of items) {
+    const other = bs ? 1 - it.side : 0;
+    const list = active[other].filter((o) => o.box.x1 >= it.box.x0);
+    active[other] = list;
+    for (const o of list) {
+      if (o.box.y0 > it.box.y1 || it.box.y0 > o.box.y1) continue;
+      if (!bs) visit(Math.min(o.index, it.index), Math.max(o.index, it.index));
+      else if (it.side === 0) visit(it.index, o.index);
+      else visit(o.index, it.index);
+    }
+    active[bs ? it.side : 0].push(it);
+  }
+}
+
 /** Stations where other entities' segments cross the chain and where it crosses itself, sorted. */
 export function cutStations(chain: Chain, others: readonly Entity[]): number[] {
   const u = unrolled(chain);
@@ -161,25 +211,25 @@ export function cutStations(chain: Chain, others: readonly Entity[]): number[] {
   const cuts = cuttingSegments(chain, others);
   const out: number[] = [];
   const nseg = u.length - 1;
-  for (let i = 0; i < nseg; i++) {
-    const a = u[i];
-    const b = u[i + 1];
-    const l = st[i + 1] - st[i];
-    for (const [p, q] of cuts) {
-      const t = crossing(a, b, p, q);
-      if (t !== null && t >= -EPS && t <= 1 + EPS) out.push(st[i] + Math.min(1, Math.max(0, t)) * l);
-    }
-  }
+  const boxes: Box[] = [];
+  for (let i = 0; i < nseg; i++) boxes.push(reachBox(u[i], u[i + 1]));
+  overlappingPairs(
+    boxes,
+    cuts.map(([p, q]) => reachBox(p, q)),
+    (i, k) => {
+      const t = crossing(u[i], u[i + 1], cuts[k][0], cuts[k][1]);
+      if (t !== null && t >= -EPS && t <= 1 + EPS)
+        out.push(st[i] + Math.min(1, Math.max(0, t)) * (st[i + 1] - st[i]));
+    },
+  );
   const closed = isClosed(chain);
-  for (let i = 0; i < nseg; i++) {
-    for (let j = i + 2; j < nseg; j++) {
-      if (closed && i === 0 && j === nseg - 1) continue;
-      const t = crossing(u[i], u[i + 1], u[j], u[j + 1]);
-      if (t === null || !(t > EPS && t < 1 - EPS)) continue;
-      const x = { x: u[i].x + t * (u[i + 1].x - u[i].x), y: u[i].y + t * (u[i + 1].y - u[i].y) };
-      out.push(st[i] + t * (st[i + 1] - st[i]), st[j] + project([u[j], u[j + 1]], x).s);
-    }
-  }
+  overlappingPairs(boxes, null, (i, j) => {
+    if (j < i + 2 || (closed && i === 0 && j === nseg - 1)) return;
+    const t = crossing(u[i], u[i + 1], u[j], u[j + 1]);
+    if (t === null || !(t > EPS && t < 1 - EPS)) return;
+    const x = { x: u[i].x + t * (u[i + 1].x - u[i].x), y: u[i].y + t * (u[i + 1].y - u[i].y) };
+    out.push(st[i] + t * (st[i + 1] - st[i]), st[j] + project([u[j], u[j + 1]], x).s);
+  });
   out.sort((a, b) => a - b);
   return out.filter((s, i) => i === 0 || s - out[i - 1] > MIN_PIECE);
 }
