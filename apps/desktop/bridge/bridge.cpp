@@ -133,9 +133,11 @@ HttpResponse Bridge::ipc(const HttpRequest& req) {
     } else if (type == "application/octet-stream") {
         // A byte buffer in place of the arguments object; the name travels in a header.
         const std::string* cmd = req.header("x-bridge-cmd");
-        if (!cmd) return text_response(400, "X-Bridge-Cmd required with a byte payload\n");
-        call.cmd = *cmd;
+        auto name = cmd ? percent_decode(*cmd) : std::nullopt;
+        if (!name) return text_response(400, "X-Bridge-Cmd required with a byte payload\n");
+        call.cmd = std::move(*name);
         call.bytes_payload = true;
+        call.args_json = "null";  // as the desktop window hands on a byte payload
         call.bytes.assign(req.body.begin(), req.body.end());
     } else {
         return status_only(415);

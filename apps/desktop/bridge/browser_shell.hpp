@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "json_view.hpp"
 #include "shell/call.hpp"
 
 namespace sk::bridge {
@@ -46,7 +47,7 @@ class BrowserShell {
     std::string state_json() const;
 
   private:
-    void dialog(std::string_view op, sk::host::Call& call);
+    void dialog(std::string_view op, const std::vector<JsonMember>& args, sk::host::Call& call);
 
     EventLog& events_;
     mutable std::mutex mutex_;

@@ -11,6 +11,7 @@ namespace {
 // differs (fetch instead of the script message handler, a long poll for events).
 constexpr std::string_view kScript = R"JS((() => {
   'use strict';
+  if (window.__SKARVELL__) return;
   const token = @TOKEN@;
   let after = @AFTER@;
   const handlers = new Map();
@@ -31,15 +32,17 @@ constexpr std::string_view kScript = R"JS((() => {
     let body;
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       headers['Content-Type'] = 'application/octet-stream';
-      headers['X-Bridge-Cmd'] = String(cmd);
-      body = args;
+      headers['X-Bridge-Cmd'] = encodeURIComponent(String(cmd));
+      body = args instanceof ArrayBuffer ? args : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
     } else {
-      headers['Content-Type'] = 'application/json';
+      let text;
       try {
-        body = JSON.stringify({ cmd, args: args === undefined ? {} : args });
+        text = JSON.stringify(args === undefined ? {} : args);
       } catch (e) {
         throw 'Argumente nicht als JSON darstellbar: ' + describe(e);
       }
+      headers['Content-Type'] = 'application/json';
+      body = '{"cmd":' + JSON.stringify(String(cmd)) + ',"args":' + (text === undefined ? 'null' : text) + '}';
     }
     let r;
     try {
@@ -49,17 +52,17 @@ constexpr std::string_view kScript = R"JS((() => {
     }
     const type = r.headers.get('Content-Type') || '';
     if (r.status === 200 && type.startsWith('application/octet-stream')) return r.arrayBuffer();
-    let reply;
+    let envelope;
     try {
-      reply = await r.json();
+      envelope = await r.json();
     } catch (e) {
-      throw 'Ungültige Antwort des Hosts (HTTP ' + r.status + ')';
+      throw 'Ungültige Antwort des Hosts';
     }
-    if (r.status === 200 && reply !== null && typeof reply === 'object') {
-      if (Object.prototype.hasOwnProperty.call(reply, 'ok')) return reply.ok;
-      if (Object.prototype.hasOwnProperty.call(reply, 'err')) throw reply.err;
+    if (r.status === 200 && envelope !== null && typeof envelope === 'object') {
+      if (Object.prototype.hasOwnProperty.call(envelope, 'ok')) return envelope.ok;
+      if (Object.prototype.hasOwnProperty.call(envelope, 'err')) throw envelope.err;
     }
-    throw 'Ungültige Antwort des Hosts (HTTP ' + r.status + ')';
+    throw 'Ungültige Antwort des Hosts';
   };
   const listen = (event, handler) => {
     const entry = { fn: handler };
@@ -73,7 +76,11 @@ constexpr std::string_view kScript = R"JS((() => {
       if (list.length === 0) handlers.delete(event);
     };
   };
-  window.__SKARVELL__ = { invoke, listen, __emit: emit };
+  Object.defineProperty(window, '__SKARVELL__', {
+    value: Object.freeze({ invoke, listen, __emit: emit }),
+    writable: false,
+    configurable: false,
+  });
   const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   (async () => {
     for (;;) {

@@ -25,6 +25,17 @@ describe('the page in Chromium against skarvell-bridge', () => {
       Object.entries(window.__SKARVELL__ ?? {}).map(([k, v]) => `${k}:${typeof v}`),
     );
     expect(members.sort()).toEqual(['__emit:function', 'invoke:function', 'listen:function']);
+    // As in the web view, a page script can neither replace nor change it.
+    const fixed = await page.evaluate(() => {
+      const before = window.__SKARVELL__;
+      try {
+        (window as unknown as Record<string, unknown>).__SKARVELL__ = {};
+      } catch {
+        // a strict-mode script would land here
+      }
+      return window.__SKARVELL__ === before && Object.isFrozen(before);
+    });
+    expect(fixed).toBe(true);
     await expect(page.title()).resolves.toBe('Skarvell');
     expect(problems).toEqual([]);
   });
@@ -41,12 +52,16 @@ describe('the page in Chromium against skarvell-bridge', () => {
         await reason(host.invoke('no_such_command')),
         await reason(host.invoke('Open_Plan', { path: '/x' })),
         await reason(host.invoke('shell:window.close', {})),
+        await reason(
+          host.invoke('open_plan', new Uint8Array([1, 2, 3]) as unknown as Record<string, unknown>),
+        ),
       ];
     });
     expect(rejections).toEqual([
       'Command no_such_command not found',
       'Command Open_Plan not found',
       'Die Operation „shell:window.close“ ist der Seite nicht erlaubt',
+      'invalid args `path` for command `open_plan`: command open_plan expected a value for key path but the IPC call used a bytes payload',
     ]);
   });
 

@@ -220,23 +220,38 @@ TEST_F(BridgeTest, DeliversEventsAfterTheLastSeen) {
     EXPECT_EQ(bridge_->handle(request("POST", "/test/emit", R"({"event":1})")).status, 400);
 }
 
-TEST_F(BridgeTest, DialogsAnswerFromTheQueueInOrder) {
+TEST_F(BridgeTest, DialogsAnswerFromTheQueueInTheShapeTheDesktopGives) {
     auto queue = [&](const char* body) { return bridge_->handle(request("POST", "/test/dialogs", body)); };
     auto q = queue(
-        R"({"answers":[{"op":"dialog.open","answer":"/p/Haus.skplan"},{"op":"shell:dialog.save","answer":null},{"answer":["/a","/b"]}]})");
-    EXPECT_EQ(q.body, R"({"queued":3})");
-    EXPECT_EQ(
-        call("shell:dialog.open", R"({"filters":[{"name":"Skarvell-Plan","extensions":["skplan"]}]})").body,
-        R"({"ok":"/p/Haus.skplan"})");
-    EXPECT_EQ(call("shell:dialog.save", R"({"defaultPath":"Haus.skplan"})").body, R"({"ok":null})");
-    EXPECT_EQ(call("shell:dialog.open", R"({"multiple":true})").body, R"({"ok":["/a","/b"]})");
+        R"({"answers":[{"op":"dialog.open","answer":"/p/Haus.skplan"},{"op":"shell:dialog.save","answer":null},)"
+        R"({"answer":["/a","/b"]},{"answer":["/a","/b"]},{"answer":"No"},{"answer":null},{"answer":"Ok"}]})");
+    EXPECT_EQ(q.body, R"({"queued":7})");
+    struct Case {
+        const char* cmd;
+        const char* args;
+        const char* body;
+    } cases[] = {
+        {"shell:dialog.open", R"({"filters":[{"name":"Skarvell-Plan","extensions":["skplan"]}]})",
+         R"({"ok":"/p/Haus.skplan"})"},
+        {"shell:dialog.save", R"({"defaultPath":"Haus.skplan"})", R"({"ok":null})"},
+        {"shell:dialog.open", R"({"multiple":true})", R"({"ok":["/a","/b"]})"},
+        {"shell:dialog.open", R"({"multiple":false})", R"({"ok":"/a"})"},  // one file asked, one given
+        {"shell:dialog.message", R"({"message":"Weiter?","buttons":"YesNo"})", R"({"ok":"No"})"},
+        {"shell:dialog.message",
+         R"({"message":"Weiter?","buttons":{"yes":"Ja","no":"Nein","cancel":"Zur\u00fcck"}})",
+         R"({"ok":"Cancel"})"},  // closed without a button
+    };
+    for (const auto& c : cases) EXPECT_EQ(call(c.cmd, c.args).body, c.body) << c.cmd << " " << c.args;
+    auto unfit = call("shell:dialog.message", R"({"message":"Weiter?","buttons":"YesNo"})").body;
+    EXPECT_NE(unfit.find("passt nicht zu"), std::string::npos) << unfit;
     EXPECT_EQ(call("shell:dialog.open").body,
               "{\"err\":\"Keine Antwort f\xc3\xbcr den Dialog \xe2\x80\x9eshell:dialog.open\xe2\x80\x9c "
               "vorbereitet\"}");
-    queue(R"({"answers":[{"op":"dialog.save","answer":"/x"}]})");
+    queue(R"({"answers":[{"op":"dialog.save","answer":"/x"},{"answer":5}]})");
     auto wrong = call("shell:dialog.open");
     EXPECT_NE(wrong.body.find("gilt \xe2\x80\x9eshell:dialog.save\xe2\x80\x9c"), std::string::npos)
         << wrong.body;
+    EXPECT_NE(call("shell:dialog.open").body.find("passt nicht zu"), std::string::npos);
 
     const char* bad[] = {"[]",
                          R"({"answers":{}})",
@@ -258,15 +273,34 @@ TEST_F(BridgeTest, DialogsAnswerFromTheQueueInOrder) {
 TEST_F(BridgeTest, WindowOperationsShowInTheState) {
     EXPECT_EQ(call("shell:window.set_title", R"({"title":"Haus \u2013 Skarvell"})").body, R"({"ok":null})");
     EXPECT_EQ(call("shell:window.set_theme", R"({"theme":"dark"})").body, R"({"ok":null})");
-    auto bad_title = call("shell:window.set_title", R"({"title":5})").body;
-    EXPECT_EQ(
-        bad_title,
-        R"({"err":"invalid args `title` for command `shell:window.set_title`: invalid type: a number, expected a string"})");
-    auto no_title = call("shell:window.set_title").body;
-    EXPECT_EQ(
-        no_title,
-        R"({"err":"invalid args `title` for command `shell:window.set_title`: command shell:window.set_title missing required key title"})");
-    EXPECT_NE(call("shell:window.set_theme", R"({"theme":"blue"})").body.find("\"err\""), std::string::npos);
+    const std::string bad = "{\"err\":\"Ung\xc3\xbcltige Argumente f\xc3\xbcr \xe2\x80\x9e";
+    struct Refused {
+        const char* cmd;
+        const char* args;
+        const char* why;
+    } refused[] = {
+        {"shell:window.set_title", R"({"title":5})", "title muss ein Text sein"},
+        {"shell:window.set_title", "{}", "title muss ein Text sein"},
+        {"shell:window.set_title", "[]", "ein Objekt wird erwartet"},
+        {"shell:window.set_theme", R"({"theme":"blue"})",
+         "theme muss \xe2\x80\x9elight\xe2\x80\x9c, \xe2\x80\x9e"
+         "dark\xe2\x80\x9c oder null sein"},
+        {"shell:dialog.open", R"({"filters":"skplan"})", "filters muss eine Liste sein"},
+        {"shell:dialog.open", R"({"filters":[{"name":"Plan"}]})", "jeder Filter braucht name und extensions"},
+        {"shell:dialog.open", R"({"multiple":"ja"})", "multiple muss true oder false sein"},
+        {"shell:dialog.save", R"({"defaultPath":1})", "defaultPath muss ein Text sein"},
+        {"shell:dialog.message", R"({"title":"x"})", "message muss ein Text sein"},
+        {"shell:dialog.message", R"({"message":"x","buttons":"Vielleicht"})",
+         "unbekannte Schaltfl\xc3\xa4"
+         "chen \xe2\x80\x9eVielleicht\xe2\x80\x9c"},
+    };
+    for (const auto& r : refused)
+        EXPECT_EQ(call(r.cmd, r.args).body, bad + r.cmd + "\xe2\x80\x9c: " + r.why + "\"}")
+            << r.cmd << " " << r.args;
+    auto bytes = request("POST", "/ipc", "x", "application/octet-stream");
+    bytes.headers.emplace_back("x-bridge-cmd", "shell%3Awindow.set_title");
+    EXPECT_EQ(bridge_->handle(bytes).body,
+              bad + "shell:window.set_title\xe2\x80\x9c: ein Objekt wird erwartet\"}");
     auto state = [&] { return bridge_->handle(request("GET", "/test/state")).body; };
     EXPECT_NE(state().find("{\"title\":\"Haus \xe2\x80\x93 "
                            "Skarvell\",\"theme\":\"dark\",\"closeListening\":false,\"destroyed\":false"),

@@ -28,7 +28,7 @@ TEST(PageScript, CarriesTokenAndEventStartAsLiterals) {
     std::string s = page_script("tok-en_0123456789", 42);
     EXPECT_NE(s.find("const token = \"tok-en_0123456789\";"), std::string::npos);
     EXPECT_NE(s.find("let after = 42;"), std::string::npos);
-    EXPECT_NE(s.find("window.__SKARVELL__ = { invoke, listen, __emit: emit };"), std::string::npos);
+    EXPECT_NE(s.find("value: Object.freeze({ invoke, listen, __emit: emit }),"), std::string::npos);
     EXPECT_EQ(s.find("</script"), std::string::npos);
     EXPECT_EQ(s.find('@'), std::string::npos);
 }
