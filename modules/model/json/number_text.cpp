@@ -88,4 +88,37 @@ std::string f64_text(double value) {
     return std::string(buf, format_f64(value, buf));
 }
 
+std::string f64_plain_text(double value) {
+    if (std::isnan(value)) return "NaN";
+    std::string out;
+    if (std::signbit(value)) out += '-';
+    if (std::isinf(value)) return out + "inf";
+    double a = std::fabs(value);
+    if (a == 0.0) return out + "0";
+    char sci[kNumberTextMax];
+    auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);
+    std::string digits;
+    const char* q = sci;
+    for (; q < r.ptr && *q != 'e'; ++q)
+        if (*q != '.') digits += *q;
+    int e = 0;
+    std::from_chars(q + 1 + (q[1] == '+' ? 1 : 0), r.ptr, e);
+    int n = static_cast<int>(digits.size());
+    if (e >= 0) {
+        if (n <= e + 1) {
+            out += digits;
+            out.append(static_cast<std::size_t>(e + 1 - n), '0');
+        } else {
+            out.append(digits, 0, static_cast<std::size_t>(e + 1));
+            out += '.';
+            out.append(digits, static_cast<std::size_t>(e + 1));
+        }
+    } else {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-e - 1), '0');
+        out += digits;
+    }
+    return out;
+}
+
 }  // namespace sk::json

@@ -22,4 +22,9 @@ std::size_t format_i64(std::int64_t value, char* out) noexcept;
 
 std::string f64_text(double value);
 
+// The shortest digits that read back as the same double, never with an exponent and without a
+// fraction when the value is whole: 0.5, 20000, 10000.5, -0, 1e-7 as 0.0000001; non-finite
+// values as NaN, inf and -inf. The form of numbers inside user messages.
+std::string f64_plain_text(double value);
+
 }  // namespace sk::json

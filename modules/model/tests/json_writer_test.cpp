@@ -63,6 +63,16 @@ TEST(JsonNumberText, IntegersWholeRange) {
     EXPECT_EQ(std::string(b, format_i64(std::numeric_limits<std::int64_t>::max(), b)), "9223372036854775807");
 }
 
+TEST(JsonNumberText, PlainFormOfMessages) {
+    const std::pair<double, const char*> cases[] = {
+        {0.5, "0.5"},        {20000, "20000"},   {10000.5, "10000.5"},
+        {0.999, "0.999"},    {-0.0, "-0"},       {0, "0"},
+        {1e-7, "0.0000001"}, {-12.25, "-12.25"}, {1e16, "10000000000000000"},
+        {kNaN, "NaN"},       {kInf, "inf"},      {-kInf, "-inf"},
+    };
+    for (auto [v, text] : cases) EXPECT_EQ(f64_plain_text(v), text) << text;
+}
+
 TEST(JsonNumberText, RandomDoublesReadBackBitForBit) {
     std::mt19937_64 rng(20261231);
     char b[kNumberTextMax];
