@@ -11,6 +11,14 @@
 
 namespace sk::doc {
 
+// One broken rule of a draft: the dotted path of the field in the draft's JSON key names
+// ("scale.ratio", "sheet.margins.left") and the German text shown to the user.
+struct DraftIssue {
+    std::string field;
+    std::string message;
+    friend bool operator==(const DraftIssue&, const DraftIssue&) = default;
+};
+
 struct SheetDraft {
     PaperFormat format = PaperFormat::A4;
     Orientation orientation = Orientation::Portrait;
@@ -33,6 +41,11 @@ struct NewPlanDraft {
     Units units;
     TitleBlockDraft title_block;
     friend bool operator==(const NewPlanDraft&, const NewPlanDraft&) = default;
+
+    // Every rule the draft breaks, in a fixed order (scale, margins top to left, drawing area,
+    // legend languages, logo image, logo size); nothing when it is acceptable, never an empty
+    // list. Defined with the draft rules.
+    std::optional<std::vector<DraftIssue>> validate() const;
 };
 
 }  // namespace sk::doc
