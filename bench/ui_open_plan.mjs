@@ -1,9 +1,14 @@
 // Opening a 100,000-entity plan from the start page until the editor shows it, next to JSON.parse of
-// the same document text alone, both in the same page of Debian's Chromium. The page's host interface
-// answers from memory with the parsed reply, as the desktop transport hands it over, so the figure is
-// what the user interface adds on top of reading the JSON. Not a test: it prints the ratio.
+// the same document text alone in the same page of Debian's Chromium. Measured twice: through the real
+// host (skarvell-bridge: the file dialog, the lock query, the plan file read and the reply's transport),
+// and with a host interface in the page that answers from memory, which leaves what the user interface
+// itself adds on top of reading the JSON. Not a test: it prints the ratios.
 import { createRequire } from 'node:module';
 import http from 'node:http';
+import { spawn } from 'node:child_process';
+import { createInterface } from 'node:readline';
+import os from 'node:os';
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -78,8 +83,154 @@ function plan() {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 const text = JSON.stringify(plan());
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
+
+function findChromium() {
+  if (process.env.SKARVELL_CHROMIUM) return process.env.SKARVELL_CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const c = path.join(dir, 'chromium');
+    if (path.isAbsolute(dir) && fs.existsSync(c)) return c;
+  }
+  throw new Error('chromium nicht gefunden (PATH oder SKARVELL_CHROMIUM)');
+}
+
+/** Milliseconds from the click on the button whose text holds `label` until the editor shows the plan. */
+const timeOpen = (page, label) =>
+  page.evaluate(
+    (label) =>
+      new Promise((done) => {
+        const t0 = performance.now();
+        const seen = new MutationObserver(() => {
+          if (document.querySelector('[data-testid="plan-title"]')) {
+            seen.disconnect();
+            done(performance.now() - t0);
+          }
+        });
+        seen.observe(document.body, { childList: true, subtree: true });
+        [...document.querySelectorAll('button')].find((b) => b.textContent.includes(label)).click();
+      }),
+    label,
+  );
+
+const timeParse = (page) =>
+  page.evaluate(async () => {
+    const t = await window.__benchPlanText;
+    const t0 = performance.now();
+    JSON.parse(t);
+    return performance.now() - t0;
+  });
+
+/** The document text inside the page, fetched before the clock starts. */
+const withPlanText = (page, origin) =>
+  page.addInitScript((url) => {
+    window.__benchPlanText = fetch(url).then((r) => r.text());
+  }, `${origin}/plan.json`);
+
+async function inPage(browser, origin) {
+  const opens = [];
+  const parses = [];
+  for (let run = 0; run < RUNS; run++) {
+    const page = await browser.newPage();
+    await withPlanText(page, origin);
+    await page.addInitScript(() => {
+      const answers = {
+        list_templates: [],
+        recent_files: ['/bench/Gross.skplan'],
+        last_draft: null,
+        update_config: { currentVersion: '0.11.0', url: null },
+        list_autosaves: [],
+        take_startup_action: { kind: 'none' },
+        lock_holder: null,
+        lock_plan: null,
+        unlock_plan: null,
+      };
+      window.__SKARVELL__ = {
+        invoke: async (cmd) => {
+          if (cmd === 'open_plan') return JSON.parse(await window.__benchPlanText);
+          if (cmd in answers) return answers[cmd];
+          if (cmd.startsWith('shell:')) return null;
+          throw `Command ${cmd} not found`;
+        },
+        listen: () => () => {},
+        __emit: () => {},
+      };
+    });
+    await page.goto(origin);
+    await page.waitForSelector('text=Gross.skplan');
+    await page.evaluate(() => window.__benchPlanText);
+    opens.push(await timeOpen(page, 'Gross.skplan'));
+    parses.push(await timeParse(page));
+    await page.close();
+  }
+  return { open: median(opens), parse: median(parses) };
+}
+
+async function startBridge(bin) {
+  const token = crypto.randomBytes(24).toString('hex');
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-bench-'));
+  const child = spawn(bin, ['--port', '0', '--token', token, '--dist', dist], {
+    env: { ...process.env, XDG_DATA_HOME: home },
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const port = await new Promise((done, fail) => {
+    createInterface({ input: child.stdout }).once('line', (line) => {
+      const m = /^listening 127\.0\.0\.1:(\d+)$/.exec(line);
+      m ? done(Number(m[1])) : fail(new Error(line));
+    });
+    child.once('exit', (code) => fail(new Error(`skarvell-bridge endete mit ${code}`)));
+  });
+  const origin = `http://127.0.0.1:${port}`;
+  const post = async (p, body) => {
+    const r = await fetch(origin + p, {
+      method: 'POST',
+      headers: { 'X-Bridge-Token': token, 'Content-Type': 'application/json' },
+      body: JSON.stringify(body),
+    });
+    return r.json();
+  };
+  return {
+    url: `${origin}/?token=${token}`,
+    call: (cmd, args = {}) => post('/ipc', { cmd, args }),
+    queueOpen: (answer) => post('/test/dialogs', { answers: [{ op: 'dialog.open', answer }] }),
+    stop: () => {
+      child.kill();
+      fs.rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+async function throughHost(browser, bin) {
+  const bridge = await startBridge(bin);
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-bench-plans-'));
+  try {
+    const file = path.join(folder, 'Gross.skplan');
+    const saved = await bridge.call('save_plan', { path: file, document: JSON.parse(text) });
+    if (saved.err !== undefined) return { skipped: `save_plan: ${JSON.stringify(saved.err)}` };
+    await bridge.call('unlock_plan');
+    const opens = [];
+    const parses = [];
+    for (let run = 0; run < RUNS; run++) {
+      const page = await browser.newPage();
+      await page.goto(bridge.url);
+      await page.waitForSelector('h1');
+      // The page's policy allows no other origin, so the text is handed in.
+      await page.evaluate((t) => {
+        window.__benchPlanText = Promise.resolve(t);
+      }, text);
+      await bridge.queueOpen(file);
+      opens.push(await timeOpen(page, 'Öffnen…'));
+      parses.push(await timeParse(page));
+      await page.close();
+      await bridge.call('unlock_plan');
+    }
+    return { open: median(opens), parse: median(parses) };
+  } finally {
+    bridge.stop();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 const server = http.createServer((req, res) => {
+  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
   const p = new URL(req.url, 'http://x').pathname;
   if (p === '/plan.json') {
     res.writeHead(200, { 'content-type': 'application/json' });
@@ -96,15 +247,6 @@ const server = http.createServer((req, res) => {
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-function findChromium() {
-  if (process.env.SKARVELL_CHROMIUM) return process.env.SKARVELL_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const c = path.join(dir, 'chromium');
-    if (path.isAbsolute(dir) && fs.existsSync(c)) return c;
-  }
-  throw new Error('chromium nicht gefunden (PATH oder SKARVELL_CHROMIUM)');
-}
-
 const browser = await chromium.launch({
   executablePath: findChromium(),
   args: [
@@ -116,76 +258,23 @@ const browser = await chromium.launch({
     '--disable-sync',
   ],
 });
-const opens = [];
-const parses = [];
+const report = (name, r) => {
+  if (r.skipped) return console.log(`${name}: not measured (${r.skipped})`);
+  console.log(
+    `${name}: open ${r.open.toFixed(1)} ms, JSON.parse alone (peer) ${r.parse.toFixed(1)} ms, ratio ${(r.open / r.parse).toFixed(2)}x (goal: at most 3x)`,
+  );
+};
 try {
-  for (let run = 0; run < RUNS; run++) {
-    const page = await browser.newPage();
-    await page.addInitScript(() => {
-      const answers = {
-        list_templates: [],
-        recent_files: ['/bench/Gross.skplan'],
-        last_draft: null,
-        update_config: { currentVersion: '0.11.0', url: null },
-        list_autosaves: [],
-        take_startup_action: { kind: 'none' },
-        lock_holder: null,
-        lock_plan: null,
-        unlock_plan: null,
-      };
-      const planText = fetch('/plan.json').then((r) => r.text());
-      window.__benchPlanText = planText;
-      window.__SKARVELL__ = {
-        invoke: async (cmd) => {
-          if (cmd === 'open_plan') return JSON.parse(await planText);
-          if (cmd in answers) return answers[cmd];
-          if (cmd.startsWith('shell:')) return null;
-          throw `Command ${cmd} not found`;
-        },
-        listen: () => () => {},
-        __emit: () => {},
-      };
-    });
-    await page.goto(origin);
-    await page.waitForSelector('text=Gross.skplan');
-    await page.evaluate(() => window.__benchPlanText);
-    opens.push(
-      await page.evaluate(
-        () =>
-          new Promise((done) => {
-            const t0 = performance.now();
-            const seen = new MutationObserver(() => {
-              if (document.querySelector('[data-testid="plan-title"]')) {
-                seen.disconnect();
-                done(performance.now() - t0);
-              }
-            });
-            seen.observe(document.body, { childList: true, subtree: true });
-            [...document.querySelectorAll('button')]
-              .find((b) => b.textContent.includes('Gross.skplan'))
-              .click();
-          }),
-      ),
-    );
-    parses.push(
-      await page.evaluate(async () => {
-        const t = await window.__benchPlanText;
-        const t0 = performance.now();
-        JSON.parse(t);
-        return performance.now() - t0;
-      }),
-    );
-    await page.close();
-  }
+  console.log(
+    `document text: ${(text.length / 1e6).toFixed(1)} MB, ${ENTITIES} entities, median of ${RUNS} runs`,
+  );
+  const bin = path.join(root, 'build/bin/skarvell-bridge');
+  report(
+    'through the host',
+    fs.existsSync(bin) ? await throughHost(browser, bin) : { skipped: `${bin} fehlt` },
+  );
+  report('in-page host', await inPage(browser, origin));
 } finally {
   await browser.close();
   server.close();
 }
-const open = median(opens);
-const parse = median(parses);
-console.log(
-  `document text: ${(text.length / 1e6).toFixed(1)} MB, ${ENTITIES} entities, median of ${RUNS} runs`,
-);
-console.log(`open from the start page to the editor: ${open.toFixed(1)} ms`);
-console.log(`JSON.parse alone (peer):                ${parse.toFixed(1)} ms`);
-console.log(`ratio: ${(open / parse).toFixed(2)}x (goal: at most 3x)`);
