@@ -1,24 +1,12 @@
 // Guides are endless construction lines of a page. For snapping, trimming and extending they stand in
 // as very long line entities that never enter the document.
 
-import type { Entity, Guide, Orientation, Page, PaperFormat, Point } from '@/app/types';
+import type { Entity, Guide, Page, Point } from '@/app/types';
+import { sheetSize } from '@/lib/sheet';
 import { DEG } from './basics';
 
 export const GUIDE_PREFIX = 'guide:';
 const GUIDE_STROKE = '#0ea5e9';
-
-const PORTRAIT: Record<PaperFormat, readonly [number, number]> = {
-  A0: [841, 1189],
-  A1: [594, 841],
-  A2: [420, 594],
-  A3: [297, 420],
-  A4: [210, 297],
-};
-
-function sheetDiagonal(format: PaperFormat, orientation: Orientation): number {
-  const [w, h] = PORTRAIT[format] ?? PORTRAIT.A4;
-  return orientation === 'landscape' ? Math.hypot(h, w) : Math.hypot(w, h);
-}
 
 // Far beyond any sheet the editor allows (A0 at 1:10000 reaches about 4.4e7 mm); only a crafted scale
 // ratio gets near it, and it keeps the ends of a guide finite.
@@ -26,7 +14,8 @@ const MAX_REACH = 1e12;
 
 /** Half the length of the segment standing for a guide: three sheet diagonals in world mm. */
 export function guideReach(page: Page): number {
-  const r = sheetDiagonal(page.setup.format, page.setup.orientation) * page.setup.scale.ratio * 3;
+  const [w, h] = sheetSize(page.setup.format, page.setup.orientation);
+  const r = Math.hypot(w, h) * page.setup.scale.ratio * 3;
   return r > 0 ? Math.min(r, MAX_REACH) : 0;
 }
 
