@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "base/base64.hpp"
+
 #ifndef SKARVELL_UPDATE_PUBKEY
 #define SKARVELL_UPDATE_PUBKEY ""
 #endif
@@ -62,6 +64,24 @@ const std::vector<std::string>& granted_shell_operations() {
 
 std::string_view built_in_update_pubkey() { return SKARVELL_UPDATE_PUBKEY; }
 
+Result<void, std::string> check_update_pubkey(std::string_view base64_text) {
+    auto file = base64_decode(base64_text);
+    if (!file) return Err{"Update-Schlüssel ist kein Base64-Text: " + file.error()};
+    std::string_view text = *file;
+    constexpr std::string_view comment = "untrusted comment: ";
+    size_t eol = text.find('\n');
+    if (text.substr(0, comment.size()) != comment || eol == std::string_view::npos) {
+        return Err{std::string("Update-Schlüssel ohne Kommentarzeile")};
+    }
+    std::string_view key = text.substr(eol + 1);
+    while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.remove_suffix(1);
+    auto record = base64_decode(key);
+    if (!record || record->size() != 42 || record->substr(0, 2) != "Ed") {
+        return Err{std::string("Update-Schlüssel ist kein Ed25519-Schlüssel im minisign-Format")};
+    }
+    return {};
+}
+
 Result<HostConfiguration, std::string> build_host_configuration(EmbeddedAssetSet assets) {
     HostConfiguration c;
     c.product_name = std::string(kProductName);
@@ -75,6 +95,9 @@ Result<HostConfiguration, std::string> build_host_configuration(EmbeddedAssetSet
     c.csp = content_security_policy();
     c.grant = granted_shell_operations();
     c.updater.pubkey = std::string(built_in_update_pubkey());
+    if (!c.updater.pubkey.empty()) {
+        if (auto key = check_update_pubkey(c.updater.pubkey); !key) return Err{std::move(key).error()};
+    }
     c.dev_url = "http://localhost:5173";
     if (c.dev_url.rfind("http://", 0) != 0 && c.dev_url.rfind("https://", 0) != 0) {
         return Err{"invalid development address " + c.dev_url};

@@ -85,10 +85,16 @@ std::string content_security_policy();
 // The shell operations granted to the page; everything else under "shell:" is refused.
 const std::vector<std::string>& granted_shell_operations();
 
-// The update public key the program was built with.
+// The update public key the program was built with (the build setting SKARVELL_UPDATE_PUBKEY): base64 of
+// a minisign public key file. Empty when the build names none; then no installer verifies.
 std::string_view built_in_update_pubkey();
 
-// Fails only if one of the built-in literals does not parse (the version, the development address).
+// Whether a text is such a key: base64 of "untrusted comment: …" and a line with the base64 of the
+// Ed25519 key record (algorithm "Ed", key id, 32 key bytes).
+Result<void, std::string> check_update_pubkey(std::string_view base64_text);
+
+// Fails only if one of the built-in literals does not parse (the version, the development address, a
+// given update key).
 Result<HostConfiguration, std::string> build_host_configuration(EmbeddedAssetSet assets);
 
 }  // namespace sk::host

@@ -125,3 +125,38 @@ TEST(PagePolicy, AssetPathsOfAppAddresses) {
 
 }  // namespace
 }  // namespace sk::host
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "base/base64.hpp"
+
+namespace sk::host {
+namespace {
+
+std::string fixture(const char* name) {
+    const char* root = std::getenv("SKARVELL_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : ".") + "/apps/desktop/host/tests/fixtures/" + name,
+                     std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(UpdateKey, MinisignPublicKeyFiles) {
+    std::string file = fixture("update-test.pub");  // made with minisign -G
+    ASSERT_FALSE(file.empty());
+    std::string key = base64_encode(file);
+    EXPECT_EQ(key.size(), 152u);
+    EXPECT_TRUE(check_update_pubkey(key).ok());
+    std::string no_comment = file.substr(file.find('\n') + 1);
+    std::string short_key = file.substr(0, file.size() - 5) + "\n";
+    for (const std::string& bad : {base64_encode(no_comment), base64_encode(short_key), std::string("RWQ="),
+                                   key.substr(1), std::string("not base64")}) {
+        EXPECT_FALSE(check_update_pubkey(bad).ok()) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace sk::host
