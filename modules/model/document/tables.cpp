@@ -245,6 +245,7 @@ constexpr Field kTitleBlockDraft[] = {
     field<&TitleBlockDraft::fields>("fields"),
     field<&TitleBlockDraft::legend_languages>("legendLanguages"),
 };
+constexpr Field kDraftIssue[] = {field<&DraftIssue::field>("field"), field<&DraftIssue::message>("message")};
 constexpr Field kNewPlanDraft[] = {
     field<&NewPlanDraft::plan_type>("planType"),
     field<&NewPlanDraft::sheet>("sheet"),
@@ -327,6 +328,7 @@ SK_RECORD(Document, "Document", kDocument)
 SK_RECORD(SheetDraft, "SheetDraft", kSheetDraft)
 SK_RECORD(TitleBlockDraft, "TitleBlockDraft", kTitleBlockDraft)
 SK_RECORD(NewPlanDraft, "NewPlanDraft", kNewPlanDraft)
+SK_RECORD(DraftIssue, "DraftIssue", kDraftIssue)
 
 namespace {
 
