@@ -209,13 +209,53 @@ bool operator==(const Value& a, const Value& b) noexcept {
     return true;
 }
 
+namespace {
+// Byte order of keys, as std::string compares them; most keys already differ in their first
+// byte, which is tested before the library comparison.
+inline bool key_less(const std::string& a, const std::string& b) noexcept {
+    if (!a.empty() && !b.empty() && a[0] != b[0])
+        return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
+    return a < b;
+}
+}  // namespace
+
 void sort_members(Object& members) {
     std::size_t n = members.size();
     bool in_order = true;
-    for (std::size_t i = 1; i < n && in_order; ++i) in_order = members[i - 1].key < members[i].key;
+    for (std::size_t i = 1; i < n && in_order; ++i) in_order = key_less(members[i - 1].key, members[i].key);
     if (in_order) return;
-    std::stable_sort(members.begin(), members.end(),
-                     [](const Member& x, const Member& y) { return x.key < y.key; });
+    if (n <= 32) {
+        // Most objects are small records: sort their positions, which are one byte each, and
+        // then move each member once into its place, instead of a stable sort that takes a
+        // buffer from the heap for every object.
+        std::uint8_t order[32];
+        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint8_t>(i);
+        for (std::size_t i = 1; i < n; ++i) {
+            const std::uint8_t t = order[i];
+            std::size_t j = i;
+            for (; j > 0 && key_less(members[t].key, members[order[j - 1]].key); --j) order[j] = order[j - 1];
+            order[j] = t;
+        }
+        bool placed[32] = {};
+        for (std::size_t k = 0; k < n; ++k) {
+            if (placed[k] || order[k] == k) continue;
+            Member held = std::move(members[k]);
+            std::size_t j = k;
+            while (true) {
+                placed[j] = true;
+                const std::size_t from = order[j];
+                if (from == k) {
+                    members[j] = std::move(held);
+                    break;
+                }
+                members[j] = std::move(members[from]);
+                j = from;
+            }
+        }
+    } else {
+        std::stable_sort(members.begin(), members.end(),
+                         [](const Member& x, const Member& y) { return x.key < y.key; });
+    }
     // Of each run of equal keys the last one (the last in the text) stays.
     std::size_t out = 0;
     for (std::size_t i = 0; i < n; ++i) {

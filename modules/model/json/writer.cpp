@@ -88,12 +88,36 @@ constexpr auto kEscape = [] {
 
 }  // namespace
 
+// Whether one of eight bytes is a quotation mark, a backslash or below U+0020 (the exact
+// zero-byte and less-than tests on a machine word).
+static inline bool has_escape(std::uint64_t w) noexcept {
+    constexpr std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    auto has_zero = [](std::uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+    const bool below_space = ((w - ones * 0x20) & ~w & highs) != 0;
+    return below_space || has_zero(w ^ (ones * '"')) || has_zero(w ^ (ones * '\\'));
+}
+
 void WriterBase::put_string(std::string_view s) {
-    put('"');
     const char* p = s.data();
     const char* end = p + s.size();
+    // The common case, a text without anything to escape, goes into the buffer in one piece.
+    const char* q = p;
+    for (std::uint64_t w; end - q >= 8; q += 8) {
+        std::memcpy(&w, q, 8);
+        if (has_escape(w)) break;
+    }
+    while (q < end && !kEscape.v[static_cast<unsigned char>(*q)]) ++q;
+    if (q == end && s.size() + 2 <= cap_ - pos_) {
+        char* out = buf_.get() + pos_;
+        out[0] = '"';
+        std::memcpy(out + 1, p, s.size());
+        out[s.size() + 1] = '"';
+        pos_ += s.size() + 2;
+        return;
+    }
+    put('"');
     const char* run = p;
-    for (; p < end; ++p) {
+    for (p = q; p < end; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (!kEscape.v[c]) continue;
         if (p > run) put(std::string_view(run, static_cast<std::size_t>(p - run)));
@@ -162,9 +186,26 @@ void WriterBase::put_i64(std::int64_t v) {
 
 // ---- pretty ----
 
+namespace {
+// A line feed and the indentation of 127 levels, handed out in one piece per line.
+struct IndentLine {
+    char text[1 + 2 * 127];
+    constexpr IndentLine() : text() {
+        text[0] = '\n';
+        for (std::size_t i = 1; i < sizeof text; ++i) text[i] = ' ';
+    }
+};
+constexpr IndentLine kIndentLine;
+}  // namespace
+
 void PrettyJsonWriter::newline_indent() {
-    put('\n');
-    for (std::uint32_t i = 0; i < depth_; ++i) put(std::string_view("  "));
+    std::size_t want = 1 + 2 * static_cast<std::size_t>(depth_);
+    if (want <= sizeof kIndentLine.text) {
+        put(std::string_view(kIndentLine.text, want));
+        return;
+    }
+    put(std::string_view(kIndentLine.text, sizeof kIndentLine.text));
+    for (want -= sizeof kIndentLine.text; want > 0; want -= 2) put(std::string_view("  "));
 }
 
 bool PrettyJsonWriter::open(char c) {
