@@ -42,10 +42,17 @@ std::optional<std::string> read_update_url(ServiceState& svc) {
     return svc.settings.record.update_url;
 }
 
-void store_update_url(ServiceState& svc, std::optional<std::string> url) {
+Result<void, SettingsError> change_settings(ServiceState& svc, const std::function<void(Settings&)>& change) {
     std::lock_guard g(svc.settings_mutex);
-    svc.settings.record.update_url = std::move(url);
-    save_settings_logged(svc.settings_path, svc.settings);
+    Settings before = svc.settings.record;
+    change(svc.settings.record);
+    auto written = write_settings(svc.settings_path, svc.settings);
+    if (!written) svc.settings.record = std::move(before);
+    return written;
+}
+
+Result<void, SettingsError> store_update_url(ServiceState& svc, std::optional<std::string> url) {
+    return change_settings(svc, [&](Settings& s) { s.update_url = std::move(url); });
 }
 
 void push_recent_file(ServiceState& svc, std::string path) {
@@ -54,26 +61,26 @@ void push_recent_file(ServiceState& svc, std::string path) {
     save_settings_logged(svc.settings_path, svc.settings);
 }
 
-bool save_settings_logged(const fs::path& path, SettingsSlot& slot) {
+Result<void, SettingsError> write_settings(const fs::path& path, SettingsSlot& slot) {
     if (slot.keep_existing_file) {
         auto kept = keep_damaged_file(path);
+        // Writing now would destroy the only copy of what the user had: the write waits until the
+        // damaged file is safe.
         if (!kept) {
-            // Writing now would destroy the only copy of what the user had: keep the change in
-            // memory and try again with the next write.
-            host::diag(SettingsError{SettingsError::Kind::Write,
-                                     "die beschädigte Datei konnte nicht aufbewahrt werden: " + kept.error()}
-                           .text());
-            return false;
+            return Err{
+                SettingsError{SettingsError::Kind::Write,
+                              "die beschädigte Datei konnte nicht aufbewahrt werden: " + kept.error()}};
         }
         slot.keep_existing_file = false;
         if (!kept->empty()) host::diag("beschädigte settings.json aufbewahrt als " + kept->string());
     }
-    auto saved = save_settings(path, slot.record);
-    if (!saved) {
-        host::diag(saved.error().text());
-        return false;
-    }
-    return true;
+    return save_settings(path, slot.record);
+}
+
+bool save_settings_logged(const fs::path& path, SettingsSlot& slot) {
+    auto written = write_settings(path, slot);
+    if (!written) host::diag(written.error().text());
+    return written.ok();
 }
 
 bool holds_plan_lock(ServiceState& svc, std::string_view plan_path) {

@@ -3,6 +3,7 @@
 // after start sits behind a lock of its own; a body takes one of them at a time.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -64,11 +65,19 @@ Result<std::shared_ptr<ServiceState>, std::string> create_service_state(std::fil
 
 void set_resource_dwg_converter(ServiceState& svc, std::filesystem::path path);
 std::optional<std::string> read_update_url(ServiceState& svc);
-void store_update_url(ServiceState& svc, std::optional<std::string> url);
+// Sets or (with none) removes the custom update location and writes the settings. Changing it is the
+// whole purpose of its command, so a failed write is that command's error; the change is then taken
+// back, so that memory and file keep agreeing.
+Result<void, SettingsError> store_update_url(ServiceState& svc, std::optional<std::string> url);
+// The same for any change whose command exists to make it (the chosen DWG converter, say).
+Result<void, SettingsError> change_settings(ServiceState& svc, const std::function<void(Settings&)>& change);
 // Puts the path first in the recent files and writes the settings; never fails.
 void push_recent_file(ServiceState& svc, std::string path);
-// Writes the settings held under the settings lock; a failure becomes a "[skarvell] " line.
-// Returns whether the file was written.
+// Writes the settings held under the settings lock, first keeping aside a file that could not be
+// read at start.
+Result<void, SettingsError> write_settings(const std::filesystem::path& path, SettingsSlot& slot);
+// The same for writes that come along with another change (recent files, the last draft): a failure
+// becomes a "[skarvell] " line. Returns whether the file was written.
 bool save_settings_logged(const std::filesystem::path& path, SettingsSlot& slot);
 
 // Plan lock and stamp bookkeeping, each under its own mutex.

@@ -240,3 +240,26 @@ TEST(StartupAction, IsTakenOnceAndLastSessionOpensTheNewestFileThatExists) {
 
 }  // namespace
 }  // namespace sk::cmd
+
+namespace sk::cmd {
+namespace {
+
+TEST(UpdateUrl, AFailedWriteIsTheErrorAndTakesTheChangeBack) {
+    test::TempDir dir;
+    auto svc = create_service_state(dir / "settings.json", host::StartupAction::none()).value();
+    ASSERT_TRUE(store_update_url(*svc, "https://u.example/").ok());
+    EXPECT_EQ(read_update_url(*svc), std::optional<std::string>("https://u.example/"));
+    ASSERT_TRUE(store_update_url(*svc, std::nullopt).ok());
+    EXPECT_EQ(read_update_url(*svc), std::nullopt);
+
+    test::write_text(dir / "blocker", "");
+    auto blocked =
+        create_service_state(dir / "blocker" / "settings.json", host::StartupAction::none()).value();
+    auto r = store_update_url(*blocked, "https://u.example/");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().text().rfind("Einstellungen konnten nicht gespeichert werden: ", 0), 0u);
+    EXPECT_EQ(read_update_url(*blocked), std::nullopt);
+}
+
+}  // namespace
+}  // namespace sk::cmd
