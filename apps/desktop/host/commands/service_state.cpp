@@ -23,8 +23,6 @@ ServiceState::ServiceState(fs::path path, host::StartupAction action, SettingsLo
       settings{std::move(loaded.settings), loaded.keep_existing_file},
       startup_action(std::move(action)) {}
 
-fs::path ServiceState::data_dir() const { return settings_path.parent_path(); }
-
 Result<std::shared_ptr<ServiceState>, std::string> create_service_state(fs::path settings_path,
                                                                         host::StartupAction action) {
     SettingsLoad loaded = load_settings(settings_path);

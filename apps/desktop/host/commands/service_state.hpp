@@ -54,9 +54,6 @@ struct ServiceState {
     // Keyed by plan_path_key, so that two spellings of one plan share an entry.
     std::mutex stamps_mutex;
     std::unordered_map<std::string, FileStamp> known_file_stamps;
-
-    // The folder of the settings file, where the other per-user files lie too.
-    std::filesystem::path data_dir() const;
 };
 
 // Reads "settings.json" (its warning goes to stderr) and builds the state.
