@@ -311,6 +311,22 @@ TEST(JsonWriteValue, RoundTripsParsedTexts) {
     EXPECT_EQ(to_compact_text(*v), "{\"a\":null,\"z\":[1,{\"y\":\"\xC3\xA4\"}]}");
 }
 
+TEST(JsonPrettyWriter, IndentsEveryLevel) {
+    // Deeper than any precomputed indentation, so both ways of indenting are used.
+    const int depth = 100;
+    std::string want;
+    for (int i = 0; i < depth; ++i) want += (i ? "\n" + std::string(2 * i, ' ') : "") + "[";
+    want += "\n" + std::string(2 * depth, ' ') + "1,\n" + std::string(2 * depth, ' ') + "\"a\"";
+    for (int i = depth - 1; i >= 0; --i) want += "\n" + std::string(2 * i, ' ') + "]";
+    EXPECT_EQ(written<PrettyJsonWriter>([&](auto& w) {
+                  for (int i = 0; i < depth; ++i) w.begin_array();
+                  w.u32(1);
+                  w.string("a");
+                  for (int i = 0; i < depth; ++i) w.end_array();
+              }),
+              want);
+}
+
 TEST(JsonWriteValue, VeryDeepValuesWithoutRecursion) {
     Value v;
     for (int i = 0; i < 200000; ++i) {
