@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <future>
+#include <thread>
 
 #include "json_view.hpp"
 #include "page_script.hpp"
@@ -248,6 +249,36 @@ void Bridge::serve_connection(int fd) {
         if (::recv(fd, sink, sizeof sink, 0) <= 0) break;
     }
     ::close(fd);
+}
+
+void Bridge::serve(int listen_fd, int stop_fd, int max_connections) {
+    for (;;) {
+        pollfd fds[2] = {{listen_fd, POLLIN, 0}, {stop_fd, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) continue;
+        if (fds[1].revents) return;
+        if (!(fds[0].revents & POLLIN)) continue;
+        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd < 0) continue;
+        {
+            std::lock_guard lock(idle_mutex_);
+            if (active_ >= max_connections) {
+                write_all(fd, serialize_response(status_only(503)));
+                ::close(fd);
+                continue;
+            }
+            ++active_;
+        }
+        std::thread([this, fd] {
+            serve_connection(fd);
+            std::lock_guard lock(idle_mutex_);
+            if (--active_ == 0) idle_.notify_all();
+        }).detach();
+    }
+}
+
+bool Bridge::wait_idle(std::chrono::milliseconds wait) {
+    std::unique_lock lock(idle_mutex_);
+    return idle_.wait_for(lock, wait, [&] { return active_ == 0; });
 }
 
 Result<std::pair<int, std::uint16_t>, std::string> listen_loopback(std::uint16_t port) {

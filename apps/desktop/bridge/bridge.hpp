@@ -18,8 +18,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -67,6 +69,14 @@ class Bridge {
     // Serves one connected socket: one request, one response, then closes it.
     void serve_connection(int fd);
 
+    // Accepts connections on listen_fd, each served on a thread of its own, until stop_fd turns
+    // readable. At most max_connections are served at once; one more is answered 503 and closed.
+    void serve(int listen_fd, int stop_fd, int max_connections = 64);
+
+    // Waits up to `wait` for the connections in progress to end; true when none is left, after
+    // which the bridge may be destroyed.
+    bool wait_idle(std::chrono::milliseconds wait);
+
     // Ends every wait for events and stops running commands after the one in progress.
     void shut_down();
 
@@ -85,6 +95,9 @@ class Bridge {
     BridgeConfig config_;
     StaticFiles files_;
     std::atomic<std::uint16_t> port_{0};
+    std::mutex idle_mutex_;
+    std::condition_variable idle_;
+    int active_ = 0;  // connections being served, under idle_mutex_
     EventLog events_;
     BrowserShell shell_;
     std::unique_ptr<App> app_;

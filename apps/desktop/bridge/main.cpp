@@ -2,28 +2,21 @@
 // Test-only: serves the built user interface and the host's command table on 127.0.0.1, so that
 // browser tests drive the real host. The first line on stdout is "listening 127.0.0.1:PORT".
 
-#include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <thread>
 
 #include "bridge.hpp"
 #include "cli.hpp"
 #include "shell/app_parts.hpp"
 
 namespace {
-
-constexpr int kMaxConnections = 64;
 
 void fail(const std::string& text) {
     std::fprintf(stderr, "[skarvell-bridge] %s\n", text.c_str());
@@ -84,33 +77,12 @@ int main(int argc, char** argv) {
     std::printf("listening 127.0.0.1:%u\n", static_cast<unsigned>(port));
     std::fflush(stdout);
 
-    std::atomic<int> active{0};
-    for (;;) {
-        pollfd fds[2] = {{listen_fd, POLLIN, 0}, {sig_fd, POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) continue;
-        if (fds[1].revents) break;
-        if (!(fds[0].revents & POLLIN)) continue;
-        int fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) continue;
-        if (active.load() >= kMaxConnections) {
-            write_all(fd, serialize_response(text_response(503, "too many connections\n")));
-            ::close(fd);
-            continue;
-        }
-        ++active;
-        std::thread([b = bridge.get(), fd, &active] {
-            b->serve_connection(fd);
-            --active;
-        }).detach();
-    }
-
+    bridge->serve(listen_fd, sig_fd);
     ::close(listen_fd);
     bridge->shut_down();
     // Connections still open are answered by now or about to be; give them a moment, then let the
     // command table release what it holds (plan and autosave locks) before the process ends.
-    for (int i = 0; i < 50 && active.load() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    if (active.load() == 0) bridge.reset();
+    if (bridge->wait_idle(std::chrono::seconds(2))) bridge.reset();
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(0);
