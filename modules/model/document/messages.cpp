@@ -34,7 +34,8 @@ std::string record_text(const schema::RecordTable& table) {
 }
 
 std::string record_array_text(const schema::RecordTable& table) {
-    const std::size_t n = table.fields.size();
+    std::size_t n = 0;
+    for (const schema::Field& f : table.fields) n += f.presence != schema::Presence::WriteOnly;
     return record_text(table) + " with " + std::to_string(n) + (n == 1 ? " element" : " elements");
 }
 

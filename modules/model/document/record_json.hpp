@@ -1,9 +1,15 @@
 #pragma once
 // Reading and writing any described record (schema.hpp) through the one engine.
 //
-// Reading takes a parsed JSON value in the document view (members in ascending byte order of
-// their keys, each key once) and consumes it: texts are moved into the record, not copied.
+// Records come from three sources, read by the same tables:
+//  - "document.json" and command arguments: a parsed value in the document view (members in
+//    ascending byte order of their keys, each key once, the last of repeated keys kept);
+//  - a JSON text of its own (the symbol library file, a phone's upload, the last draft kept in
+//    the settings): members in the order of the text, a repeated key refused, and every message
+//    followed by " at line L column C".
+// Reading consumes the parsed value: texts are moved into the record, not copied.
 // Writing streams the record into a JSON writer; it neither flushes nor finishes the writer.
+// Replies to commands are the compact form (reply_json).
 
 #include <cmath>
 #include <cstdint>
@@ -14,6 +20,7 @@
 #include "base/result.hpp"
 #include "model/document/errors.hpp"
 #include "model/document/schema.hpp"
+#include "model/json/parse.hpp"
 #include "model/json/value.hpp"
 #include "model/json/writer.hpp"
 
@@ -47,6 +54,7 @@ class JsonOut {
     virtual bool boolean(bool b) = 0;
     virtual bool null() = 0;
     virtual bool u32(std::uint32_t v) = 0;
+    virtual bool u64(std::uint64_t v) = 0;
     virtual bool i64(std::int64_t v) = 0;
     virtual bool f64(double v) = 0;
     virtual const json::WriteError* error() const = 0;
@@ -68,6 +76,7 @@ class JsonOutFor final : public JsonOut {
     bool boolean(bool b) override { return w_.boolean(b); }
     bool null() override { return w_.null(); }
     bool u32(std::uint32_t v) override { return w_.u32(v); }
+    bool u64(std::uint64_t v) override { return w_.u64(v); }
     bool i64(std::int64_t v) override { return w_.i64(v); }
     bool f64(double v) override { return w_.f64(v); }
     const json::WriteError* error() const override { return w_.error(); }
@@ -91,7 +100,19 @@ struct WriteOptions {
 namespace schema {
 Result<void, WriteError> write_value(JsonOut& out, const Codec& codec, const void* value,
                                      const WriteOptions& options);
-}
+// Parses the text in text order (nesting bounded as every parse) and reads the value from it;
+// the message of a failure carries the position suffix.
+Result<void, ReadError> read_text(const Codec& codec, std::string_view text, void* out);
+// The compact text of a value: floats that are not finite become null, as replies write them.
+Result<std::string, WriteError> compact_text(const Codec& codec, const void* value);
+}  // namespace schema
+
+// The rules a reader follows, by where its JSON comes from.
+enum class ReadMode : std::uint8_t {
+    Document,  // "document.json" of a plan file
+    Argument,  // one argument of a command, parsed by the command channel
+    Text,      // a JSON text of its own, parsed here
+};
 
 // Reads a record (or list, map, tagged union) from a parsed JSON value, which it consumes.
 template <class T>
@@ -104,6 +125,34 @@ Result<T, ReadError> read_json_value(json::Value& value) {
 template <class T>
 Result<T, ReadError> read_json_value(json::Value&& value) {
     return read_json_value<T>(value);
+}
+
+// One command argument's value (which it consumes). The argument rules are those of
+// "document.json": both come as a parsed value in the document view.
+template <class T>
+Result<T, ReadError> read_argument(json::Value& value) {
+    return read_json_value<T>(value);
+}
+template <class T>
+Result<T, ReadError> read_argument(json::Value&& value) {
+    return read_json_value<T>(value);
+}
+
+// A record from a JSON text of its own: the text must hold one value and nothing but blanks
+// after it. Messages end with " at line L column C"; the position is kept beside them.
+template <class T>
+Result<T, ReadError> read_json_text(std::string_view text) {
+    T out{};
+    auto r = schema::read_text(schema::ValueType<T>::codec, text, &out);
+    if (!r) return Err{std::move(r).error()};
+    return out;
+}
+
+// The compact JSON text of a command's result: members in table order, no blanks, floats that
+// are not finite as null.
+template <class T>
+Result<std::string, WriteError> reply_json(const T& value) {
+    return schema::compact_text(schema::ValueType<T>::codec, &value);
 }
 
 // Writes a record into a pretty or compact writer, member by member.

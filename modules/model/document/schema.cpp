@@ -10,6 +10,7 @@
 
 #include "model/document/messages.hpp"
 #include "model/document/record_json.hpp"
+#include "model/json/describe.hpp"
 
 namespace sk::doc::schema {
 
@@ -53,6 +54,7 @@ class Reader {
         return true;
     }
     bool read_enum(const Codec& codec, Value& v, void* out, Source src);
+    bool read_untagged(const Codec& codec, Value& v, void* out, Source src, std::uint32_t depth);
     bool read_record(const RecordTable& table, Value& v, void* out, Source src, std::uint32_t depth);
     bool read_members(const RecordTable& table, Object& members, json::Position end, Skip skip, void* out,
                       Source src, std::uint32_t depth);
@@ -75,14 +77,16 @@ bool Skip::operator()(std::string_view key) const noexcept {
     if (has_tag && same_key(key, tag)) return true;
     if (own)
         for (const Field& f : own->fields)
-            if (f.presence != Presence::Flatten && same_key(f.key, key)) return true;
+            if (f.presence != Presence::Flatten && f.presence != Presence::WriteOnly && same_key(f.key, key))
+                return true;
     return false;
 }
 
 int find_field(const RecordTable& table, std::string_view key) noexcept {
     for (std::size_t i = 0; i < table.fields.size(); ++i) {
         const Field& f = table.fields[i];
-        if (same_key(f.key, key) && f.presence != Presence::Flatten) return static_cast<int>(i);
+        if (same_key(f.key, key) && f.presence != Presence::Flatten && f.presence != Presence::WriteOnly)
+            return static_cast<int>(i);
     }
     return -1;
 }
@@ -108,6 +112,26 @@ bool Reader::read(const Codec& codec, Value& v, void* out, Source src, std::uint
             if (!v.is_number()) return type_error(v, "f64");
             *static_cast<double*>(out) = v.to_double();
             return true;
+        case Kind::F32: {
+            if (!v.is_number()) return type_error(v, "f32");
+            const auto f = static_cast<float>(v.to_double());
+            // An overflowing size would reach the export as an infinite page.
+            if (!std::isfinite(f)) return value_error(v, "f32");
+            *static_cast<float*>(out) = f;
+            return true;
+        }
+        case Kind::U64:
+            if (v.is_uint()) {
+                *static_cast<std::uint64_t*>(out) = v.as_uint();
+                return true;
+            }
+            if (v.is_negint()) return value_error(v, "usize");
+            return type_error(v, "usize");
+        case Kind::Any:
+            *static_cast<json::Value*>(out) = std::move(v);
+            return true;
+        case Kind::Untagged:
+            return read_untagged(codec, v, out, src, depth);
         case Kind::U32:
             if (v.is_uint()) {
                 if (v.as_uint() > std::numeric_limits<std::uint32_t>::max()) return value_error(v, "u32");
@@ -192,6 +216,16 @@ bool Reader::read_enum(const Codec& codec, Value& v, void* out, Source src) {
     return type_error(v, "string or map");
 }
 
+bool Reader::read_untagged(const Codec& codec, Value& v, void* out, Source src, std::uint32_t depth) {
+    const UntaggedTable& u = *codec.untagged;
+    for (std::size_t i = 0; i < u.alternatives.size(); ++i) {
+        // Alternatives are scalars, whose readers take nothing from a value they refuse.
+        Reader attempt;
+        if (attempt.read(*u.alternatives[i], v, codec.emplace(out, i), src, depth)) return true;
+    }
+    return fail("data did not match any variant of untagged enum " + std::string(u.name), v.position());
+}
+
 bool Reader::read_record(const RecordTable& table, Value& v, void* out, Source src, std::uint32_t depth) {
     if (v.is_object()) {
         if (!deeper(v, depth)) return false;
@@ -239,7 +273,8 @@ bool Reader::read_members(const RecordTable& table, Object& members, json::Posit
 
 bool Reader::read_elements(const RecordTable& table, Value* elements, std::size_t n, json::Position at,
                            void* out, Source src, std::uint32_t depth) {
-    const std::size_t count = table.fields.size();
+    std::size_t count = table.fields.size();
+    while (count > 0 && table.fields[count - 1].presence == Presence::WriteOnly) --count;
     for (std::size_t i = 0; i < count; ++i) {
         const Field& f = table.fields[i];
         if (i < n) {
@@ -342,6 +377,7 @@ class Writer {
     }
 
   private:
+    bool write_any(const json::Value& v);
     bool refuse(WriteFault f) {
         fault_ = f;
         return false;
@@ -387,8 +423,19 @@ bool Writer::write(const Codec& codec, const void* v) {
             if (!std::isfinite(d) && options_.refuse_non_finite) return refuse(WriteFault::NonFinite);
             return out_.f64(d);
         }
+        case Kind::F32: {
+            const float f = *static_cast<const float*>(v);
+            if (!std::isfinite(f) && options_.refuse_non_finite) return refuse(WriteFault::NonFinite);
+            return out_.f64(static_cast<double>(f));
+        }
         case Kind::U32:
             return out_.u32(*static_cast<const std::uint32_t*>(v));
+        case Kind::U64:
+            return out_.u64(*static_cast<const std::uint64_t*>(v));
+        case Kind::Any:
+            return write_any(*static_cast<const json::Value*>(v));
+        case Kind::Untagged:
+            return write(*codec.untagged->alternatives[codec.count(v)], codec.get(v));
         case Kind::I64:
             return out_.i64(*static_cast<const std::int64_t*>(v));
         case Kind::Bool:
@@ -432,6 +479,38 @@ bool Writer::write(const Codec& codec, const void* v) {
     return false;
 }
 
+// A passed-on value came from a parse, whose nesting is bounded; the writer's own depth limit
+// bounds the recursion all the same.
+bool Writer::write_any(const json::Value& v) {
+    switch (v.kind()) {
+        case json::Kind::Null:
+            return out_.null();
+        case json::Kind::Bool:
+            return out_.boolean(v.as_bool());
+        case json::Kind::UInt:
+            return out_.u64(v.as_uint());
+        case json::Kind::NegInt:
+            return out_.i64(v.as_negint());
+        case json::Kind::Float:
+            if (!std::isfinite(v.as_float()) && options_.refuse_non_finite)
+                return refuse(WriteFault::NonFinite);
+            return out_.f64(v.as_float());
+        case json::Kind::String:
+            return out_.string(v.as_string());
+        case json::Kind::Array:
+            if (!open(false)) return false;
+            for (const json::Value& e : v.as_array())
+                if (!write_any(e)) return false;
+            return close(false);
+        case json::Kind::Object:
+            if (!open(true)) return false;
+            for (const json::Member& m : v.as_object())
+                if (!out_.key(m.key) || !write_any(m.value)) return false;
+            return close(true);
+    }
+    return false;
+}
+
 bool Writer::write_fields(const RecordTable& table, const void* record) {
     for (const Field& f : table.fields) {
         const void* member = f.at_const(record);
@@ -458,6 +537,33 @@ Result<void, WriteError> write_value(JsonOut& out, const Codec& codec, const voi
     Writer writer(out, options);
     writer.write(codec, value);
     return writer.result();
+}
+
+Result<void, ReadError> read_text(const Codec& codec, std::string_view text, void* out) {
+    json::ParseOptions options;
+    options.order = json::MemberOrder::Text;
+    auto parsed = json::parse(text, options);
+    if (!parsed) return Err{ReadError{parsed.error().text(), parsed.error().position}};
+    Reader reader;
+    if (!reader.read(codec, *parsed, out, Source::Value, 0)) {
+        ReadError e = std::move(reader.error);
+        e.message = json::at_position(e.message, e.position);
+        return Err{std::move(e)};
+    }
+    return {};
+}
+
+Result<std::string, WriteError> compact_text(const Codec& codec, const void* value) {
+    std::string text;
+    json::StringSink sink(text);
+    json::CompactJsonWriter w(sink);
+    JsonOutFor<json::CompactJsonWriter> out(w);
+    WriteOptions options;
+    options.refuse_non_finite = false;
+    SK_TRY(write_value(out, codec, value, options));
+    auto finished = w.finish();
+    if (!finished) return Err{WriteError{WriteFault::Sink, std::move(finished).error().sink}};
+    return text;
 }
 
 }  // namespace sk::doc::schema

@@ -6,9 +6,10 @@
 //
 // A value type is described by a Codec. Codecs of scalars, enumerations, optionals, lists, maps,
 // records and tagged unions come from ValueType<T>; records name their table in Schema<T>, tagged
-// unions (a struct holding `Variant v`) in UnionSchema<T>, enumerations their texts in
-// EnumNames<E>. Tables of this module are defined in tables.cpp; other modules may describe
-// their own records the same way.
+// unions (a struct holding `Variant v`) in UnionSchema<T>, untagged unions (a struct holding
+// `Untagged v`: the first alternative that accepts the value wins) in UntaggedSchema<T>,
+// enumerations their texts in EnumNames<E>. A json::Value member is taken over unread. Tables of this module
+// are defined in tables.cpp; other modules may describe their own records the same way.
 
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +23,27 @@
 #include <variant>
 #include <vector>
 
+#include "model/json/value.hpp"
+
 namespace sk::doc::schema {
 
-enum class Kind : std::uint8_t { F64, U32, I64, Bool, Text, Enum, Optional, List, Map, Record, Union };
+enum class Kind : std::uint8_t {
+    F64,
+    F32,  // held as float; a number beyond the float range is refused, not made infinite
+    U32,
+    U64,  // a machine-word count: its messages name "usize"
+    I64,
+    Bool,
+    Text,
+    Enum,
+    Optional,
+    List,
+    Map,
+    Record,
+    Union,
+    Untagged,
+    Any,  // a json::Value passed on as it came
+};
 
 // What a missing member means.
 enum class Presence : std::uint8_t {
@@ -32,6 +51,9 @@ enum class Presence : std::uint8_t {
     Default,   // missing keeps the member's initial value (absent for an optional), in both forms
     Optional,  // missing in an object is absent; the array form still needs its element (null)
     Flatten,   // a tagged union whose tag and members stand in the record's own object
+    // Written only: reading skips its key like one outside the record, and the array form ends
+    // before it. Such fields stand last in their table.
+    WriteOnly,
 };
 
 enum class WriteRule : std::uint8_t {
@@ -42,6 +64,7 @@ enum class WriteRule : std::uint8_t {
 struct Codec;
 struct RecordTable;
 struct UnionTable;
+struct UntaggedTable;
 struct EnumTable;
 
 struct Field {
@@ -71,6 +94,11 @@ struct UnionTable {
     std::span<const VariantEntry> variants;
 };
 
+struct UntaggedTable {
+    std::string_view name;                       // "Cell"
+    std::span<const Codec* const> alternatives;  // tried in this order; scalars only
+};
+
 struct EnumTable {
     std::span<const std::string_view> names;  // in declared order
 };
@@ -84,13 +112,14 @@ struct Codec {
     const RecordTable* record = nullptr;
     const UnionTable* tagged = nullptr;
     const EnumTable* names = nullptr;
+    const UntaggedTable* untagged = nullptr;
 
     // Optional: make present and return the value; List: append an element and return it;
-    // Union: hold the variant of the given index and return it.
+    // Union, Untagged: hold the variant of the given index and return it.
     void* (*emplace)(void* self, std::size_t index) = nullptr;
-    // Optional: the value or nullptr; Union: the held variant.
+    // Optional: the value or nullptr; Union, Untagged: the held variant.
     const void* (*get)(const void* self) = nullptr;
-    // List, Map: number of elements; Enum, Union: index of the value.
+    // List, Map: number of elements; Enum, Union, Untagged: index of the value.
     std::size_t (*count)(const void* self) = nullptr;
     void (*reserve)(void* self, std::size_t n) = nullptr;
     const void* (*element)(const void* self, std::size_t i) = nullptr;    // List
@@ -113,6 +142,11 @@ struct UnionSchema {
     static const UnionTable table;
 };
 
+template <class T>
+struct UntaggedSchema {
+    static const UntaggedTable table;
+};
+
 template <class E>
 struct EnumNames {
     static const EnumTable table;
@@ -124,6 +158,9 @@ struct EnumNames {
 #define SK_SCHEMA_UNION(T) \
     template <>            \
     const ::sk::doc::schema::UnionTable sk::doc::schema::UnionSchema<T>::table;
+#define SK_SCHEMA_UNTAGGED(T) \
+    template <>               \
+    const ::sk::doc::schema::UntaggedTable sk::doc::schema::UntaggedSchema<T>::table;
 #define SK_SCHEMA_ENUM(E) \
     template <>           \
     const ::sk::doc::schema::EnumTable sk::doc::schema::EnumNames<E>::table;
@@ -134,6 +171,12 @@ struct ValueType;
 template <class T>
 concept TaggedUnion = requires(T t) {
     typename T::Variant;
+    t.v;
+};
+
+template <class T>
+concept UntaggedUnion = requires(T t) {
+    typename T::Untagged;
     t.v;
 };
 
@@ -209,7 +252,8 @@ void* union_emplace_at(U& u, std::size_t i, std::index_sequence<I...>) {
 template <class U>
 void* union_emplace(void* s, std::size_t i) {
     auto& u = *static_cast<U*>(s);
-    return union_emplace_at(u, i, std::make_index_sequence<std::variant_size_v<typename U::Variant>>{});
+    using V = std::remove_cvref_t<decltype(u.v)>;
+    return union_emplace_at(u, i, std::make_index_sequence<std::variant_size_v<V>>{});
 }
 template <class U>
 const void* union_get(const void* s) {
@@ -237,8 +281,20 @@ struct ValueType<double> {
     static constexpr Codec codec{Kind::F64};
 };
 template <>
+struct ValueType<float> {
+    static constexpr Codec codec{Kind::F32};
+};
+template <>
 struct ValueType<std::uint32_t> {
     static constexpr Codec codec{Kind::U32};
+};
+template <>
+struct ValueType<std::uint64_t> {
+    static constexpr Codec codec{Kind::U64};
+};
+template <>
+struct ValueType<json::Value> {
+    static constexpr Codec codec{Kind::Any};
 };
 template <>
 struct ValueType<std::int64_t> {
@@ -290,8 +346,17 @@ struct ValueType<std::map<std::string, T, std::less<>>> {
 };
 
 template <class T>
-requires(std::is_class_v<T> && !TaggedUnion<T>) struct ValueType<T> {
+requires(std::is_class_v<T> && !TaggedUnion<T> && !UntaggedUnion<T>) struct ValueType<T> {
     static constexpr Codec codec{.kind = Kind::Record, .record = &Schema<T>::table};
+};
+
+template <UntaggedUnion T>
+struct ValueType<T> {
+    static constexpr Codec codec{.kind = Kind::Untagged,
+                                 .untagged = &UntaggedSchema<T>::table,
+                                 .emplace = &detail::union_emplace<T>,
+                                 .get = &detail::union_get<T>,
+                                 .count = &detail::union_index<T>};
 };
 
 template <TaggedUnion T>
