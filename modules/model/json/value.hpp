@@ -31,6 +31,9 @@ class Value {
     Value() noexcept : kind_(Kind::Null) { u_ = 0; }
     explicit Value(bool b) noexcept : kind_(Kind::Bool) { b_ = b; }
     explicit Value(std::string s) noexcept : kind_(Kind::String) { new (&s_) std::string(std::move(s)); }
+    // Without these a string literal would pick the boolean constructor.
+    explicit Value(const char* s) : Value(std::string(s)) {}
+    explicit Value(std::string_view s) : Value(std::string(s)) {}
     explicit Value(Array a) noexcept;
     explicit Value(Object o) noexcept;
 

@@ -49,6 +49,13 @@ TEST(JsonValue, EqualityIsByKindAndBits) {
     EXPECT_NE(*parse("[1,2]"), *parse("[1]"));
 }
 
+TEST(JsonValue, TextsNeverBecomeBooleans) {
+    EXPECT_TRUE(Value("text").is_string());
+    EXPECT_EQ(Value("text").as_string(), "text");
+    EXPECT_TRUE(Value(std::string_view("sv")).is_string());
+    EXPECT_TRUE(Value(true).is_bool());
+}
+
 TEST(JsonValue, CopiesKeepPositions) {
     Value v = *parse("[\n {\"a\": 1}]", {MemberOrder::Text});
     Value c = v;
