@@ -113,7 +113,7 @@ int main() {
     }
     const std::string& text = *written;
     const double mb = static_cast<double>(text.size()) / 1e6;
-    const int runs = 5;
+    const int runs = 7;
 
     std::size_t sink = 0;
     const double ours_read = best_seconds(runs, [&] {

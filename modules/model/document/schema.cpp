@@ -256,11 +256,14 @@ bool Reader::read_members(const RecordTable& table, Object& members, json::Posit
         const Field& f = table.fields[static_cast<std::size_t>(i)];
         if (!read(*f.codec, m.value, f.at(out), src, depth)) return false;
     }
-    for (std::size_t i = 0; i < table.fields.size(); ++i) {
-        const Field& f = table.fields[i];
-        if (f.presence == Presence::Required && !(seen & (1u << i)))
-            return fail(msg::missing_field(f.key), end);
+    if ((seen & table.required) != table.required) {
+        for (std::size_t i = 0; i < table.fields.size(); ++i) {
+            const Field& f = table.fields[i];
+            if (f.presence == Presence::Required && !(seen & (1u << i)))
+                return fail(msg::missing_field(f.key), end);
+        }
     }
+    if (!table.flattens) return true;
     for (const Field& f : table.fields) {
         if (f.presence != Presence::Flatten) continue;
         // The members that are not the record's own make up the flattened union.

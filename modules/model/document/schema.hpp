@@ -80,7 +80,18 @@ struct RecordTable {
     std::string_view name;  // "Point", "Entity::Wall"
     bool variant = false;   // a variant of a tagged union: "struct variant Entity::Wall"
     std::span<const Field> fields;
-    bool array_form = true;  // false: an array is refused as an invalid type
+    bool array_form = true;      // false: an array is refused as an invalid type
+    std::uint32_t required = 0;  // bit i: field i is required (derived)
+    bool flattens = false;       // a field is a flattened union (derived)
+
+    constexpr RecordTable(std::string_view name_, bool variant_, std::span<const Field> fields_,
+                          bool array_form_ = true)
+        : name(name_), variant(variant_), fields(fields_), array_form(array_form_) {
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i].presence == Presence::Required) required |= std::uint32_t{1} << i;
+            if (fields[i].presence == Presence::Flatten) flattens = true;
+        }
+    }
 };
 
 struct VariantEntry {

@@ -140,7 +140,14 @@ class Parser {
     void skip_ws() noexcept {
         while (p_ < end_) {
             char c = *p_;
-            if (c == ' ' || c == '\t' || c == '\r')
+            if (c == ' ') {
+                // Pretty text is mostly indentation: runs of blanks are passed eight at a time.
+                ++p_;
+                for (std::uint64_t w; end_ - p_ >= 8; p_ += 8) {
+                    std::memcpy(&w, p_, 8);
+                    if (w != 0x2020202020202020ull) break;
+                }
+            } else if (c == '\t' || c == '\r')
                 ++p_;
             else if (c == '\n') {
                 ++p_;

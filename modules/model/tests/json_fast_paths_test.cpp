@@ -136,3 +136,21 @@ TEST(JsonFastPaths, IndentationBeyondOneHundredTwentySevenLevels) {
 
 }  // namespace
 }  // namespace sk::json
+
+namespace sk::json {
+namespace {
+
+TEST(JsonFastPaths, PositionsAfterLongRunsOfBlanks) {
+    for (std::size_t blanks = 0; blanks < 40; ++blanks) {
+        const std::string text = "[\n" + std::string(blanks, ' ') + "x]";
+        auto v = parse(text);
+        ASSERT_FALSE(v.ok());
+        EXPECT_EQ(v.error().position, (Position{2, static_cast<std::uint32_t>(blanks + 1)})) << blanks;
+        auto ok = parse("[\n" + std::string(blanks, ' ') + "1 ,\t" + std::string(blanks, ' ') + "2]");
+        ASSERT_TRUE(ok.ok());
+        EXPECT_EQ(ok->as_array()[1].position(), (Position{2, static_cast<std::uint32_t>(2 * blanks + 5)}));
+    }
+}
+
+}  // namespace
+}  // namespace sk::json
