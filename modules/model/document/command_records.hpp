@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "model/document/document.hpp"
+#include "model/document/draft.hpp"  // DraftIssue
 #include "model/document/schema.hpp"
 #include "model/json/value.hpp"
 
@@ -259,13 +260,6 @@ struct StartupAction {
     using Variant = std::variant<startup::None, startup::New, startup::Open, startup::LastSession>;
     Variant v;
     friend bool operator==(const StartupAction&, const StartupAction&) = default;
-};
-
-// One finding of the new-plan validation: the draft member's path and its German message.
-struct DraftIssue {
-    std::string field;
-    std::string message;
-    friend bool operator==(const DraftIssue&, const DraftIssue&) = default;
 };
 
 // The reply of a failed command. Its members go out sorted by key (code, issues, message), and
