@@ -14,8 +14,8 @@ describe('the command table through the bridge', () => {
   let plans: string;
   let bridge: Bridge;
 
-  const start = async (dataHome?: string) => {
-    const b = await startBridge({ dataHome });
+  const start = async (dataHome?: string, env?: Record<string, string>) => {
+    const b = await startBridge({ dataHome, env });
     bridges.push(b);
     return b;
   };
@@ -59,21 +59,52 @@ describe('the command table through the bridge', () => {
     const saved = await bridge.call('save_plan', { path, document: planDoc('Schule') });
     expect((saved.ok as { path: string }).path).toBe(path);
     await bridge.call('unlock_plan');
-    const other = await start();
+    const other = await start(undefined, { USERNAME: 'Anna Brandt', COMPUTERNAME: 'PC-OG-7' });
     expect(await other.call('lock_plan', { path })).toEqual({ ok: null });
+    const holder = (await bridge.call('lock_holder', { path })).ok as Record<string, unknown>;
+    expect(holder).toMatchObject({ user: 'Anna Brandt', computer: 'PC-OG-7', sameComputer: false });
     const stamp = statSync(path).mtimeMs;
 
     for (const force of [undefined, null, false]) {
       const args: Record<string, unknown> = { path, document: planDoc('Schule neu') };
       if (force !== undefined) args.force = force;
       const r = await bridge.call('save_plan', args);
-      expect((r.err as { code: string }).code).toBe('locked');
+      expect(r.err).toEqual({
+        code: 'locked',
+        message: '„Schule.skplan“ wird gerade von Anna Brandt auf PC-OG-7 bearbeitet.',
+      });
     }
     expect(statSync(path).mtimeMs).toBe(stamp);
     const forced = await bridge.call('save_plan', { path, document: planDoc('Schule neu'), force: true });
     expect(forced.err).toBeUndefined();
     const reread = await other.call('read_plan', { path });
     expect((reread.ok as { meta: { title: string } }).meta.title).toBe('Schule neu');
+  });
+
+  it('a plan changed on disk since it was opened answers "changed"; force saves', async () => {
+    const path = join(plans, 'Lager.skplan');
+    const writer = await start();
+    expect((await writer.call('save_plan', { path, document: planDoc('Lager') })).err).toBeUndefined();
+    await writer.call('unlock_plan');
+    expect((await bridge.call('open_plan', { path })).err).toBeUndefined();
+    // Another program saves meanwhile; size and time now differ from what was recorded.
+    const later = planDoc('Lager, von anderer Stelle geändert');
+    expect((await writer.call('save_plan', { path, document: later, force: true })).err).toBeUndefined();
+    await writer.call('unlock_plan');
+
+    const refused = await bridge.call('save_plan', { path, document: planDoc('Lager neu') });
+    expect(refused.err).toEqual({
+      code: 'changed',
+      message: '„Lager.skplan“ wurde inzwischen von jemand anderem geändert und gespeichert.',
+    });
+    expect(((await writer.call('read_plan', { path })).ok as { meta: { title: string } }).meta.title).toBe(
+      later.meta.title,
+    );
+    const forced = await bridge.call('save_plan', { path, document: planDoc('Lager neu'), force: true });
+    expect(forced.err).toBeUndefined();
+    // The save recorded the new stamp: the next plain save goes through.
+    expect((await bridge.call('save_plan', { path, document: planDoc('Lager neuer') })).err).toBeUndefined();
+    await bridge.call('unlock_plan');
   });
 
   it('eight programs saving, opening and backing up one plan lose no write', async () => {
