@@ -181,8 +181,9 @@ constexpr const char* kProbeScript = R"JS((async () => {
                  Array.from(new Uint8Array(bytes.value)).join(',') === '1,2,250',
                  Object.prototype.toString.call(bytes.value) + ' ' + JSON.stringify(bytes.value));
 
+    // Not 'dark': the page follows the window's colour scheme and would answer with a theme of its own.
     for (const [op, args] of [['shell:window.set_title', { title: 'Skarvell' }],
-                              ['shell:window.set_theme', { theme: 'dark' }],
+                              ['shell:window.set_theme', { theme: 'light' }],
                               ['shell:window.set_theme', { theme: null }]]) {
       r = await settle(h.invoke(op, args));
       await report('granted ' + op + ' ' + JSON.stringify(args), !r.rejected && r.value === null, JSON.stringify(r.value));
@@ -674,7 +675,20 @@ void DesktopApp::on_load_changed(WebKitLoadEvent event) {
 
 void DesktopApp::build_window() {
     const host::WindowConfig& wc = start_.config.main_window();
-    WebKitWebContext* context = webkit_web_context_new();
+    // The page's own storage (its theme choice, for one) lives in the program's data folder, apart
+    // from other programs that use the same web view; nothing is written there before the page does.
+    WebKitWebContext* context = nullptr;
+    if (auto data = app_data_dir()) {
+        std::string base = (*data / "webview").string();
+        std::string cache =
+            (std::filesystem::path(g_get_user_cache_dir()) / std::string(host::kAppIdentifier)).string();
+        WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+            "base-data-directory", base.c_str(), "base-cache-directory", cache.c_str(), nullptr);
+        context = webkit_web_context_new_with_website_data_manager(manager);
+        g_object_unref(manager);
+    } else {
+        context = webkit_web_context_new();
+    }
     webkit_web_context_register_uri_scheme(
         context, std::string(host::kAppScheme).c_str(),
         [](WebKitURISchemeRequest* request, gpointer self) {
