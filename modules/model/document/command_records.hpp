@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "model/document/document.hpp"
-#include "model/document/draft.hpp"  // DraftIssue
+#include "model/document/draft.hpp"
 #include "model/document/schema.hpp"
 #include "model/json/value.hpp"
 
@@ -262,8 +262,8 @@ struct StartupAction {
     friend bool operator==(const StartupAction&, const StartupAction&) = default;
 };
 
-// The reply of a failed command. Its members go out sorted by key (code, issues, message), and
-// issues only when there are any.
+// The reply of a failed command (its issues are the draft rules' findings, DraftIssue). Its members go out
+// sorted by key (code, issues, message), and issues only when there are any.
 struct CommandError {
     std::string code;
     std::vector<DraftIssue> issues;
@@ -305,5 +305,4 @@ SK_SCHEMA_RECORD(sk::doc::startup::New)
 SK_SCHEMA_RECORD(sk::doc::startup::Open)
 SK_SCHEMA_RECORD(sk::doc::startup::LastSession)
 SK_SCHEMA_UNION(sk::doc::StartupAction)
-SK_SCHEMA_RECORD(sk::doc::DraftIssue)
 SK_SCHEMA_RECORD(sk::doc::CommandError)

@@ -104,7 +104,6 @@ constexpr Field kAutosaveInfo[] = {
     field<&AutosaveInfo::key>("key"), field<&AutosaveInfo::original_path>("originalPath", Opt),
     field<&AutosaveInfo::title>("title"), field<&AutosaveInfo::saved_at>("savedAt")};
 constexpr Field kStartupOpen[] = {field<&s::Open::path>("path")};
-constexpr Field kDraftIssue[] = {field<&DraftIssue::field>("field"), field<&DraftIssue::message>("message")};
 constexpr Field kCommandError[] = {field<&CommandError::code>("code"),
                                    field<&CommandError::issues>("issues", Def, Omit),
                                    field<&CommandError::message>("message")};
@@ -152,7 +151,6 @@ SK_UNIT_VARIANT(s::None, "StartupAction::None")
 SK_UNIT_VARIANT(s::New, "StartupAction::New")
 SK_VARIANT(s::Open, "StartupAction::Open", kStartupOpen)
 SK_UNIT_VARIANT(s::LastSession, "StartupAction::LastSession")
-SK_RECORD(DraftIssue, "DraftIssue", kDraftIssue)
 SK_RECORD(CommandError, "CommandError", kCommandError)
 
 namespace {
