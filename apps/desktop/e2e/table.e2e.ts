@@ -13,6 +13,7 @@ describe('the command table through the bridge', () => {
   const bridges: Bridge[] = [];
   let plans: string;
   let bridge: Bridge;
+  const homes: string[] = [];
 
   const start = async (dataHome?: string, env?: Record<string, string>) => {
     const b = await startBridge({ dataHome, env });
@@ -27,7 +28,7 @@ describe('the command table through the bridge', () => {
   afterAll(async () => {
     for (const b of bridges) await b.stop();
     removeDataHomes();
-    rmSync(plans, { recursive: true, force: true });
+    for (const d of [plans, ...homes]) rmSync(d, { recursive: true, force: true });
   });
 
   it('matches names byte for byte and reads arguments by their kinds', async () => {
@@ -105,6 +106,39 @@ describe('the command table through the bridge', () => {
     // The save recorded the new stamp: the next plain save goes through.
     expect((await bridge.call('save_plan', { path, document: planDoc('Lager neuer') })).err).toBeUndefined();
     await bridge.call('unlock_plan');
+  });
+
+  it('autosave copies belong to one program while it runs and outlive it when it is killed', async () => {
+    const dataHome = mkdtempSync(join(tmpdir(), 'skarvell-e2e-home-'));
+    homes.push(dataHome);
+    const path = join(plans, 'Werk.skplan');
+    const doc = planDoc('Werk mit Änderung');
+    const first = await start(dataHome);
+    const second = await start(dataHome);
+    expect(
+      (await first.call('write_autosave', { key: 'werk', originalPath: path, document: doc })).err,
+    ).toBeUndefined();
+    // A copy in use is no leftover: neither its own program nor another one running lists it.
+    expect(await first.call('list_autosaves')).toEqual({ ok: [] });
+    expect(await second.call('list_autosaves')).toEqual({ ok: [] });
+    expect(await second.call('write_autosave', { key: 'werk', originalPath: path, document: doc })).toEqual({
+      err: { code: 'autosave', message: 'Sicherungskopie wird von einem anderen Skarvell-Fenster benutzt' },
+    });
+
+    const copyFile = join(dataHome, 'app.skarvell.desktop', 'autosave', 'werk.skplan');
+    const written = readFileSync(copyFile);
+
+    await first.stop('SIGKILL');
+    const next = await start(dataHome);
+    const after = (await next.call('list_autosaves')).ok as {
+      key: string;
+      title: string;
+      originalPath: string;
+    }[];
+    expect(after.map((i) => [i.key, i.title, i.originalPath])).toEqual([['werk', 'Werk mit Änderung', path]]);
+    const restored = (await next.call('load_autosave', { key: 'werk' })).ok;
+    expect(restored).toMatchObject(doc); // read back with its defaults written out
+    expect(readFileSync(copyFile).equals(written)).toBe(true);
   });
 
   it('eight programs saving, opening and backing up one plan lose no write', async () => {
