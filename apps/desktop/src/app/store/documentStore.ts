@@ -13,6 +13,11 @@ import {
   type Tool,
   type ToolOptions,
 } from './editing';
+import { contextActions, type ContextActions } from './contextActions';
+import { entityActions, type EntityActions } from './entityActions';
+import { pageActions, type PageActions } from './pageActions';
+import { selectionActions, type SelectionActions } from './selectionActions';
+import { titleActions, type TitleActions } from './titleActions';
 
 export const HISTORY_LIMIT = 200;
 export const VIEW_HISTORY_LIMIT = 30;
@@ -64,7 +69,13 @@ export interface DocumentActions {
   previousView(): void;
 }
 
-export type DocumentStore = DocumentState & DocumentActions;
+export type DocumentStore = DocumentState &
+  DocumentActions &
+  ContextActions &
+  EntityActions &
+  PageActions &
+  TitleActions &
+  SelectionActions;
 
 /** The fields that `load` and `close` put back; everything else belongs to the user, not the plan. */
 function resetFields(): Omit<
@@ -128,6 +139,11 @@ function refuse(what: string): void {
 
 export const useDocumentStore = create<DocumentStore>()((set, get) => ({
   ...initialDocumentState(),
+  ...contextActions(set, get),
+  ...entityActions(set, get),
+  ...pageActions(set, get),
+  ...titleActions(set, get),
+  ...selectionActions(set, get),
 
   load(doc, path) {
     set({ ...resetFields(), doc, path });

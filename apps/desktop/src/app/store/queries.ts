@@ -1,0 +1,86 @@
+// Pure readers of the store's state and of a page, shared by the actions and by the views.
+
+import type { Entity, Layer, Page, PlanDocument } from '../types';
+
+/** The name that marks the layer of underlays and images; looked up exactly. */
+export const BACKGROUND_LAYER = 'Hintergrund';
+
+/** Opacity of a trace set by adding a page, and the default of the trace control. */
+export const DEFAULT_TRACE_OPACITY = 0.35;
+
+interface SelectionState {
+  selection: string[];
+}
+
+interface PageState {
+  doc: PlanDocument | null;
+  pageIndex: number;
+}
+
+/** The selected top-level entities of the page in drawing order, whatever their layer's flags. */
+export function selectedEntities(page: Page | null | undefined, selection: readonly string[]): Entity[] {
+  if (!page || selection.length === 0) return [];
+  const ids = new Set(selection);
+  const out: Entity[] = [];
+  for (const layer of page.layers) for (const e of layer.entities) if (ids.has(e.id)) out.push(e);
+  return out;
+}
+
+export function singleSelectedId(state: SelectionState): string | null {
+  return state.selection.length === 1 ? state.selection[0] : null;
+}
+
+/** The first layer in page order holding a top-level entity with the id, with that entity. */
+export function findEntity(page: Page, id: string): { layer: Layer; entity: Entity } | null {
+  for (const layer of page.layers) {
+    const entity = layer.entities.find((e) => e.id === id);
+    if (entity) return { layer, entity };
+  }
+  return null;
+}
+
+export function selectPage(state: PageState): Page | null {
+  return state.doc?.pages[state.pageIndex] ?? null;
+}
+
+/** The page shining through beneath `page`, or null when its trace names none that exists. */
+export function tracePageOf(doc: PlanDocument | null, page: Page | null | undefined): Page | null {
+  const trace = page?.trace;
+  if (!doc || !page || !trace || trace.pageId === page.id) return null;
+  return doc.pages.find((p) => p.id === trace.pageId) ?? null;
+}
+
+const PREFERRED: Record<Entity['type'], readonly string[]> = {
+  fireGrid: ['Feuerwehrraster', 'Symbole & Text'],
+  dimension: ['Bemaßung', 'Symbole & Text'],
+  wall: ['Grundriss'],
+  line: ['Grundriss'],
+  ellipse: ['Grundriss'],
+  opening: ['Grundriss'],
+  stair: ['Grundriss'],
+  area: ['Flächen'],
+  escapeRoute: ['Fluchtwege'],
+  underlay: [BACKGROUND_LAYER],
+  text: ['Symbole & Text'],
+  symbol: ['Symbole & Text'],
+  group: ['Symbole & Text'],
+  scaleBar: ['Symbole & Text'],
+};
+
+/** The layer new entities of the type go to; it may be hidden or locked. */
+export function defaultLayerFor(page: Page, type: Entity['type']): Layer | null {
+  for (const name of PREFERRED[type] ?? []) {
+    const layer = page.layers.find((l) => l.name === name);
+    if (layer) return layer;
+  }
+  return page.layers[0] ?? null;
+}
+
+/** The title-field keys whose values belong to every page. */
+export function sharedTitleFields(doc: PlanDocument | null | undefined): string[] {
+  if (!doc) return [];
+  if (doc.sharedTitleFields) return doc.sharedTitleFields;
+  const seen = new Set<string>();
+  for (const p of doc.pages) for (const f of p.titleBlock.fields) seen.add(f.key);
+  return [...seen];
+}

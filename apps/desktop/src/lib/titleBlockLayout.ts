@@ -1,0 +1,133 @@
+// Where a template's title block, its logo, title and field cells and the legend land on a sheet: the
+// block flush with the drawing area's bottom-right corner, the legend standing on it at the right edge.
+
+import type {
+  FieldSpec,
+  LegendLayout,
+  LogoRef,
+  Page,
+  Rect,
+  Template,
+  TitleBlock,
+  TitleBlockLayout,
+} from '@/app/types';
+import { drawingArea } from './sheet';
+
+export interface GridCell {
+  row: number;
+  col: number;
+  span: number;
+}
+
+export interface Placement {
+  rect: Rect;
+  logoRect: Rect;
+  titleRect: Rect;
+  fieldRects: { field: FieldSpec; rect: Rect }[];
+  legendRect: Rect | null;
+}
+
+/** What a title block is rebuilt from when its design changes. */
+export interface TitleBlockDesign {
+  layout: TitleBlockLayout;
+  logo: LogoRef;
+  legend: LegendLayout | null;
+}
+
+function columnCount(columns: number): number {
+  const n = Math.round(columns);
+  return Number.isFinite(n) && n >= 1 ? n : 1;
+}
+
+export function fieldGrid(
+  fields: readonly FieldSpec[],
+  columns: number,
+): { cells: GridCell[]; rows: number } {
+  const n = columnCount(columns);
+  const cells: GridCell[] = [];
+  let row = 0;
+  let col = 0;
+  for (const f of fields) {
+    if (f.wide) {
+      if (col > 0) {
+        row += 1;
+        col = 0;
+      }
+      cells.push({ row, col: 0, span: n });
+      row += 1;
+    } else {
+      cells.push({ row, col, span: 1 });
+      col += 1;
+      if (col >= n) {
+        row += 1;
+        col = 0;
+      }
+    }
+  }
+  return { cells, rows: row + (col > 0 ? 1 : 0) };
+}
+
+/** The placement in the drawing area, or null when the block does not fit. */
+export function placeTitleBlock(t: Pick<Template, 'titleBlock' | 'legend'>, area: Rect): Placement | null {
+  const tb = t.titleBlock;
+  const n = columnCount(tb.columns);
+  const { cells, rows } = fieldGrid(tb.fields, n);
+  const width = Math.min(tb.width, area.w);
+  const height = tb.titleHeight + rows * tb.rowHeight;
+  if (!(width >= tb.logoWidth + 40) || !(height <= area.h * 0.5)) return null;
+  const rect = { x: area.x + area.w - width, y: area.y + area.h - height, w: width, h: height };
+  const innerX = rect.x + tb.logoWidth;
+  const innerW = width - tb.logoWidth;
+  const colW = innerW / n;
+  const fieldRects = tb.fields.map((field, i) => {
+    const c = cells[i];
+    return {
+      field,
+      rect: {
+        x: innerX + c.col * colW,
+        y: rect.y + tb.titleHeight + c.row * tb.rowHeight,
+        w: colW * c.span,
+        h: tb.rowHeight,
+      },
+    };
+  });
+  let legendRect: Rect | null = null;
+  if (t.legend) {
+    const lw = Math.min(t.legend.width, area.w);
+    const lh = Math.min(t.legend.height, 0.4 * (rect.y - area.y));
+    if (lh >= 20) legendRect = { x: area.x + area.w - lw, y: rect.y - lh, w: lw, h: lh };
+  }
+  return {
+    rect,
+    logoRect: { x: rect.x, y: rect.y, w: tb.logoWidth, h: height },
+    titleRect: { x: innerX, y: rect.y, w: innerW, h: tb.titleHeight },
+    fieldRects,
+    legendRect,
+  };
+}
+
+/** The page's title block laid out anew from the design, keeping values by key; null when it does not fit. */
+export function rebuildTitleBlock(page: Page, design: TitleBlockDesign): TitleBlock | null {
+  const placed = placeTitleBlock(
+    { titleBlock: design.layout, legend: design.legend },
+    drawingArea(page.setup),
+  );
+  if (!placed) return null;
+  const old = page.titleBlock;
+  const valueOf = (key: string) => old.fields.find((f) => f.key === key)?.value ?? '';
+  return {
+    ...old,
+    rect: placed.rect,
+    title: { ...old.title, rect: placed.titleRect, fontSize: design.layout.titleFontSize },
+    fields: placed.fieldRects.map(({ field, rect }) => ({
+      key: field.key,
+      label: field.label,
+      value: valueOf(field.key),
+      rect,
+      fontSize: design.layout.fontSize,
+    })),
+    logoRect: placed.logoRect,
+    logo: design.logo,
+    legendRect: placed.legendRect,
+  };
+}
