@@ -176,6 +176,43 @@ constexpr const char* kProbeScript = R"JS((async () => {
     img.src = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
     await report('data-image-shown', await loaded, '');
 
+    const gif = Uint8Array.from(atob('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7'), (ch) => ch.charCodeAt(0));
+    const blobImg = new Image();
+    const blobLoaded = new Promise((res) => {
+      blobImg.onload = () => res(true);
+      blobImg.onerror = () => res(false);
+    });
+    blobImg.src = URL.createObjectURL(new Blob([gif], { type: 'image/gif' }));
+    await report('object-address-image-shown', await blobLoaded, '');
+
+    const styled = document.createElement('div');
+    styled.style.width = '123px';
+    document.body.appendChild(styled);
+    await report('inline-style-applies', styled.getBoundingClientRect().width === 123, styled.getBoundingClientRect().width);
+    styled.remove();
+
+    const workerAnswer = await new Promise((res) => {
+      try {
+        const url = URL.createObjectURL(new Blob(['onmessage = (e) => postMessage(e.data * 2);'], { type: 'text/javascript' }));
+        const w = new Worker(url);
+        w.onmessage = (e) => res(e.data);
+        w.onerror = (e) => res('error ' + (e.message || ''));
+        w.postMessage(21);
+        setTimeout(() => res('timeout'), 3000);
+      } catch (e) {
+        res('refused ' + e);
+      }
+    });
+    await report('object-address-worker-runs', workerAnswer === 42, workerAnswer);
+
+    const link = document.createElement('a');
+    link.href = 'https://example.org/hilfe';
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    await pause(300);
+    await report('link-leaves-page-alone', location.href.startsWith('skarvell://app/'), location.href);
+
     const bytes = await settle(h.invoke('shell:test.echo_bytes', new Uint8Array([1, 2, 250])));
     await report('bytes-round-trip', !bytes.rejected && bytes.value instanceof ArrayBuffer &&
                  Array.from(new Uint8Array(bytes.value)).join(',') === '1,2,250',
@@ -622,7 +659,9 @@ gboolean DesktopApp::decide_policy(WebKitPolicyDecision* decision, WebKitPolicyD
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    if (verdict == host::Navigation::OpenExternally) {
+    if (verdict == host::Navigation::OpenExternally && start_.test_probe) {
+        host::diag(std::string("test: open in the browser ") + uri);
+    } else if (verdict == host::Navigation::OpenExternally) {
         GError* error = nullptr;
         if (!g_app_info_launch_default_for_uri(uri, nullptr, &error)) {
             host::diag(std::string("Adresse konnte nicht im Browser geöffnet werden: ") +
