@@ -62,8 +62,11 @@ class ServeTest : public ::testing::Test {
         EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
         return fd;
     }
-    // Sends the bytes and reads the whole answer (the bridge closes after one).
+    // Sends the bytes and reads the whole answer (the bridge closes after one). Unless peers are
+    // held on purpose, the server's threads of earlier exchanges have ended first, so that the tight
+    // connection limit of these tests never turns this one away.
     std::string exchange(const std::string& request) {
+        if (held_.empty()) EXPECT_TRUE(bridge_->wait_idle(std::chrono::seconds(10)));
         int fd = connect_();
         EXPECT_TRUE(write_all(fd, request));
         std::string answer;
