@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "base/result.hpp"
@@ -100,6 +101,10 @@ struct WriteOptions {
 namespace schema {
 Result<void, WriteError> write_value(JsonOut& out, const Codec& codec, const void* value,
                                      const WriteOptions& options);
+Result<void, WriteError> write_value(json::PrettyJsonWriter& out, const Codec& codec, const void* value,
+                                     const WriteOptions& options);
+Result<void, WriteError> write_value(json::CompactJsonWriter& out, const Codec& codec, const void* value,
+                                     const WriteOptions& options);
 // Parses the text in text order (nesting bounded as every parse) and reads the value from it;
 // the message of a failure carries the position suffix.
 Result<void, ReadError> read_text(const Codec& codec, std::string_view text, void* out);
@@ -158,8 +163,12 @@ Result<std::string, WriteError> reply_json(const T& value) {
 // Writes a record into a pretty or compact writer, member by member.
 template <class T, class W>
 Result<void, WriteError> write_json(W& writer, const T& value, const WriteOptions& options = {}) {
-    schema::JsonOutFor<W> out(writer);
-    return schema::write_value(out, schema::ValueType<T>::codec, &value, options);
+    if constexpr (std::is_same_v<W, json::PrettyJsonWriter> || std::is_same_v<W, json::CompactJsonWriter>) {
+        return schema::write_value(writer, schema::ValueType<T>::codec, &value, options);
+    } else {
+        schema::JsonOutFor<W> out(writer);
+        return schema::write_value(out, schema::ValueType<T>::codec, &value, options);
+    }
 }
 
 }  // namespace sk::doc

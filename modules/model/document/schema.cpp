@@ -361,9 +361,14 @@ bool Reader::read_union_members(const Codec& codec, Object& members, json::Posit
 
 // ---- writing ----
 
+bool is_empty(const Codec& codec, const void* v);
+
+// Over the engine's writer interface, or straight over one of the two JSON writers, whose calls
+// then need no indirection (a document has millions of them).
+template <class Out>
 class Writer {
   public:
-    Writer(JsonOut& out, const WriteOptions& options) : out_(out), options_(options) {}
+    Writer(Out& out, const WriteOptions& options) : out_(out), options_(options) {}
 
     bool write(const Codec& codec, const void* v);
     bool write_fields(const RecordTable& table, const void* record);
@@ -399,7 +404,7 @@ class Writer {
         return out_.key(u.tag_key) && out_.string(entry.tag) && write_fields(*entry.record, codec.get(v));
     }
 
-    JsonOut& out_;
+    Out& out_;
     const WriteOptions& options_;
     std::uint32_t depth_ = 0;
     std::optional<WriteFault> fault_;
@@ -419,7 +424,8 @@ bool is_empty(const Codec& codec, const void* v) {
     }
 }
 
-bool Writer::write(const Codec& codec, const void* v) {
+template <class Out>
+bool Writer<Out>::write(const Codec& codec, const void* v) {
     switch (codec.kind) {
         case Kind::F64: {
             const double d = *static_cast<const double*>(v);
@@ -484,7 +490,8 @@ bool Writer::write(const Codec& codec, const void* v) {
 
 // A passed-on value came from a parse, whose nesting is bounded; the writer's own depth limit
 // bounds the recursion all the same.
-bool Writer::write_any(const json::Value& v) {
+template <class Out>
+bool Writer<Out>::write_any(const json::Value& v) {
     switch (v.kind()) {
         case json::Kind::Null:
             return out_.null();
@@ -514,7 +521,8 @@ bool Writer::write_any(const json::Value& v) {
     return false;
 }
 
-bool Writer::write_fields(const RecordTable& table, const void* record) {
+template <class Out>
+bool Writer<Out>::write_fields(const RecordTable& table, const void* record) {
     for (const Field& f : table.fields) {
         const void* member = f.at_const(record);
         if (f.presence == Presence::Flatten) {
@@ -535,11 +543,27 @@ Result<void, ReadError> read_value(const Codec& codec, json::Value& value, void*
     return {};
 }
 
-Result<void, WriteError> write_value(JsonOut& out, const Codec& codec, const void* value,
-                                     const WriteOptions& options) {
-    Writer writer(out, options);
+namespace {
+template <class Out>
+Result<void, WriteError> write_with(Out& out, const Codec& codec, const void* value,
+                                    const WriteOptions& options) {
+    Writer<Out> writer(out, options);
     writer.write(codec, value);
     return writer.result();
+}
+}  // namespace
+
+Result<void, WriteError> write_value(JsonOut& out, const Codec& codec, const void* value,
+                                     const WriteOptions& options) {
+    return write_with(out, codec, value, options);
+}
+Result<void, WriteError> write_value(json::PrettyJsonWriter& out, const Codec& codec, const void* value,
+                                     const WriteOptions& options) {
+    return write_with(out, codec, value, options);
+}
+Result<void, WriteError> write_value(json::CompactJsonWriter& out, const Codec& codec, const void* value,
+                                     const WriteOptions& options) {
+    return write_with(out, codec, value, options);
 }
 
 Result<void, ReadError> read_text(const Codec& codec, std::string_view text, void* out) {
@@ -560,10 +584,9 @@ Result<std::string, WriteError> compact_text(const Codec& codec, const void* val
     std::string text;
     json::StringSink sink(text);
     json::CompactJsonWriter w(sink);
-    JsonOutFor<json::CompactJsonWriter> out(w);
     WriteOptions options;
     options.refuse_non_finite = false;
-    SK_TRY(write_value(out, codec, value, options));
+    SK_TRY(write_value(w, codec, value, options));
     auto finished = w.finish();
     if (!finished) return Err{WriteError{WriteFault::Sink, std::move(finished).error().sink}};
     return text;
