@@ -1,0 +1,60 @@
+// Everything a plan file puts into the drawing is outside input. Texts and attribute values are
+// escaped when the markup is written; what escaping cannot make harmless is narrowed here: colours
+// that could reference other resources, characters XML cannot carry, ids that end up inside url(#…),
+// and embedded images other than plain base64 pictures.
+
+/** XML 1.0 forbids these even as character references; a plan text holding one would spoil the file. */
+const NOT_XML =
+  // eslint-disable-next-line no-control-regex
+  /[\u0000-\u0008\u000b\u000c\u000e-\u001f\ufffe\uffff]|[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+
+export function xmlText(s: string): string {
+  return typeof s === 'string' ? s.replace(NOT_XML, '') : '';
+}
+
+const HEX = /^#(?:[0-9a-fA-F]{3,4}|[0-9a-fA-F]{6}|[0-9a-fA-F]{8})$/;
+const NAMED = /^[a-zA-Z]{1,30}$/;
+const FUNC = /^(?:rgba?|hsla?)\(\s*[-+0-9.,%\s/a-z]{1,80}\)$/i;
+
+/**
+ * A colour the drawing may carry: hex, a colour name or an rgb()/hsl() form. Anything else (a url()
+ * reference above all) is replaced by the fallback, so a plan cannot make the drawing fetch.
+ */
+export function safeColor(c: unknown, fallback: string): string {
+  if (typeof c !== 'string') return fallback;
+  const s = c.trim();
+  return HEX.test(s) || NAMED.test(s) || FUNC.test(s) ? s : fallback;
+}
+
+/** An id usable in an id attribute and in url(#…): letters, digits, "-" and "_" only. */
+export function safeId(s: string): string {
+  return String(s).replace(/[^A-Za-z0-9_-]/g, '_');
+}
+
+export const IMAGE_MIMES: readonly string[] = [
+  'image/png',
+  'image/jpeg',
+  'image/gif',
+  'image/webp',
+  'image/bmp',
+  'image/svg+xml',
+];
+
+const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
+
+/** The data URI of an embedded picture, or null when its type or content is not a plain base64 image. */
+export function imageDataUri(mime: unknown, data: unknown): string | null {
+  if (typeof mime !== 'string' || typeof data !== 'string') return null;
+  const m = mime.trim().toLowerCase();
+  if (!IMAGE_MIMES.includes(m) || !BASE64.test(data)) return null;
+  return `data:${m};base64,${data}`;
+}
+
+const DATA_URI = /^data:([a-zA-Z0-9.+/-]+);base64,([A-Za-z0-9+/]*={0,2})$/;
+
+/** A logo reference from the plan, kept only when it is a base64 image of an allowed type. */
+export function safeImageUri(uri: unknown): string | null {
+  if (typeof uri !== 'string') return null;
+  const m = DATA_URI.exec(uri.trim());
+  return m ? imageDataUri(m[1], m[2]) : null;
+}

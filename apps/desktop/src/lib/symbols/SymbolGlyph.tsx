@@ -1,0 +1,33 @@
+import { memo } from 'react';
+import { SYMBOL_BY_ID } from './catalog';
+
+export interface SymbolGlyphProps {
+  id: string;
+  x: number;
+  y: number;
+  /** Edge length in the caller's units. */
+  size: number;
+  /** Degrees clockwise; written even when 0 so every sign carries the same transform. */
+  rotation?: number;
+}
+
+/** A catalogue sign centred on (x, y) in any coordinate system; an unknown id draws the "?" square. */
+export const SymbolGlyph = memo(function SymbolGlyph({ id, x, y, size, rotation = 0 }: SymbolGlyphProps) {
+  const def = SYMBOL_BY_ID.get(id);
+  return (
+    <g
+      transform={`translate(${x} ${y}) rotate(${rotation}) translate(${-size / 2} ${-size / 2}) scale(${size})`}
+    >
+      {def ? (
+        def.draw
+      ) : (
+        <>
+          <rect x={0} y={0} width={1} height={1} fill="#e5e7eb" stroke="#6b7280" strokeWidth={0.04} />
+          <text x={0.5} y={0.62} fontSize={0.4} textAnchor="middle">
+            ?
+          </text>
+        </>
+      )}
+    </g>
+  );
+});

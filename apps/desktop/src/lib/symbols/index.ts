@@ -1,0 +1,2 @@
+export * from './catalog';
+export { SymbolGlyph, type SymbolGlyphProps } from './SymbolGlyph';
