@@ -165,6 +165,9 @@ Result<std::string, SettingsError> settings_text(const Settings& settings) {
     w.end_object();
     auto done = w.finish();
     if (!done) return Err{SettingsError{SettingsError::Kind::Serialise, done.error().sink.message}};
+    // The reader refuses a larger file, and a file the program cannot read again is never written.
+    if (out.size() > kSettingsFileLimit)
+        return Err{SettingsError{SettingsError::Kind::Serialise, "die Datei wäre größer als 16 MB"}};
     return out;
 }
 
