@@ -3,6 +3,7 @@
 #include "commands/keep_aside.hpp"
 #include "commands/text.hpp"
 #include "shell/diag.hpp"
+#include "templates/store.hpp"
 
 namespace sk::cmd {
 
@@ -27,7 +28,12 @@ Result<std::shared_ptr<ServiceState>, std::string> create_service_state(fs::path
                                                                         host::StartupAction action) {
     SettingsLoad loaded = load_settings(settings_path);
     if (loaded.warning) host::diag(*loaded.warning);
-    return std::make_shared<ServiceState>(std::move(settings_path), std::move(action), std::move(loaded));
+    auto svc = std::make_shared<ServiceState>(std::move(settings_path), std::move(action), std::move(loaded));
+    auto templates = tpl::load_templates(svc->templates_dir);
+    if (!templates) return Err{templates.error().text()};
+    for (const std::string& w : templates->warnings) host::diag("Vorlage übersprungen: " + w);
+    svc->template_list = std::move(templates->templates);
+    return svc;
 }
 
 void set_resource_dwg_converter(ServiceState& svc, fs::path path) {

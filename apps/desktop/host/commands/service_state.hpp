@@ -8,12 +8,15 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/result.hpp"
 #include "commands/plan_lock.hpp"
 #include "commands/settings.hpp"
+#include "model/document/command_records.hpp"
 #include "platform/file_lock.hpp"
 #include "shell/command_line.hpp"
 
@@ -34,6 +37,12 @@ struct ServiceState {
     // Fixed at construction.
     const std::filesystem::path settings_path;
     const std::filesystem::path templates_dir;
+
+    // The title-block templates: shared by listing, getting and creating a plan, held exclusively
+    // while a save or delete changes the folder and the list. Plan creation holds it while it takes
+    // the settings lock; nothing takes it while holding the settings lock.
+    std::shared_mutex template_mutex;
+    std::vector<doc::Template> template_list;
 
     std::mutex settings_mutex;
     SettingsSlot settings;
@@ -56,7 +65,8 @@ struct ServiceState {
     std::unordered_map<std::string, FileStamp> known_file_stamps;
 };
 
-// Reads "settings.json" (its warning goes to stderr) and builds the state.
+// Reads "settings.json" and the templates (their warnings go to stderr) and builds the state; fails
+// only with the text of a faulty built-in template.
 Result<std::shared_ptr<ServiceState>, std::string> create_service_state(std::filesystem::path settings_path,
                                                                         host::StartupAction action);
 
