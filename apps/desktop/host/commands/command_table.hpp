@@ -69,7 +69,7 @@ class CommandTable final : public host::CommandHandler {
 void answer(const host::Reply& reply, Outcome outcome);
 
 // Adds the commands whose bodies live in this library: recent files and start-up action, plan locks,
-// plans and projects, autosaves, the symbol library.
+// plans and projects, autosaves, the symbol library, title-block templates and new plans.
 void add_core_commands(CommandTable& table);
 
 }  // namespace sk::cmd

@@ -9,6 +9,7 @@
 #include "commands/service_state.hpp"
 #include "commands/session_commands.hpp"
 #include "commands/symbol_library.hpp"
+#include "commands/template_commands.hpp"
 
 namespace sk::cmd {
 
@@ -169,6 +170,7 @@ void add_core_commands(CommandTable& table) {
     add_plan_commands(table);
     add_autosave_commands(table);
     add_library_commands(table);
+    add_template_commands(table);
 }
 
 }  // namespace sk::cmd
