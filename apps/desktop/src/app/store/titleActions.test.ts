@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { line, page } from '@/test/fixtures';
 import { current, layer, open, pageWith, st } from '@/test/storeFixtures';
-import type { Page, TitleField } from '../types';
+import type { Entity, Page, TitleField } from '../types';
+import { DEFAULT_SEARCH, findTexts } from '@/lib/textSearch';
 import type { TitleBlockDesign } from '@/lib/titleBlockLayout';
 import { sharedTitleFields } from './queries';
 
@@ -162,6 +163,16 @@ describe('legend and custom symbols', () => {
     );
     st().updateCustomSymbol(a, ' ', { noRotate: true });
     expect(st().doc!.customSymbols![0]).toMatchObject({ name: 'A', info: { noRotate: true } });
+  });
+
+  it('replaces nothing and records nothing when every match lies on a locked layer', () => {
+    const t: Entity = { type: 'text', id: 't', position: { x: 0, y: 0 }, text: 'Alt', size: 1 };
+    open([pageWith('p1', [layer('k', 'K', [t], { locked: true })])]);
+    const matches = findTexts(st().doc!, 'Alt', DEFAULT_SEARCH, 0);
+    expect(matches).toHaveLength(1);
+    expect(st().replaceTexts(matches, 'Alt', 'Neu', DEFAULT_SEARCH)).toBe(0);
+    expect(st().replaceTexts([], 'Alt', 'Neu', DEFAULT_SEARCH)).toBe(0);
+    expect(st().past).toHaveLength(0);
   });
 
   it('opens the fill tab for true', () => {
