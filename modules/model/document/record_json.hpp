@@ -108,6 +108,7 @@ Result<void, WriteError> write_value(json::CompactJsonWriter& out, const Codec& 
 // Parses the text in text order (nesting bounded as every parse) and reads the value from it;
 // the message of a failure carries the position suffix.
 Result<void, ReadError> read_text(const Codec& codec, std::string_view text, void* out);
+Result<void, ReadError> read_text_value(const Codec& codec, json::Value& value, void* out);
 // The compact text of a value: floats that are not finite become null, as replies write them.
 Result<std::string, WriteError> compact_text(const Codec& codec, const void* value);
 }  // namespace schema
@@ -149,6 +150,17 @@ template <class T>
 Result<T, ReadError> read_json_text(std::string_view text) {
     T out{};
     auto r = schema::read_text(schema::ValueType<T>::codec, text, &out);
+    if (!r) return Err{std::move(r).error()};
+    return out;
+}
+
+// A record from a value inside a JSON text of its own, parsed in text order (MemberOrder::Text):
+// a member of a file that holds other things too, as the last draft in the settings. The same
+// rules and messages as read_json_text.
+template <class T>
+Result<T, ReadError> read_json_text_value(json::Value& value) {
+    T out{};
+    auto r = schema::read_text_value(schema::ValueType<T>::codec, value, &out);
     if (!r) return Err{std::move(r).error()};
     return out;
 }

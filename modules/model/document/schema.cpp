@@ -571,8 +571,12 @@ Result<void, ReadError> read_text(const Codec& codec, std::string_view text, voi
     options.order = json::MemberOrder::Text;
     auto parsed = json::parse(text, options);
     if (!parsed) return Err{ReadError{parsed.error().text(), parsed.error().position}};
+    return read_text_value(codec, *parsed, out);
+}
+
+Result<void, ReadError> read_text_value(const Codec& codec, json::Value& value, void* out) {
     Reader reader;
-    if (!reader.read(codec, *parsed, out, Source::Value, 0)) {
+    if (!reader.read(codec, value, out, Source::Value, 0)) {
         ReadError e = std::move(reader.error);
         e.message = json::at_position(e.message, e.position);
         return Err{std::move(e)};

@@ -199,9 +199,13 @@ template <class T>
 std::size_t list_count(const void* s) {
     return static_cast<const std::vector<T>*>(s)->size();
 }
+// The count comes from the input: room for at most 1 MiB of elements is made up front, and a
+// longer list grows as its elements arrive.
+inline constexpr std::size_t kListReserveBytes = std::size_t{1} << 20;
 template <class T>
 void list_reserve(void* s, std::size_t n) {
-    static_cast<std::vector<T>*>(s)->reserve(n);
+    constexpr std::size_t most = kListReserveBytes / sizeof(T) > 0 ? kListReserveBytes / sizeof(T) : 1;
+    static_cast<std::vector<T>*>(s)->reserve(n < most ? n : most);
 }
 template <class T>
 void* list_append(void* s, std::size_t) {

@@ -313,6 +313,32 @@ TEST(ArgumentRecords, PageSizesAreSinglePrecision) {
     EXPECT_EQ(wide->columns, std::numeric_limits<std::uint64_t>::max());
 }
 
+TEST(ArgumentRecords, ListLongerThanItsFirstReservationReadsWhole) {
+    // 100,000 points are more than the 1 MiB of room made before the first element is read.
+    std::string points = "[";
+    for (int i = 0; i < 100000; ++i) points += (i ? ",[" : "[") + std::to_string(i) + ",1]";
+    points += "]";
+    auto r = read_argument<std::vector<Point>>(parse_or_die(points));
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(r->size(), 100000u);
+    EXPECT_EQ(r->back(), (Point{99999, 1}));
+}
+
+TEST(TextMode, MemberOfALargerFile) {
+    // The last draft stands in the settings beside other members: read from its value, with
+    // the file's positions.
+    json::ParseOptions options;
+    options.order = json::MemberOrder::Text;
+    auto settings =
+        json::parse("{\"recent\":[],\n \"lastDraft\": {\"planType\": \"custom\", \"planType\": 1}}", options);
+    ASSERT_TRUE(settings.ok());
+    json::Value* draft = settings->find("lastDraft");
+    ASSERT_NE(draft, nullptr);
+    auto r = read_json_text_value<NewPlanDraft>(*draft);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message, "duplicate field `planType` at line 2 column 38");
+}
+
 // ---- cells: a number first, then a text, nothing else ----
 
 TEST(Cell, UntaggedReading) {
