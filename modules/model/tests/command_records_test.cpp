@@ -339,6 +339,54 @@ TEST(TextMode, MemberOfALargerFile) {
     EXPECT_EQ(r.error().message, "duplicate field `planType` at line 2 column 38");
 }
 
+// Object information and legend signs, as a custom symbol's own record (an argument and the
+// library file) and inside a symbol entity (buffered content): the same answers.
+TEST(ObjectInfoAndSigns, EverySource) {
+    struct Row {
+        std::string info;
+        std::string result;
+    } rows[] = {
+        {"{}", "{}"},
+        {R"({"legendTexts":{"en":"Exit","de":"Ausgang"},"useForLegend":null,"noScale":true})",
+         R"({"legendTexts":{"de":"Ausgang","en":"Exit"},"noScale":true})"},
+        {R"({"useForEvaluation":false})", R"({"useForEvaluation":false})"},
+        {R"(["Notausgang"])", R"({"description":"Notausgang"})"},
+        {R"(["Notausgang","Exit"])", R"(error: invalid type: string "Exit", expected a map)"},
+        {R"({"legendTexts":{"de":null}})", "error: invalid type: null, expected a string"},
+        {R"({"noMirror":null})", "error: invalid type: null, expected a boolean"},
+        {R"({"extra":[{"label":"Hersteller"}]})", "error: missing field `value`"},
+        {R"({"extra":[["Hersteller","ACME"]]})", R"({"extra":[{"label":"Hersteller","value":"ACME"}]})"},
+        {"[null,{},null,null,null,null,null,null,null,false,false,false,false,[],1]",
+         "error: invalid length 15, expected fewer elements in array"},
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(round<ObjectInfo>(r.info), r.result) << r.info;
+        auto text = read_json_text<ObjectInfo>(r.info);
+        const std::string from_text = text ? reply(*text) : "error: " + text.error().message;
+        EXPECT_EQ(from_text.substr(0, from_text.find(" at line ")), r.result) << r.info;
+    }
+    // Inside an entity the surplus text is the buffered one.
+    auto symbol = read_argument<Entity>(parse_or_die(
+        R"({"type":"symbol","id":"s","position":[0,0],"symbolId":"E","size":1,"rotation":0,"info":)"
+        R"([null,{},null,null,null,null,null,null,null,false,false,false,false,[],1]})"));
+    ASSERT_FALSE(symbol.ok());
+    EXPECT_EQ(symbol.error().message, "invalid length 15, expected 14 elements in sequence");
+
+    const std::string item = R"({"label":"Flur","kind":)";
+    EXPECT_EQ(round<LegendItem>(item + R"("line","color":"#dc2626"})"),
+              R"({"kind":"line","color":"#dc2626","dash":"solid","label":"Flur"})");
+    EXPECT_EQ(round<LegendItem>(item + R"("escapeRoute","color":"#dc2626","hidden":true})"),
+              R"({"kind":"escapeRoute","label":"Flur","hidden":true})");
+    EXPECT_EQ(round<LegendItem>(item + R"(2,"color":"#00f"})"),
+              R"({"kind":"area","color":"#00f","label":"Flur"})");
+    EXPECT_EQ(round<LegendItem>(item + R"(4})"),
+              "error: invalid value: integer `4`, expected variant index 0 <= i < 4");
+    EXPECT_EQ(round<LegendItem>(R"({"kind":"escapeRoute"})"), "error: missing field `label`");
+    EXPECT_EQ(round<LegendItem>(R"({"label":"x"})"), "error: missing field `kind`");
+    EXPECT_EQ(round<LegendContent>(R"({"items":[["escapeRoute","x"]]})"),
+              "error: invalid type: sequence, expected struct LegendItem");
+}
+
 // ---- cells: a number first, then a text, nothing else ----
 
 TEST(Cell, UntaggedReading) {
