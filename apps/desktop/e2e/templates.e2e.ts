@@ -77,6 +77,87 @@ describe('new plans and templates through the bridge', () => {
     expect(await call(again.page, 'last_draft')).toEqual({ ok: wanted });
   });
 
+  it('answers the draft issues in their order and stores no failed draft', async () => {
+    const { page } = await open();
+    const { ok: base } = (await call(page, 'default_draft')) as { ok: Draft };
+    const logo = (dataUri: string) => ({ kind: 'dataUri', dataUri });
+    const margin = 'Rand muss zwischen 0 und 50 mm liegen';
+    const a4 = { format: 'A4', orientation: 'portrait' };
+    const cases: [string, Record<string, unknown>, { field: string; message: string }[] | null][] = [
+      [
+        'Maßstab 0,5',
+        { scale: { ratio: 0.5 } },
+        [{ field: 'scale.ratio', message: 'Maßstab muss zwischen 1:1 und 1:10000 liegen (war 1:0.5)' }],
+      ],
+      ['Maßstab 1', { scale: { ratio: 1 } }, null],
+      ['Maßstab 10000', { scale: { ratio: 10000 } }, null],
+      [
+        'A4 hoch, alle Ränder 50 mm',
+        { sheet: { ...a4, margins: { top: 50, right: 50, bottom: 50, left: 50 } } },
+        null,
+      ],
+      [
+        'A4 hoch, linker Rand 80 mm',
+        { sheet: { ...a4, margins: { top: 10, right: 10, bottom: 10, left: 80 } } },
+        [{ field: 'sheet.margins.left', message: margin }],
+      ],
+      [
+        'A4 hoch, linker und rechter Rand 100 mm',
+        { sheet: { ...a4, margins: { top: 10, right: 100, bottom: 10, left: 100 } } },
+        [
+          { field: 'sheet.margins.right', message: margin },
+          { field: 'sheet.margins.left', message: margin },
+          {
+            field: 'sheet.margins',
+            message: 'Ränder sind zu groß – der Zeichenbereich wäre kleiner als 50 × 50 mm',
+          },
+        ],
+      ],
+      [
+        'keine Sprache, Logo als Text',
+        {
+          titleBlock: { ...base.titleBlock, legendLanguages: [], logo: logo('data:text/plain;base64,QUJD') },
+        },
+        [
+          { field: 'titleBlock.legendLanguages', message: 'Mindestens eine Sprache für die Legende wählen' },
+          { field: 'titleBlock.logo', message: 'Logo muss ein Bild sein' },
+        ],
+      ],
+      [
+        'Logo genau 4 MiB',
+        {
+          titleBlock: {
+            ...base.titleBlock,
+            logo: logo('data:image/png;base64,'.padEnd(4 * 1024 * 1024, 'A')),
+          },
+        },
+        null,
+      ],
+      [
+        'Logo 4 MiB und ein Byte',
+        {
+          titleBlock: {
+            ...base.titleBlock,
+            logo: logo('data:image/png;base64,'.padEnd(4 * 1024 * 1024 + 1, 'A')),
+          },
+        },
+        [{ field: 'titleBlock.logo', message: 'Logo ist größer als 3 MB' }],
+      ],
+    ];
+    let last: unknown = null;
+    for (const [name, change, issues] of cases) {
+      const draft = { ...base, ...change };
+      const got = await call(page, 'create_plan', { draft });
+      if (issues === null) {
+        expect(got, name).toHaveProperty('ok');
+        last = draft;
+      } else {
+        expect(got, name).toEqual({ err: { code: 'invalid', message: 'Eingaben ungültig', issues } });
+      }
+      expect(await call(page, 'last_draft'), name).toEqual({ ok: last });
+    }
+  });
+
   it('gives back the created plan after saving and opening it', async () => {
     const { page } = await open();
     const { ok: draft } = (await call(page, 'default_draft')) as { ok: Draft };
