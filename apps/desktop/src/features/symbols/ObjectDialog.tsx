@@ -45,7 +45,8 @@ export function applyGroupPen(entities: readonly Entity[], pen: GroupPen, depth 
 export function scaledBy(e: InfoEntity, f: number): InfoEntity {
   if (f === 1) return e;
   if (e.type === 'symbol') return { ...e, size: e.size * f };
-  const { info: _info, ...bare } = e;
+  const bare = { ...e };
+  delete bare.info;
   const c = rectCenter(entityBounds(e));
   return transformEntity(bare, scaling(f, f, c)) as InfoEntity;
 }
