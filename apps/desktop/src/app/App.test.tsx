@@ -392,7 +392,7 @@ describe('projects', () => {
     api.saveProject.mockImplementation((path: string) => Promise.resolve(path));
     start();
     fireEvent.click(await screen.findByRole('button', { name: 'Projekt öffnen …' }));
-    await screen.findByRole('heading', { name: 'Schule' });
+    await screen.findByDisplayValue('Schule');
   }
 
   it('a new project is written empty, named after its file, then opened', async () => {
@@ -401,7 +401,7 @@ describe('projects', () => {
     api.openProject.mockResolvedValue({ ...project, name: 'Neubau' });
     start();
     fireEvent.click(await screen.findByRole('button', { name: 'Neues Projekt …' }));
-    await screen.findByRole('heading', { name: 'Neubau' });
+    await screen.findByDisplayValue('Neubau');
     expect(dialogs.pickSave).toHaveBeenCalledWith('Projekt.skproj', 'project');
     expect(api.saveProject).toHaveBeenCalledWith('/bau/Neubau.SKPROJ', {
       schemaVersion: 1,
@@ -429,7 +429,7 @@ describe('projects', () => {
     api.savePlan.mockResolvedValue({ path: '/bau/Aula.skplan', document: created });
     await openProject();
     dialogs.pickSave.mockResolvedValue('/bau/Aula.skplan');
-    click('Neuer Plan');
+    click('Neuer Plan …');
     fireEvent.click(await screen.findByRole('button', { name: 'Plan erstellen' }));
     await screen.findByText('Plan gespeichert und ins Projekt „Schule“ aufgenommen.');
     expect(api.createPlan.mock.calls[0][0].titleBlock.fields).toEqual({ address: 'Hauptstr. 1' });
@@ -447,7 +447,7 @@ describe('projects', () => {
     api.createPlan.mockResolvedValue(planDoc('Aula'));
     await openProject();
     dialogs.pickSave.mockResolvedValue(null);
-    click('Neuer Plan');
+    click('Neuer Plan …');
     fireEvent.click(await screen.findByRole('button', { name: 'Plan erstellen' }));
     await screen.findByText('Der Plan ist noch nicht gespeichert und deshalb noch nicht im Projekt.');
     expect(st().path).toBeNull();
@@ -458,10 +458,10 @@ describe('projects', () => {
     await openProject();
     api.saveProject.mockRejectedValue({ code: 'io', message: 'schreibgeschützt' });
     dialogs.pickOpen.mockResolvedValue('/bau/EG.skplan');
-    click('Plan hinzufügen …');
+    click('Vorhandenen Plan hinzufügen …');
     expect((await screen.findByRole('alert')).textContent).toContain(
       'Projekt konnte nicht gespeichert werden: schreibgeschützt',
     );
-    screen.getByText('/bau/EG.skplan');
+    screen.getByTitle('/bau/EG.skplan');
   });
 });
