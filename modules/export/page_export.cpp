@@ -1,0 +1,223 @@
+#include "export/page_export.hpp"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <gio/gio.h>
+#include <librsvg/rsvg.h>
+
+#include <cmath>
+#include <string>
+
+#include "export/fonts.hpp"
+
+namespace sk::exports {
+
+ParsedPage::ParsedPage(RsvgHandle* handle, double width, double height)
+    : handle_(handle), width_(width), height_(height) {}
+ParsedPage::ParsedPage(ParsedPage&& o) noexcept : handle_(o.handle_), width_(o.width_), height_(o.height_) {
+    o.handle_ = nullptr;
+}
+ParsedPage& ParsedPage::operator=(ParsedPage&& o) noexcept {
+    if (this != &o) {
+        if (handle_ != nullptr) g_object_unref(handle_);
+        handle_ = o.handle_;
+        width_ = o.width_;
+        height_ = o.height_;
+        o.handle_ = nullptr;
+    }
+    return *this;
+}
+ParsedPage::~ParsedPage() {
+    if (handle_ != nullptr) g_object_unref(handle_);
+}
+
+namespace {
+
+constexpr double kCssPxPerInch = 96.0;
+
+bool sheet_size_ok(float side) { return side > 0.0f && side <= kMaxSheetMm; }
+
+std::string take_message(GError* error, const char* fallback) {
+    std::string text = error != nullptr && error->message != nullptr ? error->message : fallback;
+    if (error != nullptr) g_error_free(error);
+    return text;
+}
+
+// Parses from memory with no base location, so the drawing can reach no file or address outside
+// itself; the parser keeps its default limits.
+Result<ParsedPage, std::string> parse_svg(const doc::PageSvg& page) {
+    const FontDatabase& fonts = shared_font_database();
+    RsvgHandle* handle = rsvg_handle_new_with_flags(RSVG_HANDLE_FLAGS_NONE);
+    GError* error = nullptr;
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(page.svg.data(), static_cast<gssize>(page.svg.size()), nullptr);
+    gboolean read = rsvg_handle_read_stream_sync(handle, stream, nullptr, &error);
+    g_object_unref(stream);
+    if (!read) {
+        g_object_unref(handle);
+        return Err{take_message(error, "unbekannter Fehler")};
+    }
+    // The stylesheet applies to a loaded drawing and cascades it again.
+    if (!rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8*>(fonts.default_family_css.data()),
+                                    fonts.default_family_css.size(), &error)) {
+        g_object_unref(handle);
+        return Err{take_message(error, "Stilvorgabe abgelehnt")};
+    }
+    rsvg_handle_set_dpi(handle, kCssPxPerInch);
+
+    double w = 0.0, h = 0.0;
+    if (!rsvg_handle_get_intrinsic_size_in_pixels(handle, &w, &h)) {
+        gboolean has_w = FALSE, has_h = FALSE, has_vb = FALSE;
+        RsvgLength lw, lh;
+        RsvgRectangle vb;
+        rsvg_handle_get_intrinsic_dimensions(handle, &has_w, &lw, &has_h, &lh, &has_vb, &vb);
+        if (has_vb) {
+            w = vb.width;
+            h = vb.height;
+        } else {
+            // Without a size of its own the drawing is taken at sheet millimetres.
+            w = static_cast<double>(page.width_mm) / 25.4 * kCssPxPerInch;
+            h = static_cast<double>(page.height_mm) / 25.4 * kCssPxPerInch;
+        }
+    }
+    if (!(w > 0.0 && h > 0.0 && std::isfinite(w) && std::isfinite(h))) {
+        g_object_unref(handle);
+        return Err{std::string("das SVG hat keine gültige Größe")};
+    }
+    return ParsedPage(handle, w, h);
+}
+
+// Draws the whole drawing into the rectangle (0, 0, width, height) of the context, stretched to fill it.
+bool draw_page(cairo_t* cr, const ParsedPage& page, double width, double height) {
+    cairo_save(cr);
+    cairo_scale(cr, width / page.width(), height / page.height());
+    RsvgRectangle viewport{0.0, 0.0, page.width(), page.height()};
+    GError* error = nullptr;
+    gboolean ok = rsvg_handle_render_document(page.handle(), cr, &viewport, &error);
+    if (error != nullptr) g_error_free(error);
+    cairo_restore(cr);
+    return ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+}  // namespace
+
+Result<ParsedPage, ExportError> check_page_size(std::uint32_t page_number, const doc::PageSvg& page) {
+    if (!sheet_size_ok(page.width_mm) || !sheet_size_ok(page.height_mm)) {
+        return Err{ExportError::invalid("Seite " + std::to_string(page_number) + ": Blattgröße " +
+                                        shortest_text(page.width_mm) + " × " + shortest_text(page.height_mm) +
+                                        " mm")};
+    }
+    auto parsed = parse_svg(page);
+    if (!parsed) return Err{ExportError::svg(page_number, std::move(parsed).error())};
+    return std::move(parsed).value();
+}
+
+Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages) {
+    std::vector<ParsedPage> out;
+    out.reserve(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        auto parsed = check_page_size(static_cast<std::uint32_t>(i + 1), pages[i]);
+        if (!parsed) return Err{std::move(parsed).error()};
+        out.push_back(std::move(parsed).value());
+    }
+    return out;
+}
+
+Result<std::string, ExportError> export_pdf_pages(const std::vector<doc::PageSvg>& pages,
+                                                  std::string_view title) {
+    if (pages.empty()) return Err{ExportError::invalid("keine Seiten")};
+    auto parsed = parse_page_svgs(pages);
+    if (!parsed) return Err{std::move(parsed).error()};
+    use_shared_fonts_on_this_thread();
+
+    std::string bytes;
+    auto page_pt = [&](std::size_t i) {
+        return std::pair{static_cast<double>(pages[i].width_mm * kPtPerMm),
+                         static_cast<double>(pages[i].height_mm * kPtPerMm)};
+    };
+    auto [w0, h0] = page_pt(0);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, w0, h0);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return Err{ExportError::invalid("Blattgröße")};
+    }
+    std::string title_text(title);
+    if (!title_text.empty())
+        cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title_text.c_str());
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Skarvell");
+    cairo_t* cr = cairo_create(surface);
+
+    auto fail = [&](ExportError e) -> Result<std::string, ExportError> {
+        cairo_destroy(cr);
+        cairo_surface_destroy(surface);
+        return Err{std::move(e)};
+    };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        auto [w, h] = page_pt(i);
+        if (i > 0) {
+            cairo_pdf_surface_set_size(surface, w, h);
+            if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
+                return fail(ExportError::invalid("Blattgröße"));
+        }
+        if (!draw_page(cr, (*parsed)[i], w, h))
+            return fail(ExportError::pdf("SVG konnte nicht gezeichnet werden"));
+        cairo_show_page(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::pdf(cairo_status_to_string(status))};
+    return bytes;
+}
+
+std::int64_t png_pixels(float side_mm, float dpi) {
+    float px = std::round(side_mm / 25.4f * dpi);
+    if (!(px >= 1.0f)) return 1;
+    return static_cast<std::int64_t>(px);
+}
+
+Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float dpi) {
+    if (!(std::isfinite(dpi) && dpi >= kMinDpi && dpi <= kMaxDpi)) {
+        return Err{ExportError::invalid("Auflösung " + shortest_text(dpi) + " dpi (erlaubt 36–1200)")};
+    }
+    auto parsed = check_page_size(1, page);
+    if (!parsed) return Err{std::move(parsed).error()};
+    use_shared_fonts_on_this_thread();
+
+    std::int64_t pw = png_pixels(page.width_mm, dpi);
+    std::int64_t ph = png_pixels(page.height_mm, dpi);
+    if (pw > kMaxPngSide || ph > kMaxPngSide) {
+        return Err{ExportError::image(std::to_string(pw) + " × " + std::to_string(ph) +
+                                      " px ist zu groß – bitte eine kleinere Auflösung wählen")};
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pw), static_cast<int>(ph));
+    cairo_status_t status = cairo_surface_status(surface);
+    if (status != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return Err{ExportError::image(status == CAIRO_STATUS_NO_MEMORY ? "Speicher reicht nicht"
+                                                                       : cairo_status_to_string(status))};
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
+    cairo_paint(cr);
+    bool drawn = draw_page(cr, *parsed, static_cast<double>(pw), static_cast<double>(ph));
+    cairo_destroy(cr);
+    if (!drawn) {
+        cairo_surface_destroy(surface);
+        return Err{ExportError::image("SVG konnte nicht gezeichnet werden")};
+    }
+    std::string bytes;
+    status = cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
+    cairo_surface_destroy(surface);
+    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::image(cairo_status_to_string(status))};
+    return bytes;
+}
+
+}  // namespace sk::exports

@@ -1,0 +1,143 @@
+#include "export/page_export.hpp"
+
+#include <gtest/gtest.h>
+
+#include "export/tests/export_test_support.hpp"
+
+namespace sk::exports {
+namespace {
+
+using testing::quoted;
+using testing::run;
+using testing::TempDir;
+
+doc::PageSvg page(float w, float h, std::string body = "") {
+    std::string ws = shortest_text(w), hs = shortest_text(h);
+    return doc::PageSvg{"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + ws + "mm\" height=\"" + hs +
+                            "mm\" viewBox=\"0 0 " + ws + " " + hs + "\">" + body + "</svg>",
+                        w, h};
+}
+
+std::string message(const ExportError& e) { return display_text(e); }
+
+TEST(PdfExport, RefusesBadInputBeforeWritingAnything) {
+    struct Case {
+        std::vector<doc::PageSvg> pages;
+        std::string text;
+    };
+    std::vector<Case> cases = {
+        {{}, "Ungültige Eingabe: keine Seiten"},
+        {{page(420, 297), page(6000, 297), page(1, 1)},
+         "Ungültige Eingabe: Seite 2: Blattgröße 6000 × 297 mm"},
+        {{page(5000.5f, 297)}, "Ungültige Eingabe: Seite 1: Blattgröße 5000.5 × 297 mm"},
+        {{page(210, 0)}, "Ungültige Eingabe: Seite 1: Blattgröße 210 × 0 mm"},
+        {{page(210, 297), doc::PageSvg{"<svg", 210, 297}}, "Seite 2: SVG konnte nicht gelesen werden: "},
+    };
+    for (const auto& c : cases) {
+        auto r = export_pdf_pages(c.pages, "Plan");
+        ASSERT_FALSE(r) << c.text;
+        EXPECT_EQ(message(r.error()).substr(0, c.text.size()), c.text);
+    }
+}
+
+TEST(PdfExport, PagesAtTrueSizeWithTitleAndCreator) {
+    TempDir dir;
+    auto bytes = export_pdf_pages(
+        {page(420, 297, "<rect x='10' y='10' width='100' height='50' fill='red'/>"), page(5000, 297)},
+        "EG Nord");
+    ASSERT_TRUE(bytes) << message(bytes.error());
+    testing::write_all(dir / "a.pdf", *bytes);
+    std::string info = run("pdfinfo -f 1 -l 2 " + quoted(dir / "a.pdf"));
+    EXPECT_NE(info.find("Title:           EG Nord"), std::string::npos) << info;
+    EXPECT_NE(info.find("Creator:         Skarvell"), std::string::npos) << info;
+    EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+    EXPECT_NE(info.find("1 size:  1190.55 x 841.89 pts"), std::string::npos) << info;
+    EXPECT_NE(info.find("2 size:  14173.2 x 841.89 pts"), std::string::npos) << info;
+
+    auto untitled = export_pdf_pages({page(210, 297)}, "");
+    ASSERT_TRUE(untitled);
+    testing::write_all(dir / "b.pdf", *untitled);
+    EXPECT_EQ(run("pdfinfo " + quoted(dir / "b.pdf")).find("Title:"), std::string::npos);
+}
+
+TEST(PdfExport, TextsStayTextInTheMappedFamilies) {
+    TempDir dir;
+    auto bytes = export_pdf_pages(
+        {page(210, 297,
+              "<text x='10' y='20' font-family='Segoe UI, sans-serif' font-size='5'>Fluchtweg</text>"
+              "<text x='10' y='40' font-size='5'>Ohne Familie</text>"
+              "<text x='10' y='60' font-family='sans-serif' font-size='5'>Generisch</text>"
+              "<text x='10' y='80' font-family='Arial' font-size='5'>Arial</text>")},
+        "Schrift");
+    ASSERT_TRUE(bytes) << message(bytes.error());
+    testing::write_all(dir / "f.pdf", *bytes);
+    std::string fonts = run("pdffonts " + quoted(dir / "f.pdf"));
+    EXPECT_NE(fonts.find("DejaVuSans"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;
+    EXPECT_EQ(fonts.find("Serif"), std::string::npos) << fonts;
+    std::string text = run("pdftotext " + quoted(dir / "f.pdf") + " -");
+    EXPECT_NE(text.find("Fluchtweg"), std::string::npos) << text;
+}
+
+TEST(PdfExport, NothingOutsideTheDrawingIsFetched) {
+    TempDir dir;
+    testing::write_all(dir / "secret.svg",
+                       "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
+                       "height='10' fill='blue'/></svg>");
+    auto bytes = export_pdf_pages({page(50, 50,
+                                        "<image x='0' y='0' width='50' height='50' href='file://" +
+                                            (dir / "secret.svg").string() + "'/>")},
+                                  "");
+    ASSERT_TRUE(bytes);
+    testing::write_all(dir / "x.pdf", *bytes);
+    run("pdftoppm -r 20 -png " + quoted(dir / "x.pdf") + " " + quoted(dir / "x"));
+    std::string rgb = run("convert " + quoted(dir / "x-1.png") + " -format '%[fx:mean.b-mean.r]' info:");
+    EXPECT_EQ(rgb.substr(0, 1), "0") << rgb;  // white page, no blue
+}
+
+TEST(PngExport, ResolutionAndSizeRules) {
+    struct Case {
+        doc::PageSvg p;
+        float dpi;
+        std::string text;  // empty: accepted
+    };
+    std::vector<Case> cases = {
+        {page(210, 297), 35.5f, "Ungültige Eingabe: Auflösung 35.5 dpi (erlaubt 36–1200)"},
+        {page(210, 297), 1200.5f, "Ungültige Eingabe: Auflösung 1200.5 dpi (erlaubt 36–1200)"},
+        {page(1189, 841), 600,
+         "Bild konnte nicht erzeugt werden: 28087 × 19866 px ist zu groß – bitte eine kleinere Auflösung "
+         "wählen"},
+        {doc::PageSvg{"kein svg", 210, 297}, 300, "Seite 1: SVG konnte nicht gelesen werden: "},
+        {page(10, 10), 36, ""},
+        {page(10, 10), 1200, ""},
+    };
+    for (const auto& c : cases) {
+        auto r = export_png_page(c.p, c.dpi);
+        if (c.text.empty()) {
+            EXPECT_TRUE(r) << c.dpi;
+        } else {
+            ASSERT_FALSE(r) << c.text;
+            EXPECT_EQ(message(r.error()).substr(0, c.text.size()), c.text);
+        }
+    }
+    EXPECT_EQ(png_pixels(1189, 300), 14043);
+    EXPECT_EQ(png_pixels(841, 300), 9933);
+    EXPECT_EQ(png_pixels(0.01f, 36), 1);
+}
+
+TEST(PngExport, A4At300DpiOnWhite) {
+    TempDir dir;
+    auto bytes =
+        export_png_page(page(210, 297, "<rect x='0' y='0' width='105' height='297' fill='#000'/>"), 300);
+    ASSERT_TRUE(bytes) << message(bytes.error());
+    testing::write_all(dir / "a.png", *bytes);
+    std::string id = run("identify -format '%w %h %[opaque]' " + quoted(dir / "a.png"));
+    EXPECT_EQ(id, "2480 3508 true");
+    // Left half black, right half white: the drawing fills the whole image.
+    std::string px =
+        run("convert " + quoted(dir / "a.png") + " -format '%[pixel:p{10,10}] %[pixel:p{2470,3500}]' info:");
+    EXPECT_EQ(px, "srgb(0,0,0) srgb(255,255,255)") << px;
+}
+
+}  // namespace
+}  // namespace sk::exports
