@@ -15,7 +15,7 @@ namespace sk::tpl {
 namespace {
 
 std::string area_number(double mm) {
-    char buf[64];
+    char buf[400];  // room for every double written without decimals
     std::snprintf(buf, sizeof buf, "%.0f", mm);
     return buf;
 }
