@@ -94,6 +94,19 @@ describe('applyModify', () => {
     expect((current().layers[0].entities[0] as Line).points[1].x).toBeCloseTo(3000);
   });
 
+  it.each([
+    [true, null],
+    [false, m.MSG_NOTHING_TO_TRIM],
+  ])('trims against a traced page with snapping %s', (snap, expected) => {
+    const under = pageWith('p0', [layer('u', 'U', [seg('c', { x: 500, y: -100 }, { x: 500, y: 100 })])]);
+    const top = {
+      ...pageWith('p1', [layer('a', 'A', [seg('l', { x: 0, y: 0 }, { x: 1000, y: 0 })])]),
+      trace: { pageId: 'p0', opacity: 0.35, snap },
+    };
+    open([top, under]);
+    expect(run('trim', [{ x: 800, y: 0 }])).toBe(expected);
+  });
+
   it('needs two different chains for a corner', () => {
     open([pageWith('p1', [layer('a', 'A', [seg('l', { x: 0, y: 0 }, { x: 1000, y: 0 })])])]);
     expect(run('corner', [{ x: 100, y: 0 }])).toBeNull();

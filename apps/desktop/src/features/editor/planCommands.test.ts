@@ -3,7 +3,13 @@ import { line, page } from '@/test/fixtures';
 import { fakeContext } from '@/test/editContext';
 import { current, layer, open, pageWith, st } from '@/test/storeFixtures';
 import type { Entity, Page } from '@/app/types';
-import { buildFireOrder, editSheetTab, findDuplicates, insertFireOrder } from './planCommands';
+import {
+  buildFireOrder,
+  editSheetTab,
+  findDuplicates,
+  insertFireOrder,
+  MSG_FIRE_ORDER_LOCKED,
+} from './planCommands';
 
 type Group = Extract<Entity, { type: 'group' }>;
 type Text = Extract<Entity, { type: 'text' }>;
@@ -54,6 +60,26 @@ describe('buildFireOrder', () => {
     });
     expect(g.children[1]).toMatchObject({ width: 0, fill: '#b91c1c', stroke: '#b91c1c' });
     expect((g.children[6] as Text).text.split('\n')[0]).toBe('• Rauchen und offenes Feuer verboten');
+  });
+
+  it('adds the notice to the text layer and selects it', () => {
+    open([pageWith('p1', [layer('g', 'Grundriss'), layer('s', 'Symbole & Text')])]);
+    useTitleTop(250);
+    const ctx = fakeContext();
+    insertFireOrder(ctx);
+    const [added] = current().layers[1].entities;
+    expect(added).toMatchObject({ type: 'group', name: 'Brandschutzordnung' });
+    expect(st().selection).toEqual([added.id]);
+    expect(ctx.notes[0].kind).toBe('info');
+  });
+
+  it('says so instead of reporting success when the target layer is locked', () => {
+    open([pageWith('p1', [layer('s', 'Symbole & Text', [], { locked: true })])]);
+    useTitleTop(250);
+    const ctx = fakeContext();
+    insertFireOrder(ctx);
+    expect(ctx.notes).toEqual([{ message: MSG_FIRE_ORDER_LOCKED, kind: 'error' }]);
+    expect(st().past).toHaveLength(1);
   });
 
   it('reports too little room', () => {

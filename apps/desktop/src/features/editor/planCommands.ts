@@ -51,6 +51,9 @@ export const FIRE_ORDER_SECTIONS: readonly FireOrderSection[] = [
 ];
 
 const FRAME_STROKE = '#1e293b';
+
+export const MSG_FIRE_ORDER_LOCKED =
+  'Die Brandschutzordnung konnte nicht eingefügt werden: Die Zielebene ist gesperrt.';
 const HEAD_COLOR = '#b91c1c';
 
 /** The notice as one group in the free space above the title block (and legend); null without room. */
@@ -126,6 +129,11 @@ export function insertFireOrder(ctx: EditContext): void {
     return;
   }
   store().addEntity(group);
+  if (!store().selection.includes(group.id)) {
+    // The layer for groups is locked: saying "eingefügt" here would report a success that did not happen.
+    ctx.notify(MSG_FIRE_ORDER_LOCKED, 'error');
+    return;
+  }
   ctx.notify(
     'Brandschutzordnung eingefügt. Die Texte lassen sich rechts unter „Eigenschaften → Texte in der Gruppe“ anpassen.',
   );
