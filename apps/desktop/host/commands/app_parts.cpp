@@ -3,6 +3,7 @@
 #include "shell/app_parts.hpp"
 
 #include "commands/command_table.hpp"
+#include "commands/import_commands.hpp"
 #include "commands/service_state.hpp"
 
 namespace sk::host {
@@ -18,6 +19,7 @@ AppParts make_app_parts() {
     };
     auto table = std::make_unique<cmd::CommandTable>();
     cmd::add_core_commands(*table);
+    cmd::add_import_commands(*table);
     parts.handler = std::move(table);
     return parts;
 }

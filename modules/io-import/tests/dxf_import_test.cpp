@@ -1,0 +1,339 @@
+// The DXF import against drawings written by ezdxf.
+
+#include "io-import/dxf_import.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+
+#include "model/document/record_json.hpp"
+#include "test_support.hpp"
+
+namespace sk::imp {
+namespace {
+
+using doc::DxfImport;
+using doc::Point;
+using doc::entity::Line;
+using doc::entity::Text;
+
+DxfImport import_fixture(const std::string& name, double unitless = 1.0) {
+    auto r = import_dxf_file(test::dxf_fixtures() / (name + ".dxf"), unitless);
+    if (!r) {
+        ADD_FAILURE() << name << ": " << r.error().display();
+        return {};
+    }
+    return std::move(r).value();
+}
+
+const doc::ImportedLayer* layer(const DxfImport& d, std::string_view name) {
+    for (const auto& l : d.layers)
+        if (l.name == name) return &l;
+    return nullptr;
+}
+
+std::vector<const Line*> lines(const DxfImport& d, std::string_view name) {
+    std::vector<const Line*> out;
+    if (const auto* l = layer(d, name))
+        for (const auto& e : l->entities)
+            if (const auto* line = e.get_if<Line>()) out.push_back(line);
+    return out;
+}
+
+const Text* first_text(const DxfImport& d, std::string_view name) {
+    if (const auto* l = layer(d, name))
+        for (const auto& e : l->entities)
+            if (const auto* t = e.get_if<Text>()) return t;
+    return nullptr;
+}
+
+void expect_near(Point a, Point b, double tol = 1e-9) {
+    EXPECT_NEAR(a.x, b.x, tol);
+    EXPECT_NEAR(a.y, b.y, tol);
+}
+
+TEST(DxfImport, LineInMillimetresIsMirroredAndShifted) {
+    for (const char* name : {"line_mm", "line_mm_binary"}) {
+        SCOPED_TRACE(name);
+        DxfImport d = import_fixture(name);
+        ASSERT_EQ(d.layers.size(), 1u);
+        EXPECT_EQ(d.layers[0].name, "0");
+        auto ls = lines(d, "0");
+        ASSERT_EQ(ls.size(), 1u);
+        EXPECT_EQ(ls[0]->points, (std::vector<Point>{{0, 500}, {1000, 0}}));
+        EXPECT_FALSE(ls[0]->closed);
+        EXPECT_EQ(ls[0]->stroke, "#1f2937");
+        EXPECT_EQ(ls[0]->width, 0.0);
+        EXPECT_EQ(ls[0]->dash, doc::Dash::Solid);
+        EXPECT_FALSE(ls[0]->fill);
+        EXPECT_EQ(d.bounds, (doc::Rect{0, 0, 1000, 500}));
+        EXPECT_EQ(d.unit, "Millimeter");
+        EXPECT_EQ(d.entity_count, 1u);
+        EXPECT_TRUE(d.warnings.empty());
+    }
+}
+
+TEST(DxfImport, UnitsFromTheHeader) {
+    struct Case {
+        const char* file;
+        const char* unit;
+        double k;
+    } cases[] = {{"unit_inch", "Zoll", 25.4},           {"unit_foot", "Fuß", 304.8},
+                 {"unit_cm", "Zentimeter", 10},         {"unit_m", "Meter", 1000},
+                 {"unit_dm", "Dezimeter", 100},         {"unit_odd", "ohne Einheit", 2.5},
+                 {"line_unitless", "ohne Einheit", 2.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        DxfImport d = import_fixture(c.file, 2.5);
+        EXPECT_EQ(d.unit, c.unit);
+        double extent = std::string_view(c.file) == "line_unitless" ? 1000 : 1;
+        EXPECT_DOUBLE_EQ(d.bounds.w, extent * c.k);
+        if (std::string_view(c.unit) == "ohne Einheit") {
+            ASSERT_FALSE(d.warnings.empty());
+            EXPECT_EQ(d.warnings[0], "Die Datei gibt keine Einheit an – angenommen: 1 Einheit = 2.5 mm");
+        } else {
+            EXPECT_TRUE(d.warnings.empty());
+        }
+    }
+    DxfImport d = import_fixture("line_unitless", 10);
+    EXPECT_EQ(d.warnings,
+              std::vector<std::string>{"Die Datei gibt keine Einheit an – angenommen: 1 Einheit = 10 mm"});
+    EXPECT_EQ(lines(d, "0")[0]->points, (std::vector<Point>{{0, 5000}, {10000, 0}}));
+}
+
+TEST(DxfImport, OlderDrawingsInTheWindowsCodePage) {
+    for (const char* name : {"r12_cp1252", "r12_binary"}) {
+        SCOPED_TRACE(name);
+        DxfImport d = import_fixture(name);
+        ASSERT_EQ(d.layers.size(), 1u);
+        EXPECT_EQ(d.layers[0].name, "Möbel");
+        EXPECT_EQ(d.bounds, (doc::Rect{0, 0, 1000, 500}));
+    }
+}
+
+TEST(DxfImport, CurvesInFiveDegreeSteps) {
+    DxfImport d = import_fixture("curves");
+    auto circle = lines(d, "0");
+    ASSERT_EQ(circle.size(), 1u);
+    EXPECT_TRUE(circle[0]->closed);
+    ASSERT_EQ(circle[0]->points.size(), 73u);
+    expect_near(circle[0]->points.front(), circle[0]->points.back());
+
+    struct Case {
+        const char* layer;
+        std::size_t points;
+        double start_deg;
+    } arcs[] = {{"arc10", 5, 0}, {"arc90", 19, 0}, {"arc350", 5, 350}};
+    // The circle's centre in world mm: its rightmost point lies at (r, 0) from it.
+    Point centre{circle[0]->points[0].x - 10, circle[0]->points[0].y};
+    for (const Case& c : arcs) {
+        SCOPED_TRACE(c.layer);
+        auto arc = lines(d, c.layer);
+        ASSERT_EQ(arc.size(), 1u);
+        EXPECT_FALSE(arc[0]->closed);
+        ASSERT_EQ(arc[0]->points.size(), c.points);
+        double a = c.start_deg * M_PI / 180;
+        // Counter-clockwise in the drawing is clockwise once Y points down.
+        expect_near(arc[0]->points.front(), {centre.x + 10 * std::cos(a), centre.y - 10 * std::sin(a)});
+    }
+    auto arc350 = lines(d, "arc350")[0];
+    expect_near(arc350->points.back(),
+                {centre.x + 10 * std::cos(10 * M_PI / 180), centre.y - 10 * std::sin(10 * M_PI / 180)});
+
+    auto ellipse = lines(d, "ellipse");
+    ASSERT_EQ(ellipse.size(), 1u);
+    EXPECT_TRUE(ellipse[0]->closed);
+    EXPECT_EQ(ellipse[0]->points.size(), 73u);
+}
+
+TEST(DxfImport, PolylinesWithBulgesAndSolids) {
+    DxfImport d = import_fixture("polylines");
+    auto half = lines(d, "half");
+    ASSERT_EQ(half.size(), 1u);
+    ASSERT_EQ(half[0]->points.size(), 37u);
+    Point first = half[0]->points.front(), last = half[0]->points.back();
+    EXPECT_NEAR(last.x - first.x, 10, 1e-9);
+    Point mid{(first.x + last.x) / 2, (first.y + last.y) / 2};
+    for (const Point& p : half[0]->points) EXPECT_NEAR(std::hypot(p.x - mid.x, p.y - mid.y), 5, 1e-9);
+
+    auto closed = lines(d, "closed");
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_TRUE(closed[0]->closed);
+    // Four vertices and 21 intermediate points on each of the four bent sides, the closing one too.
+    EXPECT_EQ(closed[0]->points.size(), 4u + 4u * 21u);
+    EXPECT_NE(closed[0]->points.front(), closed[0]->points.back());
+
+    EXPECT_EQ(layer(d, "single"), nullptr);
+
+    auto poly = lines(d, "poly2d");
+    ASSERT_EQ(poly.size(), 1u);
+    EXPECT_TRUE(poly[0]->closed);
+    EXPECT_EQ(poly[0]->points.size(), 3u);
+
+    auto solid = lines(d, "solid");
+    ASSERT_EQ(solid.size(), 1u);
+    EXPECT_TRUE(solid[0]->closed);
+    ASSERT_EQ(solid[0]->points.size(), 4u);
+    Point o = solid[0]->points[0];
+    std::vector<Point> rel;
+    for (const Point& p : solid[0]->points) rel.push_back({p.x - o.x, p.y - o.y});
+    EXPECT_EQ(rel, (std::vector<Point>{{0, 0}, {1, 0}, {1, -1}, {0, -1}}));
+}
+
+TEST(DxfImport, Texts) {
+    DxfImport d = import_fixture("texts");
+    const Text* m = first_text(d, "mtext");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, "Erdgeschoss Treppenhaus");
+    EXPECT_DOUBLE_EQ(m->size, 2.5);
+    EXPECT_EQ(layer(d, "blank"), nullptr);
+    const Text* small = first_text(d, "small");
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(small->size, 1.0);
+    const Text* rotated = first_text(d, "rotated");
+    ASSERT_NE(rotated, nullptr);
+    EXPECT_EQ(rotated->text, "Größe");
+    EXPECT_NEAR(rotated->rotation, -90, 1e-9);
+    EXPECT_DOUBLE_EQ(rotated->size, 5);
+    EXPECT_EQ(d.entity_count, 3u);
+    EXPECT_TRUE(d.warnings.empty());
+}
+
+TEST(DxfImport, WarningsAreCountedAndSorted) {
+    DxfImport d = import_fixture("dims_leader");
+    EXPECT_EQ(d.warnings, (std::vector<std::string>{"Bemaßungen werden noch nicht importiert (3×)",
+                                                    "Objekttyp Leader nicht unterstützt"}));
+    EXPECT_EQ(d.entity_count, 0u);
+
+    DxfImport u = import_fixture("only_unsupported");
+    EXPECT_EQ(u.entity_count, 0u);
+    EXPECT_TRUE(u.layers.empty());
+    EXPECT_EQ(u.bounds, (doc::Rect{}));
+    EXPECT_EQ(u.warnings, (std::vector<std::string>{"Objekttyp ModelPoint nicht unterstützt (2×)",
+                                                    "Objekttyp XLine nicht unterstützt"}));
+
+    DxfImport s = import_fixture("splines");
+    EXPECT_EQ(s.warnings, std::vector<std::string>{"Splines wurden als Polylinie angenähert (2×)"});
+    ASSERT_EQ(lines(s, "fit").size(), 1u);
+    EXPECT_EQ(lines(s, "fit")[0]->points.size(), 3u);
+    ASSERT_EQ(lines(s, "control").size(), 1u);
+    EXPECT_EQ(lines(s, "control")[0]->points.size(), 4u);
+}
+
+TEST(DxfImport, BlocksTakeTheLayerOfTheirInsert) {
+    DxfImport d = import_fixture("blocks_layers");
+    std::vector<std::string> names;
+    for (const auto& l : d.layers) names.push_back(l.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"0", "Küche", "Möbel", "Wände"}));
+    EXPECT_EQ(lines(d, "0").size(), 1u);
+    EXPECT_EQ(lines(d, "Küche").size(), 1u);
+    EXPECT_EQ(lines(d, "Wände").size(), 2u);
+    auto moebel = lines(d, "Möbel");
+    ASSERT_EQ(moebel.size(), 1u);
+    // Inserted at (10, 10) with base point (1, 1); the highest point of the drawing is y = 21.
+    EXPECT_EQ(moebel[0]->points, (std::vector<Point>{{10, 11}, {11, 11}}));
+    EXPECT_EQ(d.warnings, std::vector<std::string>{"Block 'fehlt' nicht gefunden"});
+}
+
+TEST(DxfImport, BlockArraysAreBounded) {
+    DxfImport d = import_fixture("arrays");
+    EXPECT_EQ(lines(d, "zero").size(), 1u);
+    auto wide = lines(d, "wide");
+    ASSERT_EQ(wide.size(), 200u);
+    // Row 0 then row 1, columns 2 apart, rows 3 apart (upwards in the drawing).
+    EXPECT_NEAR(wide[1]->points[0].x - wide[0]->points[0].x, 2, 1e-9);
+    EXPECT_NEAR(wide[100]->points[0].y - wide[0]->points[0].y, -3, 1e-9);
+    EXPECT_EQ(d.warnings, std::vector<std::string>{"Objekttyp ModelPoint nicht unterstützt (201×)"});
+}
+
+TEST(DxfImport, SelfInsertingBlockStopsAtEightLevels) {
+    DxfImport d = import_fixture("self_insert");
+    EXPECT_EQ(lines(d, "0").size(), 8u);
+    EXPECT_EQ(d.warnings, std::vector<std::string>{"Zu tief verschachtelte Blöcke übersprungen"});
+}
+
+TEST(DxfImport, PaperSpaceOnlyAtTopLevelIsSkipped) {
+    DxfImport d = import_fixture("paper_space");
+    EXPECT_NE(layer(d, "model"), nullptr);
+    EXPECT_NE(layer(d, "inblock"), nullptr);
+    EXPECT_EQ(layer(d, "paper"), nullptr);
+}
+
+TEST(DxfImport, EntityLimit) {
+    DxfImport d = import_fixture("limit_exact");
+    EXPECT_EQ(d.entity_count, 200000u);
+    auto over = import_dxf_file(test::dxf_fixtures() / "limit_over.dxf", 1);
+    ASSERT_FALSE(over);
+    EXPECT_EQ(over.error().display(),
+              "Die Zeichnung hat mehr als 200000 Objekte und ist zu groß für den Import");
+}
+
+TEST(DxfImport, UnreadableFiles) {
+    auto dir = test::scratch_dir() / "dxf-bad";
+    std::filesystem::create_directories(dir);
+    std::string binary_cut = test::read_file(test::dxf_fixtures() / "line_mm_binary.dxf").substr(0, 300);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* display;
+    } cases[] = {
+        {"text.dxf", "hallo\nwelt\n", "DXF-Datei ist ungültig: Ungültiger Gruppencode in Zeile 1"},
+        {"empty.dxf", "", "DXF-Datei ist ungültig: Die Datei enthält keine DXF-Daten"},
+        {"odd.dxf", "0\nSECTION\n2\n", "DXF-Datei ist ungültig: Unerwartetes Dateiende nach Zeile 3"},
+        {"number.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nzehn\n0\nENDSEC\n0\nEOF\n",
+         "DXF-Datei ist ungültig: Ungültige Zahl in Zeile 8"},
+        {"cut.dxf", binary_cut, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_file(dir / c.name, c.bytes);
+        auto r = import_dxf_file(dir / c.name, 1);
+        ASSERT_FALSE(r);
+        if (c.display)
+            EXPECT_EQ(r.error().display(), c.display);
+        else
+            EXPECT_EQ(r.error().kind, ImportError::Kind::Dxf);
+    }
+    auto missing = import_dxf_file(dir / "nicht-da.dxf", 1);
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, ImportError::Kind::Io);
+    EXPECT_EQ(missing.error().display().rfind("Datei konnte nicht gelesen werden: ", 0), 0u);
+
+    // Judged by the size alone: the sparse file is never read.
+    auto big = dir / "big.dxf";
+    test::write_file(big, "");
+    ASSERT_EQ(::truncate(big.c_str(), 209'715'201), 0);
+    auto r = import_dxf_file(big, 1);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "DXF-Datei ist größer als 200 MB");
+}
+
+TEST(DxfImport, MtextCleaning) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"{\\fArial|b0;Erdgeschoss}\\PTreppenhaus", "Erdgeschoss Treppenhaus"},
+        {"\\LUnter\\lstrichen \\Oüber\\o", "Unterstrichen über"},
+        {"a\\\\b \\{c\\}", "a\\b {c}"},
+        {"Höhe\\H2.5x;Text", "HöheText"},
+        {"  viele   Leer\\~zeichen\n ", "viele Leer zeichen"},
+        {"Ende\\", "Ende"},
+        {"\\C1;rot\\X\\Sfrei", "rot"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(clean_mtext(c.in), c.out) << c.in;
+}
+
+TEST(DxfImport, ReplyJsonOfTheResult) {
+    DxfImport d = import_fixture("line_mm");
+    auto json = doc::reply_json(d);
+    ASSERT_TRUE(json);
+    EXPECT_NE(json->find("\"bounds\":{\"x\":0.0,\"y\":0.0,\"w\":1000.0,\"h\":500.0},\"unit\":\"Millimeter\","
+                         "\"entityCount\":1,\"warnings\":[]"),
+              std::string::npos)
+        << *json;
+}
+
+}  // namespace
+}  // namespace sk::imp
