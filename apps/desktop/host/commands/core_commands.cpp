@@ -2,6 +2,7 @@
 
 #include "commands/autosave.hpp"
 #include "commands/command_table.hpp"
+#include "commands/export_commands.hpp"
 #include "commands/json_out.hpp"
 #include "commands/plan_commands.hpp"
 #include "commands/plan_io.hpp"
@@ -170,6 +171,7 @@ void add_core_commands(CommandTable& table) {
     add_plan_commands(table);
     add_autosave_commands(table);
     add_library_commands(table);
+    add_export_commands(table);
     add_template_commands(table);
 }
 

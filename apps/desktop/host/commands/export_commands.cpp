@@ -1,0 +1,252 @@
+#include "commands/export_commands.hpp"
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include "base/atomic_file.hpp"
+#include "commands/command_table.hpp"
+#include "commands/json_out.hpp"
+#include "commands/text.hpp"
+#include "export/dxf_export.hpp"
+#include "export/page_export.hpp"
+#include "export/table_export.hpp"
+#include "model/document/record_json.hpp"
+#include "platform/paths.hpp"
+
+namespace sk::cmd {
+
+namespace {
+
+CommandError export_error(const exports::ExportError& e) {
+    return command_error("export", exports::display_text(e));
+}
+
+// A NUL byte would cut the name short at the system call and write another file.
+Result<void, CommandError> check_name(const std::string& path) {
+    if (!names_a_file(path)) return Err{io_command_error(io_error(EINVAL, path))};
+    return {};
+}
+
+Result<std::string, CommandError> write_bytes(const std::string& path, std::string_view bytes) {
+    SK_TRY(check_name(path));
+    auto written = write_file_atomic(path, bytes);
+    if (!written) return Err{io_command_error(written.error())};
+    return lossy_utf8(path);
+}
+
+bool ends_with_csv(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return tail == ".csv";
+}
+
+}  // namespace
+
+Result<std::string, CommandError> export_pdf(const std::string& path, const std::vector<doc::PageSvg>& pages,
+                                             std::string_view title) {
+    std::string target = ensure_extension(path, "pdf");
+    auto bytes = exports::export_pdf_pages(pages, title);
+    if (!bytes) return Err{export_error(bytes.error())};
+    return write_bytes(target, *bytes);
+}
+
+Result<std::string, CommandError> export_png(const std::string& path, const doc::PageSvg& page, float dpi) {
+    std::string target = ensure_extension(path, "png");
+    auto bytes = exports::export_png_page(page, dpi);
+    if (!bytes) return Err{export_error(bytes.error())};
+    return write_bytes(target, *bytes);
+}
+
+Result<std::string, CommandError> export_svg(const std::string& path, const std::string& svg) {
+    std::size_t i = 0;
+    while (i < svg.size()) {
+        std::size_t at = i;
+        UChar32 c = 0;
+        U8_NEXT(svg.data(), i, svg.size(), c);
+        if (c < 0 || !u_isUWhiteSpace(c)) {
+            i = at;
+            break;
+        }
+    }
+    std::string_view rest = std::string_view(svg).substr(i);
+    if (rest.rfind("<svg", 0) != 0 && rest.rfind("<?xml", 0) != 0) {
+        return Err{command_error("export", "Ungültiges SVG")};
+    }
+    return write_bytes(ensure_extension(path, "svg"), svg);
+}
+
+Result<doc::DxfExportResult, CommandError> export_dxf(const std::string& path,
+                                                      const std::vector<doc::PrimitiveLayer>& layers) {
+    std::string target = ensure_extension(path, "dxf");
+    SK_TRY(check_name(target));
+    auto report = exports::export_dxf_file(layers, target);
+    if (!report) return Err{export_error(report.error())};
+    return doc::DxfExportResult{lossy_utf8(target), std::move(report).value()};
+}
+
+Result<std::string, CommandError> export_table(const std::string& path, const doc::Table& table) {
+    bool csv = ends_with_csv(path);
+    std::string target = ensure_extension(path, csv ? "csv" : "xlsx");
+    SK_TRY(check_name(target));
+    auto written = csv ? exports::export_table_csv(table, target) : exports::export_table_xlsx(table, target);
+    if (!written) return Err{export_error(written.error())};
+    return lossy_utf8(target);
+}
+
+std::string sanitize_file_name(std::string_view title) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < title.size()) {
+        UChar32 c = 0;
+        U8_NEXT(title.data(), i, title.size(), c);
+        bool keep = false;
+        if (c >= 0) {
+            int8_t type = u_charType(c);
+            keep = c == '-' || c == ' ' || u_hasBinaryProperty(c, UCHAR_ALPHABETIC) ||
+                   type == U_DECIMAL_DIGIT_NUMBER || type == U_LETTER_NUMBER || type == U_OTHER_NUMBER;
+        }
+        if (keep) {
+            char buf[4];
+            std::size_t n = 0;
+            U8_APPEND_UNSAFE(buf, n, c);
+            out.append(buf, n);
+        } else {
+            out += '_';
+        }
+    }
+    return out;
+}
+
+std::string print_file_name(std::string_view title) {
+    std::string name = sanitize_file_name(title);
+    std::size_t first = name.find_first_not_of(' ');
+    if (first == std::string::npos)
+        name.clear();
+    else
+        name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    // The first 60 characters; what is cut here is not trimmed again.
+    std::size_t i = 0, chars = 0;
+    while (i < name.size() && chars < 60) {
+        U8_FWD_1_UNSAFE(name.data(), i);
+        ++chars;
+    }
+    name.resize(i);
+    if (name.empty()) name = "Plan";
+    return name + " (Druck).pdf";
+}
+
+Result<std::filesystem::path, CommandError> print_folder() {
+    // One private folder per process: a fixed name in the shared temporary folder could be
+    // prepared in advance by another user.
+    static std::mutex mutex;
+    static std::filesystem::path base;
+    std::lock_guard lock(mutex);
+    if (base.empty()) {
+        auto made = platform::make_private_temp_dir("skarvell-");
+        if (!made) return Err{command_error("io", std::move(made).error())};
+        base = std::move(made).value();
+    }
+    std::filesystem::path folder = base / "skarvell-druck";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return Err{io_command_error(io_error(ec.value(), folder))};
+    return folder;
+}
+
+Result<std::string, CommandError> print_pages_to_pdf(const std::vector<doc::PageSvg>& pages,
+                                                     std::string_view title) {
+    auto folder = print_folder();
+    if (!folder) return Err{std::move(folder).error()};
+    std::filesystem::path file = *folder / print_file_name(title);
+    auto bytes = exports::export_pdf_pages(pages, title);
+    if (!bytes) return Err{export_error(bytes.error())};
+    return write_bytes(file.string(), *bytes);
+}
+
+Result<std::string, CommandError> print_pages(host::AppHandle& app, const std::vector<doc::PageSvg>& pages,
+                                              std::string_view title) {
+    auto path = print_pages_to_pdf(pages, title);
+    if (!path) return Err{std::move(path).error()};
+    auto opened = app.open_path(std::filesystem::path(*path));
+    if (!opened) {
+        return Err{command_error("io", "PDF wurde erstellt (" + *path +
+                                           "), konnte aber nicht geöffnet werden: " + opened.error())};
+    }
+    return std::move(path).value();
+}
+
+namespace {
+
+#define SK_ARG(var, expr)                                             \
+    auto var##_read = (expr);                                         \
+    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
+    auto var = std::move(var##_read).value()
+
+template <class T>
+Result<T, std::string> read_record(json::Value v) {
+    auto r = doc::read_argument<T>(v);
+    if (!r) return Err{std::move(r).error().message};
+    return std::move(r).value();
+}
+
+const std::function<Result<std::vector<doc::PageSvg>, std::string>(json::Value)> kPagesReader =
+    read_record<std::vector<doc::PageSvg>>;
+const std::function<Result<doc::PageSvg, std::string>(json::Value)> kPageReader = read_record<doc::PageSvg>;
+const std::function<Result<std::vector<doc::PrimitiveLayer>, std::string>(json::Value)> kLayersReader =
+    read_record<std::vector<doc::PrimitiveLayer>>;
+const std::function<Result<doc::Table, std::string>(json::Value)> kTableReader = read_record<doc::Table>;
+
+Outcome text_outcome(Result<std::string, CommandError> r) {
+    if (!r) return std::move(r).error();
+    return JsonResult{json_string(*r)};
+}
+
+}  // namespace
+
+void add_export_commands(CommandTable& t) {
+    t.add("export_pdf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_ARG(path, call.args.text("path"));
+        SK_ARG(pages, call.args.record("pages", kPagesReader));
+        SK_ARG(title, call.args.text("title"));
+        return text_outcome(export_pdf(path, pages, title));
+    });
+    t.add("export_png", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_ARG(path, call.args.text("path"));
+        SK_ARG(page, call.args.record("page", kPageReader));
+        SK_ARG(dpi, call.args.single_number("dpi"));
+        return text_outcome(export_png(path, page, dpi));
+    });
+    t.add("export_svg", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_ARG(path, call.args.text("path"));
+        SK_ARG(svg, call.args.text("svg"));
+        return text_outcome(export_svg(path, svg));
+    });
+    t.add("export_dxf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_ARG(path, call.args.text("path"));
+        SK_ARG(layers, call.args.record("layers", kLayersReader));
+        auto r = export_dxf(path, layers);
+        if (!r) return std::move(r).error();
+        auto json = doc::reply_json(*r);
+        if (!json) return Rejection{doc::write_error_text(json.error())};
+        return JsonResult{std::move(json).value()};
+    });
+    t.add("export_table", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_ARG(path, call.args.text("path"));
+        SK_ARG(table, call.args.record("table", kTableReader));
+        return text_outcome(export_table(path, table));
+    });
+    t.add("print_pages", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_ARG(pages, call.args.record("pages", kPagesReader));
+        SK_ARG(title, call.args.text("title"));
+        return text_outcome(print_pages(call.app, pages, title));
+    });
+}
+
+#undef SK_ARG
+
+}  // namespace sk::cmd
