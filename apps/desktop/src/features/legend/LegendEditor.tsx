@@ -66,7 +66,7 @@ export function addSign(
 
 function SignBox({ sign }: { sign: LegendSign }) {
   return (
-    <svg width="6mm" height="6mm" viewBox="0 0 6 6" aria-hidden="true">
+    <svg width="6mm" height="6mm" viewBox="-0.6 -0.6 7.2 7.2" aria-hidden="true">
       <SvgDefs />
       <LegendSignGlyph sign={sign} x={0} y={0} s={6} />
     </svg>

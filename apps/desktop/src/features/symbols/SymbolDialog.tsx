@@ -7,14 +7,14 @@ import { useDocumentStore } from '@/app/store/documentStore';
 import { selectedEntities, selectPage } from '@/app/store/queries';
 import { unionBounds } from '@/lib/geometry';
 import { cleanInfo } from '@/lib/objectInfo';
-import { EntityShape, SvgDefs, uniqueKeys } from '@/lib/render';
+import { EntityShape, SvgDefs, uniqueKeys, type AssetMap } from '@/lib/render';
 import { Button } from '@/shared/ui/Button';
 import { DialogFrame, EvalTab, ObjectTab } from './infoTabs';
 import { ObjectDialog } from './ObjectDialog';
 import { useSymbolLibrary } from './symbolLibrary';
 
 /** A 96 px square of the members, pen widths growing with the symbol so that it reads at any size. */
-export function SymbolPreview({ entities }: { entities: readonly Entity[] }) {
+export function SymbolPreview({ entities, assets }: { entities: readonly Entity[]; assets?: AssetMap }) {
   const b = unionBounds(entities);
   const m = Math.max(b.w, b.h, 1);
   const pad = 0.08 * m;
@@ -33,7 +33,7 @@ export function SymbolPreview({ entities }: { entities: readonly Entity[] }) {
     >
       <SvgDefs />
       {entities.map((e, i) => (
-        <EntityShape key={keys[i]} entity={e} ratio={m / 6} />
+        <EntityShape key={keys[i]} entity={e} ratio={m / 6} assets={assets} />
       ))}
     </svg>
   );
@@ -51,6 +51,8 @@ export interface SymbolDialogProps {
   initialInfo?: ObjectInfo;
   initialLibrary: boolean;
   preview: readonly Entity[];
+  /** Where the preview finds the images of underlay members. */
+  previewAssets?: AssetMap;
   onOk: (result: SymbolDialogResult) => void;
   onCancel: () => void;
 }
@@ -64,6 +66,7 @@ export function SymbolDialog({
   initialInfo,
   initialLibrary,
   preview,
+  previewAssets,
   onOk,
   onCancel,
 }: SymbolDialogProps) {
@@ -101,7 +104,7 @@ export function SymbolDialog({
             <input type="checkbox" checked={toLibrary} onChange={(e) => setToLibrary(e.target.checked)} />
             In meiner Symbolbibliothek speichern (in allen Plänen verfügbar)
           </label>
-          <SymbolPreview entities={preview} />
+          <SymbolPreview entities={preview} assets={previewAssets} />
         </ObjectTab>
       ) : (
         <EvalTab info={info} onInfo={setInfo} />
@@ -115,6 +118,7 @@ export type Notify = (message: string, kind?: 'info' | 'error') => void;
 function CreateSymbol({ notify, onClose }: { notify: Notify; onClose: () => void }) {
   const page = useDocumentStore(selectPage);
   const selection = useDocumentStore((s) => s.selection);
+  const assets = useDocumentStore((s) => s.doc?.assets);
   const preview = useMemo(() => selectedEntities(page, selection), [page, selection]);
   return (
     <SymbolDialog
@@ -122,6 +126,7 @@ function CreateSymbol({ notify, onClose }: { notify: Notify; onClose: () => void
       initialName="Eigenes Symbol"
       initialLibrary
       preview={preview}
+      previewAssets={assets}
       onCancel={onClose}
       onOk={({ name, info, toLibrary }) => {
         onClose();
@@ -147,6 +152,8 @@ function CreateSymbol({ notify, onClose }: { notify: Notify; onClose: () => void
 function EditSymbol({ id, notify, onClose }: { id: string; notify: Notify; onClose: () => void }) {
   const inPlan = useDocumentStore((s) => s.doc?.customSymbols?.find((c) => c.id === id));
   const inLibrary = useSymbolLibrary((s) => s.library.symbols.find((c) => c.id === id));
+  const planAssets = useDocumentStore((s) => s.doc?.assets);
+  const libraryAssets = useSymbolLibrary((s) => s.library.assets);
   const symbol = inPlan ?? inLibrary;
   if (!symbol) return null;
   return (
@@ -156,6 +163,7 @@ function EditSymbol({ id, notify, onClose }: { id: string; notify: Notify; onClo
       initialInfo={symbol.info}
       initialLibrary={inLibrary !== undefined}
       preview={symbol.children}
+      previewAssets={inPlan ? planAssets : libraryAssets}
       onCancel={onClose}
       onOk={({ name, info, toLibrary }) => {
         onClose();

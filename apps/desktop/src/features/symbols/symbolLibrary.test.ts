@@ -121,3 +121,19 @@ describe('changes', () => {
     expect(state().error).toBe('Symbolbibliothek nicht gespeichert: keine Verbindung');
   });
 });
+
+describe('taking a library symbol into the plan', () => {
+  it('copies the symbol with the images the plan lacks, keeps the plan image of the same id, then activates it', async () => {
+    const planPng = { mime: 'image/png', data: 'PLAN' };
+    useDocumentStore.getState().load({ ...planDoc(), assets: { shared: planPng } }, null);
+    await state().load(api());
+    await state().put(sym('lib', underlay('u1', 'shared'), underlay('u2', 'own')), { shared: PNG, own: PNG });
+    expect(takeLibrarySymbol('lib')).toBe(true);
+    const doc = useDocumentStore.getState().doc!;
+    expect(doc.customSymbols!.map((s) => s.id)).toEqual(['lib']);
+    expect(doc.assets).toEqual({ shared: planPng, own: PNG });
+    expect(useDocumentStore.getState().tool).toBe('customSymbol');
+    expect(useDocumentStore.getState().toolOptions.customSymbolId).toBe('lib');
+    expect(takeLibrarySymbol('missing')).toBe(false);
+  });
+});

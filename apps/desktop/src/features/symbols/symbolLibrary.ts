@@ -6,6 +6,7 @@ import { create } from 'zustand';
 import type { Asset, CustomSymbol, Entity, SymbolLibrary } from '@/app/types';
 import { errorMessage, type Commands } from '@/app/commands';
 import { MAX_GROUP_DEPTH } from '@/lib/geometry';
+import { useDocumentStore } from '@/app/store/documentStore';
 
 export const LIBRARY_STORAGE_KEY = 'skarvell.symbolLibrary';
 
@@ -120,6 +121,24 @@ export const useSymbolLibrary = create<SymbolLibraryState>()((set, get) => {
     },
   };
 });
+
+/**
+ * Picks a library symbol for placing: a symbol the plan does not hold yet is copied in first, with
+ * those of its images the plan lacks, so the plan never depends on the library.
+ */
+export function takeLibrarySymbol(id: string): boolean {
+  const { library } = useSymbolLibrary.getState();
+  const symbol = library.symbols.find((s) => s.id === id);
+  const store = useDocumentStore.getState();
+  if (!store.doc) return false;
+  const inPlan = store.doc.customSymbols?.some((s) => s.id === id) ?? false;
+  if (!inPlan) {
+    if (!symbol) return false;
+    store.importLibrarySymbol(symbol, library.assets);
+  }
+  useDocumentStore.getState().setActiveCustomSymbol(id);
+  return true;
+}
 
 /** Back to the state of a fresh run; for tests. */
 export function resetSymbolLibrary(): void {
