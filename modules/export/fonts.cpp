@@ -26,7 +26,9 @@ constexpr char kRules[] = R"(<?xml version="1.0"?>
 </fontconfig>
 )";
 
-constexpr std::string_view kDefaultFamilyCss = ":root { font-family: \"Segoe UI\"; }";
+// User-origin rules outrank presentation attributes in the parser's cascade, so the rule leaves a
+// root that names its own family alone; style attributes and the drawing's own sheets outrank it anyway.
+constexpr std::string_view kDefaultFamilyCss = ":root:not([font-family]) { font-family: \"Segoe UI\"; }";
 
 FontDatabase build() {
     FontDatabase db;

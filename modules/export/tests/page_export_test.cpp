@@ -77,6 +77,18 @@ TEST(PdfExport, TextsStayTextInTheMappedFamilies) {
     EXPECT_EQ(fonts.find("Serif"), std::string::npos) << fonts;
     std::string text = run("pdftotext " + quoted(dir / "f.pdf") + " -");
     EXPECT_NE(text.find("Fluchtweg"), std::string::npos) << text;
+
+    // A family the drawing sets on its root element is its own and stays.
+    doc::PageSvg rooted{
+        "<svg xmlns='http://www.w3.org/2000/svg' width='50mm' height='50mm' font-family='Arial'>"
+        "<text x='5' y='20' font-size='5'>Wurzel</text></svg>",
+        50, 50};
+    auto own = export_pdf_pages({rooted}, "");
+    ASSERT_TRUE(own);
+    testing::write_all(dir / "r.pdf", *own);
+    std::string root_fonts = run("pdffonts " + quoted(dir / "r.pdf"));
+    EXPECT_NE(root_fonts.find("LiberationSans"), std::string::npos) << root_fonts;
+    EXPECT_EQ(root_fonts.find("DejaVu"), std::string::npos) << root_fonts;
 }
 
 TEST(PdfExport, NothingOutsideTheDrawingIsFetched) {

@@ -146,7 +146,9 @@ Result<std::filesystem::path, CommandError> print_folder() {
     static std::mutex mutex;
     static std::filesystem::path base;
     std::lock_guard lock(mutex);
-    if (base.empty()) {
+    std::error_code gone;
+    // Made again when it was removed meanwhile, so it never comes back with open permissions.
+    if (base.empty() || !std::filesystem::is_directory(std::filesystem::symlink_status(base, gone))) {
         auto made = platform::make_private_temp_dir("skarvell-");
         if (!made) return Err{command_error("io", std::move(made).error())};
         base = std::move(made).value();
