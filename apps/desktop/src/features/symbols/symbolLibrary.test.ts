@@ -1,9 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { CustomSymbol, Entity, SymbolLibrary } from '@/app/types';
+import { useDocumentStore } from '@/app/store/documentStore';
+import { planDoc } from '@/test/fixtures';
 import {
   LIBRARY_STORAGE_KEY,
   resetSymbolLibrary,
   symbolAssetIds,
+  takeLibrarySymbol,
   useSymbolLibrary,
   type LibraryApi,
 } from './symbolLibrary';
