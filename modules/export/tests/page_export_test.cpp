@@ -91,20 +91,28 @@ TEST(PdfExport, TextsStayTextInTheMappedFamilies) {
     EXPECT_EQ(root_fonts.find("DejaVu"), std::string::npos) << root_fonts;
 }
 
-TEST(PdfExport, NothingOutsideTheDrawingIsFetched) {
+TEST(PdfExport, ImagesInsideTheDrawingDrawButNothingOutsideIsFetched) {
     TempDir dir;
     testing::write_all(dir / "secret.svg",
                        "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect width='10' "
                        "height='10' fill='blue'/></svg>");
-    auto bytes = export_pdf_pages({page(50, 50,
-                                        "<image x='0' y='0' width='50' height='50' href='file://" +
-                                            (dir / "secret.svg").string() + "'/>")},
-                                  "");
+    // A 1 x 1 blue PNG, as underlays travel inside the page.
+    std::string blue =
+        "data:image/"
+        "png;base64,"
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAIAAACQd1PeAAAADElEQVR4nGNgYPgPAAEDAQAIicLsAAAAAElFTkSuQmCC";
+    auto bytes =
+        export_pdf_pages({page(50, 50,
+                               "<image x='0' y='0' width='25' height='50' preserveAspectRatio='none' href='" +
+                                   blue + "'/><image x='25' y='0' width='25' height='50' href='file://" +
+                                   (dir / "secret.svg").string() + "'/>")},
+                         "");
     ASSERT_TRUE(bytes);
     testing::write_all(dir / "x.pdf", *bytes);
-    run("pdftoppm -r 20 -png " + quoted(dir / "x.pdf") + " " + quoted(dir / "x"));
-    std::string rgb = run("convert " + quoted(dir / "x-1.png") + " -format '%[fx:mean.b-mean.r]' info:");
-    EXPECT_EQ(rgb.substr(0, 1), "0") << rgb;  // white page, no blue
+    run("pdftoppm -r 50 -png " + quoted(dir / "x.pdf") + " " + quoted(dir / "x"));
+    std::string px =
+        run("convert " + quoted(dir / "x-1.png") + " -format '%[pixel:p{10,40}] %[pixel:p{80,40}]' info:");
+    EXPECT_EQ(px, "srgb(0,0,255) srgb(255,255,255)");
 }
 
 TEST(PngExport, ResolutionAndSizeRules) {
