@@ -1,8 +1,12 @@
 #include "commands/import_commands.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 
 #include "io-import/dxf_import.hpp"
+#include "io-import/image_import.hpp"
 #include "model/document/record_json.hpp"
 
 namespace sk::cmd {
@@ -25,6 +29,25 @@ Outcome reply_of(const T& record) {
 
 }  // namespace
 
+Outcome read_pdf(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    bool pdf = ext.size() == 4;
+    for (std::size_t i = 1; pdf && i < 4; ++i) pdf = (ext[i] | 0x20) == "xpdf"[i];
+    if (!pdf) return command_error("import", "Nur PDF-Dateien können als Hintergrund geladen werden");
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return io_command_error(io_error(errno, path));
+    if (static_cast<std::uint64_t>(st.st_size) > kPdfFileLimit)
+        return command_error("import", "PDF ist größer als 200 MB");
+    auto bytes = read_file_limited(path, kPdfFileLimit);
+    if (!bytes) {
+        if (bytes.error().too_large) return command_error("import", "PDF ist größer als 200 MB");
+        return io_command_error(bytes.error());
+    }
+    if (bytes->size() < 4 || bytes->compare(0, 4, "%PDF") != 0)
+        return command_error("import", "Die Datei ist kein PDF");
+    return BytesResult{std::vector<std::uint8_t>(bytes->begin(), bytes->end())};
+}
+
 double unitless_factor(std::optional<double> unitless_mm) {
     if (unitless_mm && std::isfinite(*unitless_mm) && *unitless_mm > 0) return *unitless_mm;
     return 1.0;
@@ -37,6 +60,16 @@ void add_import_commands(CommandTable& t) {
         auto r = imp::import_dxf_file(path, unitless_factor(unitless));
         if (!r) return import_command_error(r.error());
         return reply_of(*r);
+    });
+    t.add("load_image", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_ARG(path, call.args.text("path"));
+        auto r = imp::load_image_file(path);
+        if (!r) return import_command_error(r.error());
+        return reply_of(*r);
+    });
+    t.add("read_pdf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_ARG(path, call.args.text("path"));
+        return read_pdf(path);
     });
 }
 

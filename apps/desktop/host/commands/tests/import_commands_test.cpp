@@ -3,6 +3,7 @@
 #include "commands/import_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "test_support.hpp"
 
@@ -66,6 +67,61 @@ TEST(ImportCommands, ImportErrorsHaveCodeImport) {
     std::string missing = p.rejected("import_dxf", "{\"path\":" + arg_path(dir / "fehlt.dxf") + "}");
     EXPECT_EQ(missing.rfind("{\"code\":\"import\",\"message\":\"Datei konnte nicht gelesen werden: ", 0), 0u)
         << missing;
+}
+
+TEST(ImportCommands, LoadImageAnswersTheImportedImage) {
+    TempDir dir;
+    ImportProgram p(dir / "settings.json");
+    test::write_text(dir / "a.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='200' height='50'/>");
+    std::string json = p.ok("load_image", "{\"path\":" + arg_path(dir / "a.svg") + "}");
+    EXPECT_EQ(json.rfind("{\"mime\":\"image/svg+xml\",\"data\":\"", 0), 0u) << json;
+    EXPECT_NE(json.find("\",\"widthPx\":1000,\"heightPx\":250}"), std::string::npos) << json;
+
+    test::write_text(dir / "b.png", "kein Bild");
+    EXPECT_EQ(
+        p.rejected("load_image", "{\"path\":" + arg_path(dir / "b.png") + "}"),
+        "{\"code\":\"import\",\"message\":\"Bild konnte nicht gelesen werden: unbekanntes Bildformat\"}");
+}
+
+TEST(ImportCommands, ReadPdfChecks) {
+    TempDir dir;
+    ImportProgram p(dir / "settings.json");
+    test::write_text(dir / "a.PDF", "%PDF-1.4 body");
+    auto ok = p.call("read_pdf", "{\"path\":" + arg_path(dir / "a.PDF") + "}");
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(ok->kind, host::Answer::Kind::Bytes);
+    EXPECT_EQ(std::string(ok->bytes.begin(), ok->bytes.end()), "%PDF-1.4 body");
+
+    test::write_text(dir / "short.pdf", "%PD");
+    test::write_text(dir / "big.pdf", "");
+    ASSERT_EQ(::truncate((dir / "big.pdf").c_str(), 209'715'201), 0);
+    struct Case {
+        std::string path;
+        std::string reply;
+    } cases[] = {
+        // The name is judged before the file is touched: none of these exists.
+        {(dir / "a.pdfx").string(),
+         "{\"code\":\"import\",\"message\":\"Nur PDF-Dateien können als Hintergrund geladen werden\"}"},
+        {(dir / "a").string(),
+         "{\"code\":\"import\",\"message\":\"Nur PDF-Dateien können als Hintergrund geladen werden\"}"},
+        {(dir / ".pdf").string(),
+         "{\"code\":\"import\",\"message\":\"Nur PDF-Dateien können als Hintergrund geladen werden\"}"},
+        {(dir / "short.pdf").string(), "{\"code\":\"import\",\"message\":\"Die Datei ist kein PDF\"}"},
+        {(dir / "big.pdf").string(), "{\"code\":\"import\",\"message\":\"PDF ist größer als 200 MB\"}"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(p.rejected("read_pdf", "{\"path\":\"" + c.path + "\"}"), c.reply) << c.path;
+    std::string missing = p.rejected("read_pdf", "{\"path\":" + arg_path(dir / "fehlt.pdf") + "}");
+    EXPECT_EQ(missing.rfind("{\"code\":\"io\",\"message\":", 0), 0u) << missing;
+
+    // Exactly the limit passes.
+    std::string at_limit = (dir / "limit.pdf").string();
+    test::write_text(at_limit, "%PDF");
+    ASSERT_EQ(::truncate(at_limit.c_str(), 209'715'200), 0);
+    auto limit = p.call("read_pdf", "{\"path\":\"" + at_limit + "\"}");
+    ASSERT_TRUE(limit);
+    EXPECT_EQ(limit->kind, host::Answer::Kind::Bytes);
+    EXPECT_EQ(limit->bytes.size(), 209'715'200u);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Raster images and SVG graphics as embedded assets of a plan. PNG and JPEG keep their bytes (only
+// their header is read); every other raster format is decoded and stored as PNG. SVG is parsed and
+// written back, so only what the parser understood (shapes, images, gradients, text as outlines)
+// reaches the plan.
+
+#include <cstdint>
+#include <filesystem>
+#include <string_view>
+
+#include "base/result.hpp"
+#include "io-import/import_error.hpp"
+#include "model/document/command_records.hpp"
+
+namespace sk::imp {
+
+inline constexpr std::uint64_t kRasterFileLimit = 104'857'600;
+inline constexpr std::uint64_t kSvgFileLimit = 10'485'760;
+inline constexpr std::uint32_t kImageSideLimit = 20000;
+
+// SVG when the extension is "svg" in any letter case, else a raster image.
+Result<doc::ImportedImage, ImportError> load_image_file(const std::filesystem::path& path);
+Result<doc::ImportedImage, ImportError> decode_image_to_data_uri(std::string_view bytes);
+// The same with another bound on the sides (the fuzz target keeps its runs small with it).
+Result<doc::ImportedImage, ImportError> decode_image_with_side_limit(std::string_view bytes,
+                                                                     std::uint32_t side_limit);
+Result<doc::ImportedImage, ImportError> load_svg_file(const std::filesystem::path& path);
+Result<doc::ImportedImage, ImportError> parse_svg(std::string_view bytes);
+
+// Decoded pixels, 8 bits per channel, rows top to bottom without padding.
+struct Pixels {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint8_t channels = 0;  // 3 (RGB) or 4 (RGBA)
+    std::string data;
+};
+Result<std::string, std::string> encode_png(const Pixels& pixels);
+
+}  // namespace sk::imp

@@ -1,0 +1,625 @@
+// Raster formats recognised by their first bytes, their sizes read from the header alone, and the
+// formats other than PNG and JPEG decoded for re-encoding as PNG.
+
+// jpeglib.h needs FILE declared before it.
+#include <gif_lib.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <tiffio.h>
+#include <webp/decode.h>
+
+#include <cerrno>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "base/atomic_file.hpp"
+#include "base/base64.hpp"
+#include "io-import/image_import.hpp"
+
+namespace sk::imp {
+
+namespace {
+
+enum class Format { Png, Jpeg, Gif, Webp, Tiff, Bmp };
+
+std::optional<Format> sniff(std::string_view b) {
+    if (b.substr(0, 8) == std::string_view("\x89PNG\r\n\x1a\n", 8)) return Format::Png;
+    if (b.substr(0, 3) == "\xFF\xD8\xFF") return Format::Jpeg;
+    if (b.substr(0, 6) == "GIF87a" || b.substr(0, 6) == "GIF89a") return Format::Gif;
+    if (b.size() >= 12 && b.substr(0, 4) == "RIFF" && b.substr(8, 4) == "WEBP") return Format::Webp;
+    if (b.substr(0, 4) == std::string_view("II*\0", 4) || b.substr(0, 4) == std::string_view("MM\0*", 4))
+        return Format::Tiff;
+    if (b.substr(0, 2) == "BM") return Format::Bmp;
+    return std::nullopt;
+}
+
+struct Size {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+std::uint32_t be32(std::string_view b, std::size_t at) {
+    return (std::uint32_t(std::uint8_t(b[at])) << 24) | (std::uint32_t(std::uint8_t(b[at + 1])) << 16) |
+           (std::uint32_t(std::uint8_t(b[at + 2])) << 8) | std::uint32_t(std::uint8_t(b[at + 3]));
+}
+std::uint32_t le32(std::string_view b, std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) | (std::uint32_t(std::uint8_t(b[at + 1])) << 8) |
+           (std::uint32_t(std::uint8_t(b[at + 2])) << 16) | (std::uint32_t(std::uint8_t(b[at + 3])) << 24);
+}
+std::uint16_t le16(std::string_view b, std::size_t at) {
+    return std::uint16_t(std::uint8_t(b[at]) | (std::uint8_t(b[at + 1]) << 8));
+}
+
+// A buffer for w × h pixels of n channels; the sides were checked against the limit before.
+Result<std::string, std::string> pixel_buffer(std::uint32_t w, std::uint32_t h, std::uint8_t n) {
+    std::string out;
+    try {
+        out.resize(std::size_t(w) * h * n);
+    } catch (const std::bad_alloc&) {
+        return Err{std::string("nicht genug Speicher für das Bild")};
+    }
+    return out;
+}
+
+// ---- PNG ----
+
+Result<Size, std::string> png_size(std::string_view b) {
+    if (b.size() < 24 || b.substr(12, 4) != "IHDR") return Err{std::string("PNG-Kopf ist beschädigt")};
+    return Size{be32(b, 16), be32(b, 20)};
+}
+
+// ---- JPEG ----
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void jpeg_fail(j_common_ptr cinfo) {
+    auto* e = reinterpret_cast<JpegError*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, e->message);
+    std::longjmp(e->jump, 1);
+}
+
+void jpeg_quiet(j_common_ptr, int) {}
+
+Result<Size, std::string> jpeg_size(std::string_view b) {
+    jpeg_decompress_struct cinfo{};
+    JpegError err{};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    err.mgr.emit_message = jpeg_quiet;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return Err{std::string(err.message)};
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(b.data()),
+                 static_cast<unsigned long>(b.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    Size s{cinfo.image_width, cinfo.image_height};
+    jpeg_destroy_decompress(&cinfo);
+    return s;
+}
+
+// ---- GIF ----
+
+struct GifInput {
+    std::string_view data;
+    std::size_t pos = 0;
+};
+
+int gif_read(GifFileType* gif, GifByteType* buf, int n) {
+    auto* in = static_cast<GifInput*>(gif->UserData);
+    std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), in->data.size() - in->pos);
+    std::memcpy(buf, in->data.data() + in->pos, k);
+    in->pos += k;
+    return static_cast<int>(k);
+}
+
+struct GifCloser {
+    void operator()(GifFileType* g) const {
+        int e = 0;
+        DGifCloseFile(g, &e);
+    }
+};
+using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
+
+std::string gif_message(int code) {
+    const char* s = GifErrorString(code);
+    return s ? s : "GIF-Datei ist beschädigt";
+}
+
+Result<GifPtr, std::string> gif_open(GifInput& in) {
+    int err = 0;
+    GifFileType* g = DGifOpen(&in, gif_read, &err);
+    if (!g) return Err{gif_message(err)};
+    return GifPtr(g);
+}
+
+Result<Size, std::string> gif_size(std::string_view b) {
+    GifInput in{b};
+    auto g = gif_open(in);
+    if (!g) return Err{std::move(g).error()};
+    return Size{static_cast<std::uint32_t>((*g)->SWidth), static_cast<std::uint32_t>((*g)->SHeight)};
+}
+
+// The first frame on the logical screen; later frames of an animation are never decoded.
+Result<Pixels, std::string> gif_decode(std::string_view b, Size size) {
+    GifInput in{b};
+    auto opened = gif_open(in);
+    if (!opened) return Err{std::move(opened).error()};
+    GifFileType* g = opened->get();
+    int transparent = -1;
+    while (true) {
+        GifRecordType type;
+        if (DGifGetRecordType(g, &type) == GIF_ERROR) return Err{gif_message(g->Error)};
+        if (type == TERMINATE_RECORD_TYPE) return Err{std::string("GIF-Datei enthält kein Bild")};
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* ext = nullptr;
+            if (DGifGetExtension(g, &code, &ext) == GIF_ERROR) return Err{gif_message(g->Error)};
+            if (code == GRAPHICS_EXT_FUNC_CODE && ext && ext[0] >= 4) {
+                GraphicsControlBlock gcb;
+                if (DGifExtensionToGCB(ext[0], ext + 1, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+            }
+            while (ext) {
+                if (DGifGetExtensionNext(g, &ext) == GIF_ERROR) return Err{gif_message(g->Error)};
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE) continue;
+        if (DGifGetImageDesc(g) == GIF_ERROR) return Err{gif_message(g->Error)};
+        const GifImageDesc& d = g->Image;
+        ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;
+        if (!map) return Err{std::string("GIF-Datei hat keine Farbtabelle")};
+        if (d.Width <= 0 || d.Height <= 0 || std::uint32_t(d.Width) > kImageSideLimit ||
+            std::uint32_t(d.Height) > kImageSideLimit)
+            return Err{std::string("GIF-Bild hat eine ungültige Größe")};
+        std::string frame;
+        try {
+            frame.resize(std::size_t(d.Width) * d.Height);
+        } catch (const std::bad_alloc&) {
+            return Err{std::string("nicht genug Speicher für das Bild")};
+        }
+        auto line = [&](int row) {
+            return DGifGetLine(g, reinterpret_cast<GifPixelType*>(frame.data()) + std::size_t(row) * d.Width,
+                               d.Width);
+        };
+        if (d.Interlace) {
+            static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int row = kStart[pass]; row < d.Height; row += kStep[pass])
+                    if (line(row) == GIF_ERROR) return Err{gif_message(g->Error)};
+        } else {
+            for (int row = 0; row < d.Height; ++row)
+                if (line(row) == GIF_ERROR) return Err{gif_message(g->Error)};
+        }
+        Pixels px{size.width, size.height, 4, {}};
+        auto buf = pixel_buffer(size.width, size.height, 4);
+        if (!buf) return Err{std::move(buf).error()};
+        px.data = std::move(buf).value();  // transparent outside the frame
+        for (int y = 0; y < d.Height; ++y) {
+            std::int64_t sy = std::int64_t(d.Top) + y;
+            if (sy < 0 || sy >= size.height) continue;
+            for (int x = 0; x < d.Width; ++x) {
+                std::int64_t sx = std::int64_t(d.Left) + x;
+                if (sx < 0 || sx >= size.width) continue;
+                int idx = std::uint8_t(frame[std::size_t(y) * d.Width + x]);
+                if (idx == transparent || idx >= map->ColorCount) continue;
+                const GifColorType& c = map->Colors[idx];
+                std::size_t at = (std::size_t(sy) * size.width + std::size_t(sx)) * 4;
+                px.data[at] = char(c.Red);
+                px.data[at + 1] = char(c.Green);
+                px.data[at + 2] = char(c.Blue);
+                px.data[at + 3] = char(255);
+            }
+        }
+        return px;
+    }
+}
+
+// ---- WebP ----
+
+Result<Size, std::string> webp_size(std::string_view b) {
+    WebPBitstreamFeatures f;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &f) != VP8_STATUS_OK)
+        return Err{std::string("WebP-Kopf ist beschädigt")};
+    return Size{static_cast<std::uint32_t>(f.width), static_cast<std::uint32_t>(f.height)};
+}
+
+Result<Pixels, std::string> webp_decode(std::string_view b, Size size) {
+    WebPBitstreamFeatures f;
+    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &f) != VP8_STATUS_OK)
+        return Err{std::string("WebP-Kopf ist beschädigt")};
+    std::uint8_t n = f.has_alpha ? 4 : 3;
+    auto buf = pixel_buffer(size.width, size.height, n);
+    if (!buf) return Err{std::move(buf).error()};
+    Pixels px{size.width, size.height, n, std::move(buf).value()};
+    auto* out = reinterpret_cast<uint8_t*>(px.data.data());
+    int stride = static_cast<int>(size.width * n);
+    const auto* in = reinterpret_cast<const uint8_t*>(b.data());
+    bool ok = n == 4 ? WebPDecodeRGBAInto(in, b.size(), out, px.data.size(), stride) != nullptr
+                     : WebPDecodeRGBInto(in, b.size(), out, px.data.size(), stride) != nullptr;
+    if (!ok) return Err{std::string("WebP-Daten sind beschädigt")};
+    return px;
+}
+
+// ---- TIFF ----
+
+struct TiffInput {
+    std::string_view data;
+    toff_t pos = 0;
+    std::string message;
+};
+
+tmsize_t tiff_read(thandle_t h, void* buf, tmsize_t n) {
+    auto* in = static_cast<TiffInput*>(h);
+    if (in->pos >= in->data.size() || n <= 0) return 0;
+    std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n), in->data.size() - in->pos);
+    std::memcpy(buf, in->data.data() + in->pos, k);
+    in->pos += k;
+    return static_cast<tmsize_t>(k);
+}
+tmsize_t tiff_write(thandle_t, void*, tmsize_t) { return 0; }
+toff_t tiff_seek(thandle_t h, toff_t off, int whence) {
+    auto* in = static_cast<TiffInput*>(h);
+    toff_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? in->pos : in->data.size();
+    in->pos = base + off;
+    return in->pos;
+}
+int tiff_close(thandle_t) { return 0; }
+toff_t tiff_size(thandle_t h) { return static_cast<TiffInput*>(h)->data.size(); }
+int tiff_map(thandle_t, void**, toff_t*) { return 0; }
+void tiff_unmap(thandle_t, void*, toff_t) {}
+
+int tiff_error(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
+    auto* in = static_cast<TiffInput*>(user);
+    if (in->message.empty()) {
+        char buf[512];
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        in->message = buf;
+    }
+    return 1;
+}
+int tiff_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
+
+Result<TiffPtr, std::string> tiff_open(TiffInput& in) {
+    TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(opts, tiff_error, &in);
+    TIFFOpenOptionsSetWarningHandlerExtR(opts, tiff_warning, &in);
+    // One strip or tile never needs more than the largest image that passes the size check.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(kImageSideLimit) * kImageSideLimit * 8);
+    TIFF* t = TIFFClientOpenExt("image", "rm", &in, tiff_read, tiff_write, tiff_seek, tiff_close, tiff_size,
+                                tiff_map, tiff_unmap, opts);
+    TIFFOpenOptionsFree(opts);
+    if (!t) return Err{in.message.empty() ? std::string("TIFF-Kopf ist beschädigt") : in.message};
+    return TiffPtr(t);
+}
+
+Result<Size, std::string> tiff_size_of(std::string_view b) {
+    TiffInput in{b};
+    auto t = tiff_open(in);
+    if (!t) return Err{std::move(t).error()};
+    std::uint32_t w = 0, h = 0;
+    if (!TIFFGetField(t->get(), TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(t->get(), TIFFTAG_IMAGELENGTH, &h))
+        return Err{std::string("TIFF-Kopf nennt keine Bildgröße")};
+    return Size{w, h};
+}
+
+Result<Pixels, std::string> tiff_decode(std::string_view b, Size size) {
+    TiffInput in{b};
+    auto t = tiff_open(in);
+    if (!t) return Err{std::move(t).error()};
+    auto raster = pixel_buffer(size.width, size.height, 4);
+    if (!raster) return Err{std::move(raster).error()};
+    std::string r = std::move(raster).value();
+    if (!TIFFReadRGBAImageOriented(t->get(), size.width, size.height,
+                                   reinterpret_cast<std::uint32_t*>(r.data()), ORIENTATION_TOPLEFT, 0))
+        return Err{in.message.empty() ? std::string("TIFF-Daten sind beschädigt") : in.message};
+    // The raster holds one 32-bit word per pixel with red in the lowest byte: on this little-endian
+    // machine that is already R, G, B, A in memory.
+    return Pixels{size.width, size.height, 4, std::move(r)};
+}
+
+// ---- BMP ----
+
+struct BmpHeader {
+    std::uint32_t offset = 0;
+    std::uint32_t header_size = 0;
+    std::int64_t width = 0;
+    std::int64_t height = 0;  // negative: rows top to bottom
+    std::uint16_t bpp = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t colors = 0;
+    std::uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue, alpha
+};
+
+Result<BmpHeader, std::string> bmp_header(std::string_view b) {
+    if (b.size() < 26) return Err{std::string("BMP-Kopf ist beschädigt")};
+    BmpHeader h;
+    h.offset = le32(b, 10);
+    h.header_size = le32(b, 14);
+    if (h.header_size == 12) {
+        h.width = le16(b, 18);
+        h.height = le16(b, 20);
+        if (b.size() < 26) return Err{std::string("BMP-Kopf ist beschädigt")};
+        h.bpp = le16(b, 24);
+        return h;
+    }
+    if (h.header_size < 40 || b.size() < 14 + std::size_t(40))
+        return Err{std::string("BMP-Kopf ist beschädigt")};
+    h.width = static_cast<std::int32_t>(le32(b, 18));
+    h.height = static_cast<std::int32_t>(le32(b, 22));
+    h.bpp = le16(b, 28);
+    h.compression = le32(b, 30);
+    h.colors = le32(b, 46);
+    if (h.compression == 3 || h.compression == 6) {
+        std::size_t n = h.compression == 6 || h.header_size >= 56 ? 4 : 3;
+        if (b.size() < 54 + 4 * n) return Err{std::string("BMP-Kopf ist beschädigt")};
+        for (std::size_t i = 0; i < n; ++i) h.masks[i] = le32(b, 54 + 4 * i);
+    }
+    return h;
+}
+
+Result<Size, std::string> bmp_size(std::string_view b) {
+    auto h = bmp_header(b);
+    if (!h) return Err{std::move(h).error()};
+    std::int64_t w = h->width, ht = h->height < 0 ? -h->height : h->height;
+    if (w <= 0 || ht <= 0 || w > 0xFFFFFFFF || ht > 0xFFFFFFFF) return Size{0, 0};
+    return Size{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(ht)};
+}
+
+int mask_shift(std::uint32_t m) {
+    int s = 0;
+    while (m && !(m & 1)) {
+        m >>= 1;
+        ++s;
+    }
+    return s;
+}
+std::uint8_t mask_value(std::uint32_t px, std::uint32_t m) {
+    if (!m) return 0;
+    int s = mask_shift(m);
+    std::uint64_t max = m >> s;
+    return static_cast<std::uint8_t>(std::uint64_t((px & m) >> s) * 255u / max);
+}
+
+Result<Pixels, std::string> bmp_decode(std::string_view b, Size size) {
+    auto hr = bmp_header(b);
+    if (!hr) return Err{std::move(hr).error()};
+    BmpHeader h = *hr;
+    bool core = h.header_size == 12;
+    if (h.compression != 0 && h.compression != 3 && h.compression != 6)
+        return Err{std::string("BMP-Kompression wird nicht unterstützt")};
+    if (h.bpp != 1 && h.bpp != 4 && h.bpp != 8 && h.bpp != 16 && h.bpp != 24 && h.bpp != 32)
+        return Err{std::string("BMP mit ") + std::to_string(h.bpp) + " Bit je Pixel wird nicht unterstützt"};
+    if ((h.compression == 3 || h.compression == 6) && h.bpp != 16 && h.bpp != 32)
+        return Err{std::string("BMP-Kopf ist beschädigt")};
+    // Palette.
+    std::vector<std::uint8_t> palette;  // RGB triples
+    if (h.bpp <= 8) {
+        std::uint64_t n = h.colors ? h.colors : (1u << h.bpp);
+        if (n > 256) n = 256;
+        std::size_t entry = core ? 3 : 4;
+        std::uint64_t at = 14 + std::uint64_t(h.header_size);
+        if (at + n * entry > b.size()) return Err{std::string("BMP-Farbtabelle ist unvollständig")};
+        for (std::uint64_t i = 0; i < n; ++i) {
+            std::size_t p = at + i * entry;
+            palette.push_back(std::uint8_t(b[p + 2]));
+            palette.push_back(std::uint8_t(b[p + 1]));
+            palette.push_back(std::uint8_t(b[p]));
+        }
+    }
+    if (h.compression == 0 && h.bpp == 16) {
+        h.masks[0] = 0x7C00;
+        h.masks[1] = 0x03E0;
+        h.masks[2] = 0x001F;
+    }
+    bool alpha = (h.bpp == 16 || h.bpp == 32) && h.masks[3] != 0 && h.compression != 0;
+    std::uint8_t n = alpha ? 4 : 3;
+    std::uint64_t stride = ((std::uint64_t(h.bpp) * size.width + 31) / 32) * 4;
+    if (std::uint64_t(h.offset) + stride * size.height > b.size())
+        return Err{std::string("BMP-Bilddaten sind unvollständig")};
+    auto buf = pixel_buffer(size.width, size.height, n);
+    if (!buf) return Err{std::move(buf).error()};
+    Pixels px{size.width, size.height, n, std::move(buf).value()};
+    bool top_down = h.height < 0;
+    for (std::uint32_t y = 0; y < size.height; ++y) {
+        std::uint32_t src_row = top_down ? y : size.height - 1 - y;
+        const auto* row = reinterpret_cast<const std::uint8_t*>(b.data()) + h.offset + stride * src_row;
+        char* out = px.data.data() + std::size_t(y) * size.width * n;
+        for (std::uint32_t x = 0; x < size.width; ++x, out += n) {
+            std::uint8_t r = 0, g = 0, bl = 0, a = 255;
+            if (h.bpp <= 8) {
+                std::uint32_t bit = x * h.bpp;
+                std::uint8_t byte = row[bit / 8];
+                std::uint32_t idx = (byte >> (8 - h.bpp - bit % 8)) & ((1u << h.bpp) - 1);
+                if (idx * 3 + 2 < palette.size()) {
+                    r = palette[idx * 3];
+                    g = palette[idx * 3 + 1];
+                    bl = palette[idx * 3 + 2];
+                }
+            } else if (h.bpp == 24 || (h.bpp == 32 && h.compression == 0)) {
+                const std::uint8_t* p = row + std::size_t(x) * (h.bpp / 8);
+                bl = p[0];
+                g = p[1];
+                r = p[2];
+            } else {
+                std::uint32_t v = h.bpp == 16
+                                      ? std::uint32_t(row[x * 2] | (row[x * 2 + 1] << 8))
+                                      : std::uint32_t(row[x * 4]) | (std::uint32_t(row[x * 4 + 1]) << 8) |
+                                            (std::uint32_t(row[x * 4 + 2]) << 16) |
+                                            (std::uint32_t(row[x * 4 + 3]) << 24);
+                r = mask_value(v, h.masks[0]);
+                g = mask_value(v, h.masks[1]);
+                bl = mask_value(v, h.masks[2]);
+                if (alpha) a = mask_value(v, h.masks[3]);
+            }
+            out[0] = char(r);
+            out[1] = char(g);
+            out[2] = char(bl);
+            if (n == 4) out[3] = char(a);
+        }
+    }
+    return px;
+}
+
+void png_write_to_string(png_structp png, png_bytep data, png_size_t n) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), n);
+}
+void png_flush_nothing(png_structp) {}
+
+struct PngFailure {
+    std::jmp_buf jump;
+    std::string message;
+};
+void png_fail(png_structp png, png_const_charp msg) {
+    auto* f = static_cast<PngFailure*>(png_get_error_ptr(png));
+    f->message = msg ? msg : "PNG konnte nicht geschrieben werden";
+    std::longjmp(f->jump, 1);
+}
+void png_warn(png_structp, png_const_charp) {}
+
+Result<Size, std::string> header_size(Format f, std::string_view b) {
+    switch (f) {
+        case Format::Png:
+            return png_size(b);
+        case Format::Jpeg:
+            return jpeg_size(b);
+        case Format::Gif:
+            return gif_size(b);
+        case Format::Webp:
+            return webp_size(b);
+        case Format::Tiff:
+            return tiff_size_of(b);
+        case Format::Bmp:
+            return bmp_size(b);
+    }
+    return Err{std::string("unbekanntes Bildformat")};
+}
+
+Result<Pixels, std::string> decode(Format f, std::string_view b, Size s) {
+    switch (f) {
+        case Format::Gif:
+            return gif_decode(b, s);
+        case Format::Webp:
+            return webp_decode(b, s);
+        case Format::Tiff:
+            return tiff_decode(b, s);
+        case Format::Bmp:
+            return bmp_decode(b, s);
+        default:
+            break;
+    }
+    return Err{std::string("unbekanntes Bildformat")};
+}
+
+}  // namespace
+
+Result<std::string, std::string> encode_png(const Pixels& px) {
+    std::string out;
+    PngFailure failure;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, png_fail, png_warn);
+    if (!png) return Err{std::string("PNG konnte nicht geschrieben werden")};
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return Err{std::string("PNG konnte nicht geschrieben werden")};
+    }
+    std::vector<png_bytep> rows(px.height);
+    if (setjmp(failure.jump)) {
+        png_destroy_write_struct(&png, &info);
+        return Err{failure.message};
+    }
+    png_set_write_fn(png, &out, png_write_to_string, png_flush_nothing);
+    png_set_IHDR(png, info, px.width, px.height, 8,
+                 px.channels == 4 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    for (std::uint32_t y = 0; y < px.height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(const_cast<char*>(px.data.data())) +
+                  std::size_t(y) * px.width * px.channels;
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+Result<doc::ImportedImage, ImportError> decode_image_to_data_uri(std::string_view bytes) {
+    return decode_image_with_side_limit(bytes, kImageSideLimit);
+}
+
+Result<doc::ImportedImage, ImportError> decode_image_with_side_limit(std::string_view bytes,
+                                                                     std::uint32_t limit) {
+    auto format = sniff(bytes);
+    if (!format) return Err{image_error("unbekanntes Bildformat")};
+    auto size = header_size(*format, bytes);
+    if (!size) return Err{image_error(std::move(size).error())};
+    if (size->width < 1 || size->width > limit || size->height < 1 || size->height > limit) {
+        return Err{message_error("Bildgröße " + std::to_string(size->width) + " × " +
+                                 std::to_string(size->height) + " px wird nicht unterstützt (max. " +
+                                 std::to_string(limit) + " px je Seite)")};
+    }
+    doc::ImportedImage out;
+    out.width_px = size->width;
+    out.height_px = size->height;
+    if (*format == Format::Png || *format == Format::Jpeg) {
+        out.mime = *format == Format::Png ? "image/png" : "image/jpeg";
+        out.data = base64_encode(bytes);
+        return out;
+    }
+    auto pixels = decode(*format, bytes, *size);
+    if (!pixels) return Err{image_error(std::move(pixels).error())};
+    auto png = encode_png(*pixels);
+    if (!png) return Err{image_error(std::move(png).error())};
+    out.mime = "image/png";
+    out.data = base64_encode(*png);
+    return out;
+}
+
+namespace {
+
+Result<std::string, ImportError> read_limited(const std::filesystem::path& path, std::uint64_t limit,
+                                              const char* too_large) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return Err{io_import_error(io_error(errno, path))};
+    if (static_cast<std::uint64_t>(st.st_size) > limit) return Err{message_error(too_large)};
+    auto bytes = read_file_limited(path, limit);
+    if (!bytes) {
+        if (bytes.error().too_large) return Err{message_error(too_large)};
+        return Err{io_import_error(bytes.error())};
+    }
+    return std::move(bytes).value();
+}
+
+}  // namespace
+
+Result<doc::ImportedImage, ImportError> load_svg_file(const std::filesystem::path& path) {
+    auto bytes = read_limited(path, kSvgFileLimit, "SVG ist größer als 10 MB");
+    if (!bytes) return Err{std::move(bytes).error()};
+    return parse_svg(*bytes);
+}
+
+Result<doc::ImportedImage, ImportError> load_image_file(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    if (ext.size() == 4) {
+        std::string lower;
+        for (char c : ext.substr(1)) lower += (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+        if (lower == "svg") return load_svg_file(path);
+    }
+    auto bytes = read_limited(path, kRasterFileLimit, "Bild ist größer als 100 MB");
+    if (!bytes) return Err{std::move(bytes).error()};
+    return decode_image_to_data_uri(*bytes);
+}
+
+}  // namespace sk::imp

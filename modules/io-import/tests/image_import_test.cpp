@@ -1,0 +1,271 @@
+// Raster and SVG import against pictures written by ImageMagick (and a few hand-written SVG texts).
+
+#include "io-import/image_import.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "base/base64.hpp"
+#include "test_support.hpp"
+
+namespace sk::imp {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path images_dir() {
+    static const fs::path dir = [] {
+        fs::path d = test::scratch_dir() / "images";
+        fs::create_directories(d);
+        return d;
+    }();
+    return dir;
+}
+
+// A picture made by ImageMagick's convert from the given arguments.
+fs::path convert(const std::string& name, const std::string& args) {
+    fs::path out = images_dir() / name;
+    if (!fs::exists(out)) {
+        std::string cmd = "convert " + args + " '" + out.string() + "'";
+        EXPECT_EQ(test::run(cmd), 0) << cmd;
+    }
+    return out;
+}
+
+// The number of pixels in which two pictures differ, as ImageMagick counts them.
+long differing_pixels(const fs::path& a, const fs::path& b) {
+    fs::path count = images_dir() / "ae.txt";
+    std::string cmd =
+        "compare -metric AE '" + a.string() + "' '" + b.string() + "' null: 2> '" + count.string() + "'";
+    test::run(cmd);
+    return std::stol(test::read_file(count));
+}
+
+doc::ImportedImage load(const fs::path& p) {
+    auto r = load_image_file(p);
+    if (!r) {
+        ADD_FAILURE() << p << ": " << r.error().display();
+        return {};
+    }
+    return std::move(r).value();
+}
+
+TEST(ImageImport, PngAndJpegKeepTheirBytes) {
+    struct Case {
+        const char* name;
+        const char* args;
+        const char* mime;
+    } cases[] = {
+        {"plain.png", "-size 40x30 gradient:red-blue", "image/png"},
+        {"photo.jpg", "-size 40x30 gradient:red-blue", "image/jpeg"},
+        // The content decides, not the name.
+        {"jpeg-named.png", "-size 40x30 gradient:red-blue jpeg:", "image/jpeg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string args = c.args;
+        std::string prefix;
+        if (auto colon = args.rfind(' '); args.back() == ':') {
+            prefix = args.substr(colon + 1);
+            args = args.substr(0, colon);
+        }
+        fs::path p = images_dir() / c.name;
+        ASSERT_EQ(test::run("convert " + args + " '" + prefix + p.string() + "'"), 0);
+        doc::ImportedImage img = load(p);
+        EXPECT_EQ(img.mime, c.mime);
+        EXPECT_EQ(img.data, base64_encode(test::read_file(p)));
+        EXPECT_EQ(img.width_px, 40u);
+        EXPECT_EQ(img.height_px, 30u);
+    }
+}
+
+TEST(ImageImport, OtherFormatsBecomePngWithTheSamePixels) {
+    struct Case {
+        const char* name;
+        const char* args;
+    } cases[] = {
+        {"true.bmp", "-size 37x21 gradient:red-blue -type TrueColor BMP3:"},
+        {"palette.bmp", "-size 37x21 xc:red -fill blue -draw 'rectangle 3,3 20,10' -type Palette BMP3:"},
+        {"mono.bmp", "-size 37x21 xc:white -fill black -draw 'rectangle 3,3 20,10' -type Bilevel BMP3:"},
+        {"alpha.bmp", "-size 37x21 xc:'rgba(255,0,0,0.5)' -fill blue -draw 'rectangle 3,3 20,10' BMP:"},
+        {"image.gif", "-size 37x21 xc:red -fill blue -draw 'rectangle 3,3 20,10'"},
+        {"image.tif", "-size 37x21 gradient:red-blue -depth 8 -compress lzw"},
+        {"gray.tif", "-size 37x21 gradient:white-black -colorspace Gray -depth 8"},
+        {"image.webp", "-size 37x21 gradient:red-blue -define webp:lossless=true"},
+        {"alpha.webp", "-size 37x21 xc:'rgba(0,128,0,0.25)' -define webp:lossless=true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string args = c.args;
+        std::string prefix;
+        if (args.back() == ':') {
+            auto sp = args.rfind(' ');
+            prefix = args.substr(sp + 1);
+            args = args.substr(0, sp);
+        }
+        fs::path p = images_dir() / c.name;
+        ASSERT_EQ(test::run("convert " + args + " '" + prefix + p.string() + "'"), 0);
+        doc::ImportedImage img = load(p);
+        EXPECT_EQ(img.mime, "image/png");
+        EXPECT_EQ(img.width_px, 37u);
+        EXPECT_EQ(img.height_px, 21u);
+        auto png = base64_decode(img.data);
+        ASSERT_TRUE(png);
+        fs::path out = images_dir() / (std::string(c.name) + ".out.png");
+        test::write_file(out, *png);
+        EXPECT_EQ(differing_pixels(p, out), 0);
+    }
+}
+
+// The sides come from the header alone, so headers naming the sizes are enough (ImageMagick's
+// own policy refuses to make pictures this wide).
+std::string png_header(std::uint32_t w, std::uint32_t h) {
+    std::string out("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (std::uint32_t v : {w, h})
+        for (int shift = 24; shift >= 0; shift -= 8) out += char((v >> shift) & 0xFF);
+    return out + std::string("\x08\x02\0\0\0\0\0\0\0", 9);
+}
+
+TEST(ImageImport, PixelLimits) {
+    auto big = decode_image_to_data_uri(png_header(20000, 20000));
+    ASSERT_TRUE(big) << big.error().display();
+    EXPECT_EQ(big->width_px, 20000u);
+    EXPECT_EQ(big->height_px, 20000u);
+
+    struct Case {
+        std::string bytes;
+        const char* display;
+    } cases[] = {
+        {png_header(20001, 10), "Bildgröße 20001 × 10 px wird nicht unterstützt (max. 20000 px je Seite)"},
+        {png_header(0, 10), "Bildgröße 0 × 10 px wird nicht unterstützt (max. 20000 px je Seite)"},
+        // Decoded formats are refused before any pixel buffer exists.
+        {std::string("GIF89a\x0a\x00\x21\x4e\0\0\0", 13),
+         "Bildgröße 10 × 20001 px wird nicht unterstützt (max. 20000 px je Seite)"},
+    };
+    for (const Case& c : cases) {
+        auto r = decode_image_to_data_uri(c.bytes);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().display(), c.display);
+    }
+}
+
+TEST(ImageImport, UnreadablePictures) {
+    fs::path dir = images_dir();
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* display;  // nullptr: only the prefix is checked
+    } cases[] = {
+        {"text.png", "kein Bild\n", "Bild konnte nicht gelesen werden: unbekanntes Bildformat"},
+        {"empty.png", "", "Bild konnte nicht gelesen werden: unbekanntes Bildformat"},
+        {"cut.png", std::string("\x89PNG\r\n\x1a\n", 8),
+         "Bild konnte nicht gelesen werden: PNG-Kopf ist beschädigt"},
+        {"cut.jpg", "\xFF\xD8\xFF", nullptr},
+        {"cut.gif", "GIF89a\x01", nullptr},
+        {"cut.bmp", "BM\x10\0\0\0", "Bild konnte nicht gelesen werden: BMP-Kopf ist beschädigt"},
+        {"cut.tif", std::string("II*\0\x08\0\0\0", 8), nullptr},
+        {"cut.webp", "RIFF\x10\0\0\0WEBPVP8 ", nullptr},
+        {"image.svgz", "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'/>",
+         "Bild konnte nicht gelesen werden: unbekanntes Bildformat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_file(dir / c.name, c.bytes);
+        auto r = load_image_file(dir / c.name);
+        ASSERT_FALSE(r);
+        if (c.display)
+            EXPECT_EQ(r.error().display(), c.display);
+        else
+            EXPECT_EQ(r.error().kind, ImportError::Kind::Image) << r.error().display();
+    }
+    auto missing = load_image_file(dir / "fehlt.png");
+    ASSERT_FALSE(missing);
+    EXPECT_EQ(missing.error().kind, ImportError::Kind::Io);
+
+    struct Limit {
+        const char* name;
+        std::uint64_t size;
+        const char* display;
+    } limits[] = {{"huge.png", 104'857'601, "Bild ist größer als 100 MB"},
+                  {"huge.svg", 10'485'761, "SVG ist größer als 10 MB"}};
+    for (const Limit& l : limits) {
+        test::write_file(dir / l.name, "");
+        ASSERT_EQ(::truncate((dir / l.name).c_str(), static_cast<off_t>(l.size)), 0);
+        auto r = load_image_file(dir / l.name);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error().display(), l.display);
+    }
+}
+
+std::string svg_out(const doc::ImportedImage& img) {
+    auto t = base64_decode(img.data);
+    return t ? *t : std::string();
+}
+
+TEST(SvgImport, SizeCarriesOnlyTheAspectRatio) {
+    struct Case {
+        const char* attrs;
+        std::uint32_t w, h;
+    } cases[] = {
+        {"width='200' height='50'", 1000, 250},
+        {"width='10' height='10000'", 1, 1000},
+        {"viewBox='0 0 30 20'", 1000, 667},
+        {"width='20mm' height='10mm'", 1000, 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attrs);
+        std::string svg = std::string("<svg xmlns='http://www.w3.org/2000/svg' ") + c.attrs +
+                          "><rect x='1' y='1' width='5' height='5' fill='red'/></svg>";
+        auto r = parse_svg(svg);
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_EQ(r->mime, "image/svg+xml");
+        EXPECT_EQ(r->width_px, c.w);
+        EXPECT_EQ(r->height_px, c.h);
+        EXPECT_NE(svg_out(*r).find("<svg"), std::string::npos);
+    }
+}
+
+TEST(SvgImport, WrittenBackWithoutScriptsAndWithTextAsOutlines) {
+    fs::path p = images_dir() / "Zeichen.SVG";
+    test::write_file(p,
+                     "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                     "width='100' height='40'>"
+                     "<script>alert('x')</script>"
+                     "<image xlink:href='file:///etc/hostname' width='10' height='10'/>"
+                     "<text x='5' y='30' font-family='sans-serif' font-size='20'>Ausgang</text></svg>");
+    doc::ImportedImage img = load(p);
+    EXPECT_EQ(img.mime, "image/svg+xml");
+    std::string out = svg_out(img);
+    EXPECT_EQ(out.find("script"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Ausgang"), std::string::npos) << out;
+    EXPECT_EQ(out.find("<text"), std::string::npos) << out;
+    EXPECT_EQ(out.find("hostname"), std::string::npos) << out;
+    EXPECT_NE(out.find("<path"), std::string::npos) << out;
+}
+
+TEST(SvgImport, Refused) {
+    struct Case {
+        const char* svg;
+        const char* display;  // nullptr: only the prefix
+    } cases[] = {
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='100%' height='100%'/>",
+         "Bild konnte nicht gelesen werden: SVG hat keine Größe"},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='10'/>",
+         "Bild konnte nicht gelesen werden: SVG hat keine Größe"},
+        {"kein svg", nullptr},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='10'", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        auto r = parse_svg(c.svg);
+        ASSERT_FALSE(r);
+        if (c.display)
+            EXPECT_EQ(r.error().display(), c.display);
+        else
+            EXPECT_EQ(r.error().display().rfind("Bild konnte nicht gelesen werden: SVG ungültig: ", 0), 0u)
+                << r.error().display();
+    }
+}
+
+}  // namespace
+}  // namespace sk::imp
