@@ -1,9 +1,11 @@
 // Raster formats recognised by their first bytes, their sizes read from the header alone, and the
 // formats other than PNG and JPEG decoded for re-encoding as PNG.
 
-// jpeglib.h needs FILE declared before it.
-#include <gif_lib.h>
+// clang-format off
+#include <cstdio>  // jpeglib.h needs FILE declared before it
 #include <jpeglib.h>
+// clang-format on
+#include <gif_lib.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <tiffio.h>
@@ -12,7 +14,6 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 
