@@ -5,6 +5,7 @@
 #include "commands/command_table.hpp"
 #include "commands/import_commands.hpp"
 #include "commands/service_state.hpp"
+#include "companion/tavo_state.hpp"
 
 namespace sk::host {
 
@@ -15,6 +16,8 @@ AppParts make_app_parts() {
         if (!svc) return Err{std::move(svc).error()};
         if (inputs.resource_converter) cmd::set_resource_dwg_converter(**svc, *inputs.resource_converter);
         app.manage<cmd::ServiceState>(std::move(svc).value());
+        app.manage<companion::TavoState>(
+            std::make_shared<companion::TavoState>(std::move(inputs.session_token)));
         return {};
     };
     auto table = std::make_unique<cmd::CommandTable>();

@@ -69,7 +69,8 @@ class CommandTable final : public host::CommandHandler {
 void answer(const host::Reply& reply, Outcome outcome);
 
 // Adds the commands whose bodies live in this library: recent files and start-up action, plan locks,
-// plans and projects, autosaves, the symbol library, title-block templates and new plans.
+// plans and projects, autosaves, the symbol library, title-block templates and new plans, and the
+// companion's phone server and walks.
 void add_core_commands(CommandTable& table);
 
 }  // namespace sk::cmd

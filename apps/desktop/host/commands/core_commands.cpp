@@ -2,6 +2,7 @@
 
 #include "commands/autosave.hpp"
 #include "commands/command_table.hpp"
+#include "commands/companion_commands.hpp"
 #include "commands/export_commands.hpp"
 #include "commands/json_out.hpp"
 #include "commands/plan_commands.hpp"
@@ -173,6 +174,7 @@ void add_core_commands(CommandTable& table) {
     add_library_commands(table);
     add_export_commands(table);
     add_template_commands(table);
+    add_companion_commands(table);
 }
 
 }  // namespace sk::cmd

@@ -1,0 +1,227 @@
+#include "companion/phone_server.hpp"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+#include "companion/tests/loopback.hpp"
+#include "model/json/parse.hpp"
+
+namespace sk::companion {
+namespace {
+
+using test::exchange;
+
+constexpr const char* kToken = "0123456789abcdef0123456789abcdef";
+
+struct Uploads {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<doc::TavoUpload> got;
+    void add(doc::TavoUpload u) {
+        std::lock_guard l(m);
+        got.push_back(std::move(u));
+        cv.notify_all();
+    }
+    std::size_t count() {
+        std::lock_guard l(m);
+        return got.size();
+    }
+};
+
+doc::TavoSession session(std::string plan = "p1") {
+    doc::TavoSession s;
+    s.plan_id = std::move(plan);
+    s.title = "Büro";
+    s.pages = {doc::TavoPage{"a", "EG", "<svg>A</svg>", 420.0, 297.0},
+               doc::TavoPage{"b c", "OG", "<svg>B</svg>", 297.5, 210.0}};
+    s.findings = json::parse(R"([{"title":"Tür","id":"f1","x":1.5}])").value();
+    return s;
+}
+
+std::string reply(int status, std::string_view reason, std::string_view type, std::string_view body) {
+    return "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) +
+           "\r\nContent-Type: " + std::string(type) + "\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nCache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n\r\n" +
+           std::string(body);
+}
+std::string json_reply(int status, std::string_view reason, std::string_view body) {
+    return reply(status, reason, "application/json; charset=utf-8", body);
+}
+std::string error_reply(int status, std::string_view reason, std::string_view message) {
+    return json_reply(status, reason, "{\"error\":\"" + std::string(message) + "\"}");
+}
+
+std::string get(std::string_view target, std::string_view extra = "") {
+    return "GET " + std::string(target) + " HTTP/1.1\r\nHost: phone\r\n" + std::string(extra) + "\r\n";
+}
+std::string post(std::string_view target, std::string_view body, std::string_view extra) {
+    return "POST " + std::string(target) + " HTTP/1.1\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\n" + std::string(extra) + "\r\n" + std::string(body);
+}
+const std::string kAuth = std::string("X-Skarvell-Token: ") + kToken + "\r\n";
+
+class PhoneServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        auto started = tavo_start_listener(
+            kToken, session(), [u = uploads](doc::TavoUpload x) { u->add(std::move(x)); }, 0);
+        ASSERT_TRUE(started) << started.error();
+        server = std::move(started).value();
+    }
+    void TearDown() override {
+        if (server) stop_tavo_server(std::move(*server));
+    }
+    std::string send(std::string_view request) { return exchange(server->port(), request); }
+
+    std::shared_ptr<Uploads> uploads = std::make_shared<Uploads>();
+    std::optional<TavoServer> server;
+};
+
+const char* kDenied = "Zugang abgelehnt – bitte den QR-Code in Skarvell neu scannen.";
+
+TEST_F(PhoneServer, ServesThePageWithoutTokenAndRoutesTheRest) {
+    std::string page(phone_page());
+    ASSERT_TRUE(page.starts_with("<!doctype html>"));
+    ASSERT_TRUE(page.ends_with("</html>\n"));
+    struct Case {
+        std::string request;
+        std::string expected;
+    } cases[] = {
+        {get("/"), reply(200, "OK", "text/html; charset=utf-8", page)},
+        {get("/index.html"), reply(200, "OK", "text/html; charset=utf-8", page)},
+        {"GET\r\n\r\n", reply(200, "OK", "text/html; charset=utf-8", page)},
+        {"HEAD / HTTP/1.1\r\n\r\n", error_reply(404, "Not Found", "Nicht gefunden")},
+        {post("/", "", ""), error_reply(404, "Not Found", "Nicht gefunden")},
+        {get("/favicon.ico"), reply(404, "Not Found", "text/plain", "")},
+        {get("/api"), error_reply(404, "Not Found", "Nicht gefunden")},
+        {get("/api/session"), error_reply(403, "Forbidden", kDenied)},
+        {get("/api/session?t=wrong"), error_reply(403, "Forbidden", kDenied)},
+        {get("/api/session?t=" + std::string(kToken), "X-Skarvell-Token:\r\n"),
+         error_reply(403, "Forbidden", kDenied)},
+        {get("/api/session?t=" + std::string(kToken), "x-skarvell-token: nope\r\n"),
+         error_reply(403, "Forbidden", kDenied)},
+        {get("/api/unknown?t=x"), error_reply(403, "Forbidden", kDenied)},
+        {post("/api/findings", "{}", "X-Skarvell-Token: wrong\r\n"), error_reply(403, "Forbidden", kDenied)},
+        {get("/api/findings", kAuth), error_reply(405, "Method Not Allowed", "Nicht unterstützt")},
+        {post("/api/session", "", kAuth), error_reply(405, "Method Not Allowed", "Nicht unterstützt")},
+        {get("/api/other", kAuth), error_reply(405, "Method Not Allowed", "Nicht unterstützt")},
+        {get("/api/page?id=a", kAuth), reply(200, "OK", "image/svg+xml", "<svg>A</svg>")},
+        {get("/api/page?id=b+c&id=a", kAuth), reply(200, "OK", "image/svg+xml", "<svg>B</svg>")},
+        {get("/api/page?id=zz", kAuth), error_reply(404, "Not Found", "Seite nicht gefunden")},
+        {get("/api/page", kAuth), error_reply(404, "Not Found", "Seite nicht gefunden")},
+        {get("/api/page?t=" + std::string(kToken) + "&id=a"),
+         reply(200, "OK", "image/svg+xml", "<svg>A</svg>")},
+        {get("/api/session", kAuth),
+         json_reply(
+             200, "OK",
+             R"({"findings":[{"id":"f1","title":"Tür","x":1.5}],"pages":[{"heightMm":297.0,"id":"a",)"
+             R"("name":"EG","widthMm":420.0},{"heightMm":210.0,"id":"b c","name":"OG","widthMm":297.5}],)"
+             R"("planId":"p1","title":"Büro"})")},
+        {"GET / HTTP/1.1\r\nContent-Length: x\r\n\r\n",
+         error_reply(400, "Bad Request", "Content-Length ungültig")},
+        {"GET /api/session HTTP/1.1\r\nContent-Length: 209715201\r\n\r\n",
+         error_reply(413, "Payload Too Large", "Zu groß")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(send(c.request), c.expected) << c.request;
+    EXPECT_EQ(uploads->count(), 0u);
+}
+
+TEST_F(PhoneServer, UploadsReachTheNotifierOnlyForTheServedPlan) {
+    std::string three =
+        R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2},)"
+        R"({"id":"2","pageId":"a","x":1,"y":2,"number":7,"photos":["data:image/jpeg;base64,AA=="]},)"
+        R"({"id":"3","pageId":"b","x":0.5,"y":2.25,"status":"done"}]} )";
+    EXPECT_EQ(send(post("/api/findings", three, kAuth)), json_reply(200, "OK", "{\"received\":3}"));
+    ASSERT_EQ(uploads->count(), 1u);
+    {
+        std::lock_guard l(uploads->m);
+        const doc::TavoUpload& u = uploads->got[0];
+        ASSERT_EQ(u.findings.size(), 3u);
+        EXPECT_EQ(u.findings[0].number, 0u);
+        EXPECT_EQ(u.findings[0].photos.size(), 0u);
+        EXPECT_EQ(u.findings[1].number, 7u);
+        EXPECT_EQ(u.findings[2].status, "done");
+    }
+
+    std::string other = R"({"planId":"p2","findings":[]})";
+    EXPECT_EQ(
+        send(post("/api/findings", other, kAuth)),
+        error_reply(409, "Conflict",
+                    "In Skarvell ist gerade ein anderer Plan geöffnet. Bitte dort den passenden Plan öffnen "
+                    "und Skarvell Tavo neu verbinden."));
+    for (const char* bad :
+         {R"({"planId":"p1","findings":[{"id":"1","pageId":"a","y":2}]})",
+          R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2,"number":4294967296}]})",
+          R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2,"number":-1}]})",
+          R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2,"number":1.5}]})",
+          R"({"planId":"p1","findings":[]} x)", ""}) {
+        std::string got = send(post("/api/findings", bad, kAuth));
+        EXPECT_TRUE(got.starts_with("HTTP/1.1 400 Bad Request\r\n")) << bad << "\n" << got;
+        EXPECT_NE(got.find("{\"error\":\"Ungültige Daten: "), std::string::npos) << got;
+    }
+    EXPECT_EQ(uploads->count(), 1u);
+}
+
+TEST_F(PhoneServer, ReplacedSessionAndFindingsAreServed) {
+    replace_served_findings(*server, json::parse(R"({"b":1,"a":[]})").value());
+    EXPECT_EQ(
+        send(get("/api/session", kAuth)),
+        json_reply(
+            200, "OK",
+            R"({"findings":{"a":[],"b":1},"pages":[{"heightMm":297.0,"id":"a","name":"EG","widthMm":420.0},)"
+            R"({"heightMm":210.0,"id":"b c","name":"OG","widthMm":297.5}],"planId":"p1","title":"Büro"})"));
+    doc::TavoSession next = session("p9");
+    next.pages.resize(1);
+    next.findings = json::Value();
+    replace_served_session(*server, std::move(next));
+    EXPECT_EQ(
+        send(get("/api/session", kAuth)),
+        json_reply(200, "OK",
+                   R"({"findings":null,"pages":[{"heightMm":297.0,"id":"a","name":"EG","widthMm":420.0}],)"
+                   R"("planId":"p9","title":"Büro"})"));
+    EXPECT_EQ(send(get("/api/page?id=b+c", kAuth)), error_reply(404, "Not Found", "Seite nicht gefunden"));
+}
+
+TEST_F(PhoneServer, HeadLimitOverTheSocket) {
+    auto padded = [](std::size_t total) {
+        std::string start = "GET / HTTP/1.1\r\nX-Pad: ";
+        return start + std::string(total - start.size() - 4, 'p') + "\r\n\r\n";
+    };
+    EXPECT_TRUE(send(padded(kHeadLimit)).starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(send(padded(kHeadLimit + 1)),
+              error_reply(431, "Request Header Fields Too Large", "Kopf zu groß"));
+    EXPECT_EQ(send("GET / HTTP/1.1\r\n"), error_reply(400, "Bad Request", "Verbindung beendet"));
+}
+
+TEST_F(PhoneServer, AnUploadUnderWayWhenStoppedStillArrives) {
+    std::string body = R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2}]})";
+    std::string request = post("/api/findings", body, kAuth);
+    int fd = test::connect_loopback(server->port());
+    ASSERT_GE(fd, 0);
+    test::send_bytes(fd, request.substr(0, request.size() - 10));
+    // Connections are accepted in order: once a later one is answered, this one is being served.
+    EXPECT_TRUE(send(get("/")).starts_with("HTTP/1.1 200 OK\r\n"));
+    stop_tavo_server(std::move(*server));
+    server.reset();
+    test::send_bytes(fd, request.substr(request.size() - 10));
+    EXPECT_EQ(test::read_all(fd), json_reply(200, "OK", "{\"received\":1}"));
+    ::close(fd);
+    EXPECT_EQ(uploads->count(), 1u);
+}
+
+TEST(PhoneServerStart, FallsBackToAFreePortWhenThePreferredIsTaken) {
+    test::StandInServer holder;  // holds a port on 127.0.0.1
+    // Binding 0.0.0.0 on a port that 127.0.0.1 holds fails, so the server takes another.
+    auto started = tavo_start_listener(kToken, session(), nullptr, holder.port());
+    ASSERT_TRUE(started) << started.error();
+    EXPECT_NE(started->port(), holder.port());
+    EXPECT_NE(started->port(), 0);
+    EXPECT_TRUE(exchange(started->port(), get("/")).starts_with("HTTP/1.1 200 OK\r\n"));
+    stop_tavo_server(std::move(started).value());
+}
+
+}  // namespace
+}  // namespace sk::companion
