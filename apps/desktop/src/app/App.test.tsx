@@ -42,6 +42,15 @@ function edit() {
   });
 }
 
+/** Walks the wizard's steps with the values it was given and creates the plan. */
+async function createInWizard() {
+  for (let step = 2; step <= 5; step += 1) {
+    fireEvent.click(await screen.findByRole('button', { name: 'Weiter' }));
+    await screen.findByRole('button', { name: new RegExp(`^${step}\\. `), current: 'step' });
+  }
+  fireEvent.click(await screen.findByRole('button', { name: 'Plan erstellen' }));
+}
+
 describe('start sequence', () => {
   it('shows the start page with the recent files the host returns, and checks no update without a location', async () => {
     start();
@@ -430,7 +439,7 @@ describe('projects', () => {
     await openProject();
     dialogs.pickSave.mockResolvedValue('/bau/Aula.skplan');
     click('Neuer Plan …');
-    fireEvent.click(await screen.findByRole('button', { name: 'Plan erstellen' }));
+    await createInWizard();
     await screen.findByText('Plan gespeichert und ins Projekt „Schule“ aufgenommen.');
     expect(api.createPlan.mock.calls[0][0].titleBlock.fields).toEqual({ address: 'Hauptstr. 1' });
     expect(dialogs.pickSave).toHaveBeenCalledWith('/bau/Aula.skplan', 'plan');
@@ -448,7 +457,7 @@ describe('projects', () => {
     await openProject();
     dialogs.pickSave.mockResolvedValue(null);
     click('Neuer Plan …');
-    fireEvent.click(await screen.findByRole('button', { name: 'Plan erstellen' }));
+    await createInWizard();
     await screen.findByText('Der Plan ist noch nicht gespeichert und deshalb noch nicht im Projekt.');
     expect(st().path).toBeNull();
     expect(api.saveProject).not.toHaveBeenCalled();

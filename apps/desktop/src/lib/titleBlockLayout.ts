@@ -5,13 +5,15 @@ import type {
   FieldSpec,
   LegendLayout,
   LogoRef,
+  Orientation,
   Page,
+  PaperFormat,
   Rect,
   Template,
   TitleBlock,
   TitleBlockLayout,
 } from '@/app/types';
-import { drawingArea } from './sheet';
+import { drawingArea, sheetSize } from './sheet';
 
 export interface GridCell {
   row: number;
@@ -130,4 +132,72 @@ export function rebuildTitleBlock(page: Page, design: TitleBlockDesign): TitleBl
     logo: design.logo,
     legendRect: placed.legendRect,
   };
+}
+
+/** The sheets the template preview offers, in the order of its list. */
+export const SHEETS: readonly { format: PaperFormat; orientation: Orientation; label: string }[] = [
+  { format: 'A4', orientation: 'portrait', label: 'A4 hoch' },
+  { format: 'A4', orientation: 'landscape', label: 'A4 quer' },
+  { format: 'A3', orientation: 'landscape', label: 'A3 quer' },
+  { format: 'A2', orientation: 'landscape', label: 'A2 quer' },
+  { format: 'A0', orientation: 'landscape', label: 'A0 quer' },
+];
+
+/** The sheet less equal margins; deliberately not clamped, so a preview shows an impossible margin as such. */
+export function sheetArea(format: PaperFormat, orientation: Orientation, margin = 10): Rect {
+  const [w, h] = sheetSize(format, orientation);
+  return { x: margin, y: margin, w: w - 2 * margin, h: h - 2 * margin };
+}
+
+const blank = (s: string) => s.trim() === '';
+const positive = (v: number) => Number.isFinite(v) && v > 0;
+
+/**
+ * The problems the editor reports before it sends a template. The host validates again on save with
+ * its own limits (field count, maximum sizes, keys); these are the ones a user can fix in the form.
+ */
+export function templateProblems(t: Template): string[] {
+  const tb = t.titleBlock;
+  const out: string[] = [];
+  if (blank(t.name)) out.push('Name fehlt.');
+  if (tb.fields.length === 0) out.push('Mindestens ein Feld nötig.');
+  if (tb.fields.some((f) => blank(f.label))) out.push('Jedes Feld braucht eine Beschriftung.');
+  const sizes = [tb.width, tb.titleHeight, tb.rowHeight, tb.logoWidth, tb.fontSize, tb.titleFontSize];
+  if (!sizes.every(positive)) out.push('Alle Maße müssen größer als 0 sein.');
+  if (!(tb.columns >= 1 && tb.columns <= 6)) out.push('1 bis 6 Spalten.');
+  if (tb.logoWidth >= tb.width) out.push('Das Logo ist breiter als das Schriftfeld.');
+  if (t.legend && !(t.legend.width > 0 && t.legend.height > 0))
+    out.push('Legendenmaße müssen größer als 0 sein.');
+  return out;
+}
+
+function firstFree(base: string, taken: ReadonlySet<string>): string {
+  if (!taken.has(base)) return base;
+  for (let n = 2; ; n += 1) {
+    const candidate = `${base}-${n}`;
+    if (!taken.has(candidate)) return candidate;
+  }
+}
+
+/** A key for a field with this label that none of the taken keys has; "title" is reserved. */
+export function fieldKey(label: string, taken: readonly string[]): string {
+  const folded = label
+    .toLowerCase()
+    .replace(/ä/g, 'ae')
+    .replace(/ö/g, 'oe')
+    .replace(/ü/g, 'ue')
+    .replace(/ß/g, 'ss');
+  let key = folded
+    .replace(/[^a-z0-9]+/g, '-')
+    .replace(/^-+|-+$/g, '')
+    .slice(0, 30);
+  if (key === '') key = 'feld';
+  if (key === 'title') key = 'title-2';
+  return firstFree(key, new Set(taken));
+}
+
+/** A user-template id formed from the name; always meets the host's rule for user-template ids. */
+export function newTemplateId(name: string, taken: readonly string[]): string {
+  const slug = fieldKey(name, []).slice(0, 40);
+  return firstFree(`user-${slug}`, new Set(taken));
 }

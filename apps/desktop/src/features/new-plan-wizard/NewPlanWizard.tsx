@@ -1,21 +1,25 @@
-// The short form of the new-plan wizard: plan type, sheet, scale and title on one page. The guided
-// wizard with templates, logo and legend takes its place later with the same inputs.
+// The full-window "Neuer Plan": a draft filled in five steps, checked step by step on "Weiter" with the
+// host's own limits, and sent as one `create_plan` at the end.
 
-import { useId, useState } from 'react';
+import { zodResolver } from '@hookform/resolvers/zod';
+import { useState } from 'react';
+import { useForm, type FieldPath, type Resolver } from 'react-hook-form';
 import { errorMessage, isCommandError, type Commands } from '@/app/commands';
-import { COMMON_SCALES, ORIENTATION_LABELS, PAPER_FORMATS, PLAN_TYPE_LABELS } from '@/app/labels';
-import type {
-  DraftIssue,
-  NewPlanDraft,
-  Orientation,
-  PaperFormat,
-  PlanDocument,
-  PlanType,
-  TemplateSummary,
-} from '@/app/types';
+import type { NewPlanDraft, PlanDocument, TemplateSummary } from '@/app/types';
 import { Button } from '@/shared/ui/Button';
 import { ErrorBanner } from '@/shared/ui/ErrorBanner';
-import { Field, inputClass } from '@/shared/ui/Field';
+import { draftSchema, draftToSend, type DraftForm } from './draftSchema';
+import {
+  PlanTypeStep,
+  ScaleUnitsStep,
+  SheetStep,
+  SummaryStep,
+  TitleBlockStep,
+  type StepProps,
+} from './steps';
+import './wizard.css';
+
+export { draftToSend, effectiveTemplate } from './draftSchema';
 
 export interface NewPlanWizardProps {
   initial: NewPlanDraft;
@@ -25,146 +29,103 @@ export interface NewPlanWizardProps {
   onCancel: () => void;
 }
 
-/** The draft as sent: title-block fields with blank values are left out. */
-export function draftToSend(draft: NewPlanDraft): NewPlanDraft {
-  const fields = Object.fromEntries(
-    Object.entries(draft.titleBlock.fields).filter(([, v]) => v.trim() !== ''),
-  );
-  return { ...draft, titleBlock: { ...draft.titleBlock, fields } };
-}
+export const STEPS: readonly { title: string; Component: (p: StepProps) => React.ReactNode }[] = [
+  { title: 'Plantyp', Component: PlanTypeStep },
+  { title: 'Blatt', Component: SheetStep },
+  { title: 'Maßstab & Einheiten', Component: ScaleUnitsStep },
+  { title: 'Schriftfeld & Logo', Component: TitleBlockStep },
+  { title: 'Plankopf & Übersicht', Component: SummaryStep },
+];
 
-export function NewPlanWizard({ initial, createPlan, onCreated, onCancel }: NewPlanWizardProps) {
-  const [draft, setDraft] = useState(initial);
+export const STEP_FIELDS: readonly FieldPath<DraftForm>[][] = [
+  ['planType'],
+  ['sheet'],
+  ['scale', 'units'],
+  ['titleBlock.templateId', 'titleBlock.logo', 'titleBlock.legendLanguages'],
+  ['titleBlock.fields'],
+];
+
+const LAST = STEPS.length - 1;
+
+export function NewPlanWizard({ initial, templates, createPlan, onCreated, onCancel }: NewPlanWizardProps) {
+  const form = useForm<DraftForm>({
+    defaultValues: initial,
+    mode: 'onTouched',
+    resolver: zodResolver(draftSchema) as Resolver<DraftForm>,
+  });
+  const [step, setStep] = useState(0);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [issues, setIssues] = useState<DraftIssue[]>([]);
-  const id = useId();
-  const issueFor = (field: string) => issues.find((i) => i.field === field)?.message;
 
-  const submit = async () => {
+  const create = async () => {
+    if (!(await form.trigger())) {
+      setError('Bitte die markierten Eingaben in den vorherigen Schritten prüfen.');
+      return;
+    }
     setBusy(true);
     setError(null);
-    setIssues([]);
     try {
-      onCreated(await createPlan(draftToSend(draft)));
+      onCreated(await createPlan(draftToSend(form.getValues())));
     } catch (e) {
-      if (isCommandError(e) && e.issues?.length) setIssues(e.issues);
-      setError(`Plan konnte nicht erstellt werden: ${errorMessage(e)}`);
+      setError(
+        isCommandError(e) && e.issues?.length ? e.issues.map((i) => i.message).join(' · ') : errorMessage(e),
+      );
     } finally {
       setBusy(false);
     }
   };
 
+  const submit = async () => {
+    if (busy) return;
+    if (step === LAST) return create();
+    if (await form.trigger(STEP_FIELDS[step])) setStep((s) => Math.min(s + 1, LAST));
+  };
+
+  const { title, Component } = STEPS[step];
   return (
-    <div className="start-page">
+    <div className="wizard-page">
       <form
-        className="frame-card"
-        style={{ width: '100%', maxWidth: '32rem' }}
+        className="wizard-card"
         aria-label="Neuer Plan"
+        noValidate
         onSubmit={(e) => {
           e.preventDefault();
           void submit();
         }}
       >
-        <h1 style={{ fontSize: '1.25rem', fontWeight: 600 }}>Neuer Plan</h1>
-        <ErrorBanner message={error} />
-        <Field label="Plantyp" htmlFor={`${id}-type`}>
-          <select
-            id={`${id}-type`}
-            className={inputClass}
-            value={draft.planType}
-            onChange={(e) =>
-              setDraft({
-                ...draft,
-                planType: e.target.value as PlanType,
-                titleBlock: { ...draft.titleBlock, templateId: null },
-              })
-            }
-          >
-            {(Object.keys(PLAN_TYPE_LABELS) as PlanType[]).map((t) => (
-              <option key={t} value={t}>
-                {PLAN_TYPE_LABELS[t].title}
-              </option>
-            ))}
-          </select>
-        </Field>
-        <div style={{ display: 'flex', gap: '1rem' }}>
-          <Field label="Format" htmlFor={`${id}-format`}>
-            <select
-              id={`${id}-format`}
-              className={inputClass}
-              value={draft.sheet.format}
-              onChange={(e) =>
-                setDraft({ ...draft, sheet: { ...draft.sheet, format: e.target.value as PaperFormat } })
-              }
-            >
-              {PAPER_FORMATS.map((f) => (
-                <option key={f}>{f}</option>
-              ))}
-            </select>
-          </Field>
-          <Field label="Ausrichtung" htmlFor={`${id}-orientation`}>
-            <select
-              id={`${id}-orientation`}
-              className={inputClass}
-              value={draft.sheet.orientation}
-              onChange={(e) =>
-                setDraft({ ...draft, sheet: { ...draft.sheet, orientation: e.target.value as Orientation } })
-              }
-            >
-              {(Object.keys(ORIENTATION_LABELS) as Orientation[]).map((o) => (
-                <option key={o} value={o}>
-                  {ORIENTATION_LABELS[o]}
-                </option>
-              ))}
-            </select>
-          </Field>
-          <Field label="Maßstab 1:" htmlFor={`${id}-scale`} error={issueFor('scale.ratio')}>
-            <input
-              id={`${id}-scale`}
-              className={inputClass}
-              list={`${id}-scales`}
-              inputMode="numeric"
-              value={String(draft.scale.ratio)}
-              onChange={(e) =>
-                setDraft({ ...draft, scale: { ratio: Number(e.target.value.replace(',', '.')) } })
-              }
-            />
-            <datalist id={`${id}-scales`}>
-              {COMMON_SCALES.map((s) => (
-                <option key={s} value={s} />
-              ))}
-            </datalist>
-          </Field>
-        </div>
-        <Field label="Titel" htmlFor={`${id}-title`}>
-          <input
-            id={`${id}-title`}
-            className={inputClass}
-            value={draft.titleBlock.fields.title ?? ''}
-            onChange={(e) =>
-              setDraft({
-                ...draft,
-                titleBlock: {
-                  ...draft.titleBlock,
-                  fields: { ...draft.titleBlock.fields, title: e.target.value },
-                },
-              })
-            }
-          />
-        </Field>
-        {issues
-          .filter((i) => i.field !== 'scale.ratio')
-          .map((i) => (
-            <p key={i.field + i.message} className="field-error" role="alert">
-              {i.message}
-            </p>
+        <h1 className="wizard-heading">Neuer Plan</h1>
+        <ol className="wizard-steps" aria-label="Schritte">
+          {STEPS.map((s, i) => (
+            <li key={s.title}>
+              <button
+                type="button"
+                className={`wizard-step ${i < step ? 'is-done' : i === step ? 'is-current' : 'is-later'}`}
+                aria-current={i === step ? 'step' : undefined}
+                disabled={i > step}
+                onClick={() => setStep(i)}
+              >
+                {`${i + 1}. ${s.title}`}
+              </button>
+            </li>
           ))}
-        <div className="modal-footer" style={{ padding: 0, border: 'none' }}>
+        </ol>
+        <section className="wizard-content" aria-labelledby="wizard-step-title">
+          <h2 id="wizard-step-title" className="section-title">
+            {title}
+          </h2>
+          <Component form={form} templates={templates} />
+        </section>
+        <ErrorBanner message={error} onClose={() => setError(null)} />
+        <div className="wizard-footer">
           <Button onClick={onCancel}>Abbrechen</Button>
-          <Button type="submit" variant="primary" disabled={busy}>
-            Plan erstellen
-          </Button>
+          <div className="wizard-footer-right">
+            <Button disabled={step === 0} onClick={() => setStep((s) => Math.max(0, s - 1))}>
+              Zurück
+            </Button>
+            <Button type="submit" variant="primary" disabled={busy}>
+              {busy ? 'Wird erstellt…' : step === LAST ? 'Plan erstellen' : 'Weiter'}
+            </Button>
+          </div>
         </div>
       </form>
     </div>
