@@ -3,7 +3,19 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import type { ReactElement } from 'react';
 import type { Entity, LegendItem, Page } from '@/app/types';
 import { samplePage } from '@/test/samplePage';
-import { line, pt, pts, wall, area, dimension } from '@/lib/geometry/testing';
+import {
+  line,
+  pt,
+  pts,
+  wall,
+  area,
+  dimension,
+  fireGrid,
+  opening,
+  scaleBar,
+  stair,
+} from '@/lib/geometry/testing';
+import { fachParts } from '@/lib/geometry';
 import {
   EntityShape,
   LayerShapes,
@@ -184,6 +196,44 @@ describe('entities', () => {
     expect(el.tagName).toBe(tag);
     expect(el.getAttribute('transform')).toBe(transform);
     expect(el.getAttribute('fill')).toBe(tag === 'ellipse' ? '#ff0000' : 'none');
+  });
+
+  it.each([
+    ['door', opening()],
+    ['stair', stair()],
+    ['scale bar', scaleBar()],
+    ['fire grid', fireGrid()],
+    ['dimension', dimension(pts(0, 0, 2500, 0))],
+  ])('draws the kernel parts of a %s in their order', (_, e) => {
+    const parts = fachParts(e, 50, 1000);
+    const g = svgOf(<EntityShape entity={e} ratio={50} />).firstElementChild!;
+    const kids = [...g.children];
+    expect(kids).toHaveLength(parts.length);
+    parts.forEach((p, i) => {
+      const el = kids[i];
+      if (p.kind === 'mask') {
+        expect([el.tagName, el.getAttribute('fill'), el.getAttribute('stroke')]).toEqual([
+          'polygon',
+          '#ffffff',
+          'none',
+        ]);
+      } else if (p.kind === 'poly') {
+        expect(el.tagName).toBe(p.closed ? 'polygon' : 'polyline');
+        expect(el.getAttribute('stroke-width')).toBe(String(p.width));
+        expect(el.getAttribute('stroke-linejoin')).toBe('round');
+        expect(el.getAttribute('fill')).toBe(p.fill ?? 'none');
+      } else {
+        expect([el.tagName, el.textContent, el.getAttribute('text-anchor')]).toEqual([
+          'text',
+          p.text,
+          p.anchor,
+        ]);
+        expect(el.getAttribute('font-weight')).toBe(p.bold ? '700' : '400');
+        expect(el.getAttribute('transform')).toBe(
+          p.rotation ? `rotate(${p.rotation} ${p.position.x} ${p.position.y})` : null,
+        );
+      }
+    });
   });
 
   it('shows a dimension inside a group with the same value as outside it', () => {
