@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { act, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { Entity, LegendContent } from '@/app/types';
 import { useDocumentStore } from '@/app/store/documentStore';
@@ -83,19 +83,16 @@ describe('Legende bearbeiten', () => {
     expect((screen.getByRole('button', { name: 'Notausgang nach oben' }) as HTMLButtonElement).disabled).toBe(
       true,
     );
-    const label = screen.getByLabelText('Beschriftung 1');
-    await userEvent.clear(label);
-    await userEvent.type(label, 'Ausgang');
+    fireEvent.change(screen.getByLabelText('Beschriftung 1'), { target: { value: 'Ausgang' } });
     await userEvent.selectOptions(screen.getByLabelText('Spalten'), '3');
     const size = screen.getByLabelText('Schriftgröße (mm)');
-    await userEvent.clear(size);
-    await userEvent.type(size, '9');
-    await userEvent.clear(size);
-    await userEvent.type(size, '3.2');
+    fireEvent.change(size, { target: { value: '3.2' } });
+    // Outside 1.5 … 8 the previous value stays.
+    fireEvent.change(size, { target: { value: '9' } });
     await userEvent.click(screen.getByRole('button', { name: 'Linie' }));
     expect(screen.getByText('manuell')).toBeTruthy();
     await userEvent.click(screen.getByRole('button', { name: 'Fluchtweg entfernen' }));
-    await userEvent.type(screen.getByLabelText('Überschrift'), ' Zeichen ');
+    fireEvent.change(screen.getByLabelText('Überschrift'), { target: { value: ' Zeichen ' } });
     await userEvent.click(screen.getByRole('button', { name: 'Übernehmen' }));
     expect(stored()).toEqual({
       auto: false,

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { render, screen, within } from '@testing-library/react';
+import { fireEvent, render, screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import type { Entity, ObjectInfo, PlanDocument } from '@/app/types';
 import { useDocumentStore } from '@/app/store/documentStore';
@@ -55,13 +55,11 @@ describe('Objekt ändern', () => {
     open([sign('s', 'stairs', { noScale: true })]);
     useDocumentStore.getState().setObjectDialog('s');
     render(<SymbolDialogs notify={vi.fn()} />);
-    const factor = screen.getByLabelText(/mit diesem Faktor/);
-    await userEvent.clear(factor);
-    await userEvent.type(factor, '2');
+    fireEvent.change(screen.getByLabelText(/mit diesem Faktor/), { target: { value: '2' } });
     await userEvent.click(screen.getByRole('tab', { name: 'Auswertung' }));
     expect(screen.getByLabelText('Anzahl').textContent).toBe('1');
-    await userEvent.clear(screen.getByLabelText('Benennung'));
-    await userEvent.clear(screen.getByLabelText('Legendentext-DE'));
+    fireEvent.change(screen.getByLabelText('Benennung'), { target: { value: '' } });
+    fireEvent.change(screen.getByLabelText('Legendentext-DE'), { target: { value: '' } });
     await userEvent.click(screen.getByLabelText('Symbolbeschreibung für die Auswertung verwenden'));
     await userEvent.click(screen.getByRole('button', { name: 'Übernehmen' }));
     expect(first()).toMatchObject({ size: 1600, info: { noScale: true, useForEvaluation: false } });
@@ -165,10 +163,10 @@ describe('own symbols', () => {
     render(<SymbolDialogs notify={notify} />);
     expect(screen.getByRole('img', { name: 'Vorschau des Symbols' })).toBeTruthy();
     const name = screen.getByLabelText('Name');
-    await userEvent.clear(name);
+    fireEvent.change(name, { target: { value: '  ' } });
     expect(screen.getByText('Bitte einen Namen eingeben.')).toBeTruthy();
     expect((screen.getByRole('button', { name: 'OK' }) as HTMLButtonElement).disabled).toBe(true);
-    await userEvent.type(name, ' Ventil ');
+    fireEvent.change(name, { target: { value: ' Ventil ' } });
     await userEvent.click(screen.getByRole('button', { name: 'OK' }));
     const made = useDocumentStore.getState().doc!.customSymbols![0];
     expect(made.name).toBe('Ventil');
@@ -200,9 +198,7 @@ describe('own symbols', () => {
     useDocumentStore.getState().setSymbolDialog({ mode: 'edit', id: 'own' });
     render(<SymbolDialogs notify={notify} />);
     await userEvent.click(screen.getByLabelText(/In meiner Symbolbibliothek speichern/));
-    const name = screen.getByLabelText('Name');
-    await userEvent.clear(name);
-    await userEvent.type(name, 'Neu');
+    fireEvent.change(screen.getByLabelText('Name'), { target: { value: 'Neu' } });
     await userEvent.click(screen.getByRole('button', { name: 'OK' }));
     expect(useDocumentStore.getState().doc!.customSymbols![0].name).toBe('Neu');
     expect(useSymbolLibrary.getState().library.symbols[0].name).toBe('Neu');
