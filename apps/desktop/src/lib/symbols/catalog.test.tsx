@@ -72,6 +72,20 @@ describe('catalogue', () => {
   });
 });
 
+describe('colours', () => {
+  const colours = (id: string) =>
+    new Set(renderToStaticMarkup(<SymbolGlyph id={id} x={0} y={0} size={1} />).match(/#[0-9a-f]{6}/gi) ?? []);
+  const OLD = ['#15803d', '#b91c1c', '#1d4ed8'];
+  const SET = ['#1f7a43', '#b3121d', '#1d5aa6', '#f4b400', '#111827', '#ffffff'];
+
+  it('keeps the first eighteen entries in their old colours and every later one in the catalogue set', () => {
+    SYMBOLS.forEach((s, i) => {
+      const allowed = i < 18 ? [...OLD, '#ffffff', '#1e293b'] : SET;
+      for (const c of colours(s.id)) expect(allowed, `${s.id} uses ${c}`).toContain(c.toLowerCase());
+    });
+  });
+});
+
 describe('search', () => {
   it.each([
     ['   ', 169],
