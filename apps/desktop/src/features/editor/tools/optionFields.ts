@@ -1,0 +1,140 @@
+// The adjustable values of each tool as fields of the options panel: what each shows and which typed
+// texts it takes. A text that is not taken leaves the option as it was.
+
+import type { Tool, ToolOptions } from '@/app/store/editing';
+import type { OpeningKind } from '@/app/types';
+import { OPENING_TOOLS } from './builders';
+
+export interface OptionFieldDef {
+  key: string;
+  label: string;
+  /** The value as the field shows it. */
+  shown: (o: ToolOptions) => number | string;
+  /** The options change for a typed text, or null when the text is not taken. */
+  read: (text: string, o: ToolOptions) => Partial<ToolOptions> | null;
+}
+
+/** A decimal number; the first comma counts as the decimal point. */
+export function decimal(text: string): number {
+  const t = text.trim().replace(',', '.');
+  if (t === '' || !/^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$/.test(t)) return NaN;
+  return Number(t);
+}
+
+/** The number the text begins with (a comma ends it), as parseFloat reads it. */
+export function leadingNumber(text: string): number {
+  return Number.parseFloat(text);
+}
+
+/** A length typed in the display unit, in world mm; null unless finite and above 0. */
+export function lengthOf(text: string, mmPerUnit: number): number | null {
+  const v = decimal(text);
+  return Number.isFinite(v) && v > 0 ? v * mmPerUnit : null;
+}
+
+const shownLength = (mm: number, mmPerUnit: number) => Math.round((mm / mmPerUnit) * 1000) / 1000;
+
+export function optionFields(tool: Tool, unit: string, mmPerUnit: number): OptionFieldDef[] {
+  const length = (
+    key: string,
+    label: string,
+    get: (o: ToolOptions) => number,
+    set: (mm: number, o: ToolOptions) => Partial<ToolOptions>,
+    min = 0,
+  ): OptionFieldDef => ({
+    key,
+    label,
+    shown: (o) => shownLength(get(o), mmPerUnit),
+    read: (text, o) => {
+      const mm = lengthOf(text, mmPerUnit);
+      return mm !== null && mm >= min ? set(mm, o) : null;
+    },
+  });
+  const opening: OpeningKind | undefined = OPENING_TOOLS[tool];
+  if (opening) {
+    return [
+      length(
+        'openingWidth',
+        `Breite (${unit})`,
+        (o) => o.openingWidth[opening],
+        (mm, o) => ({ openingWidth: { ...o.openingWidth, [opening]: mm } }),
+      ),
+    ];
+  }
+  switch (tool) {
+    case 'polygon':
+      return [
+        {
+          key: 'polygonSides',
+          label: 'Ecken',
+          shown: (o) => o.polygonSides,
+          read: (text) => {
+            const n = Math.round(leadingNumber(text));
+            return n >= 3 && n <= 64 ? { polygonSides: n } : null;
+          },
+        },
+      ];
+    case 'stair':
+    case 'ramp':
+      return [length('stairWidth', `Laufbreite (${unit})`, (o) => o.stairWidth, (mm) => ({ stairWidth: mm }))];
+    case 'fireGrid':
+      return [length('gridCell', `Rasterweite (${unit})`, (o) => o.gridCell, (mm) => ({ gridCell: mm }))];
+    case 'furniture':
+    case 'customSymbol':
+      return [
+        {
+          key: 'furnitureRotation',
+          label: 'Drehung (°)',
+          shown: (o) => o.furnitureRotation,
+          read: (text) => {
+            const v = decimal(text);
+            return Number.isFinite(v) ? { furnitureRotation: v } : null;
+          },
+        },
+      ];
+    case 'seatingRect':
+    case 'seatingCircle': {
+      const seat = length('seatWidth', `Platzbreite (${unit})`, (o) => o.seatWidth, (mm) => ({ seatWidth: mm }), 300);
+      if (tool === 'seatingCircle') return [seat];
+      return [
+        seat,
+        length('rowDistance', `Reihenabstand (${unit})`, (o) => o.rowDistance, (mm) => ({ rowDistance: mm }), 400),
+      ];
+    }
+    case 'fillet':
+      return [length('filletRadius', `Radius (${unit})`, (o) => o.filletRadius, (mm) => ({ filletRadius: mm }))];
+    case 'chamfer':
+      return [
+        length('chamferDistance', `Abstand (${unit})`, (o) => o.chamferDistance, (mm) => ({ chamferDistance: mm })),
+      ];
+    case 'revisionCloud':
+      return [
+        {
+          key: 'cloudArc',
+          label: 'Bogen (Blatt-mm)',
+          shown: (o) => o.cloudArc,
+          read: (text) => {
+            const v = decimal(text);
+            return v >= 2 && v <= 50 ? { cloudArc: v } : null;
+          },
+        },
+      ];
+    case 'callout':
+      return [{ key: 'calloutText', label: 'Text', shown: (o) => o.calloutText, read: (text) => ({ calloutText: text }) }];
+    case 'numbering':
+      return [
+        { key: 'numberPrefix', label: 'Präfix', shown: (o) => o.numberPrefix, read: (text) => ({ numberPrefix: text }) },
+        {
+          key: 'numberNext',
+          label: 'Nächste Nr.',
+          shown: (o) => o.numberNext,
+          read: (text) => {
+            const n = Math.round(leadingNumber(text));
+            return Number.isFinite(n) ? { numberNext: n } : null;
+          },
+        },
+      ];
+    default:
+      return [];
+  }
+}
