@@ -1,0 +1,102 @@
+import { useDocumentStore } from '@/app/store/documentStore';
+import { NorthIcon } from '@/shared/ui/icons';
+import { OptionField } from '../canvas/OptionField';
+import { TOOL_HINTS } from './builders';
+import { FURNITURE_BY_ID } from './readyMade';
+import { optionFields } from './optionFields';
+import { TOOL_GROUPS, toolLabel } from './toolDefs';
+
+export interface ToolPaletteProps {
+  unit: string;
+  mmPerUnit: number;
+  withOptions?: boolean;
+}
+
+export function ToolPalette({ unit, mmPerUnit, withOptions = true }: ToolPaletteProps) {
+  return (
+    <div className="ws-palette">
+      <ToolGroups />
+      {withOptions && (
+        <div className="ws-palette-options">
+          <ToolOptions unit={unit} mmPerUnit={mmPerUnit} />
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function ToolGroups() {
+  const tool = useDocumentStore((s) => s.tool);
+  const activeSymbolId = useDocumentStore((s) => s.activeSymbolId);
+  const { setTool, setActiveSymbol } = useDocumentStore.getState();
+  return (
+    <div role="toolbar" aria-label="Werkzeuge" aria-orientation="vertical" className="ws-tool-groups">
+      {TOOL_GROUPS.map((g) => (
+        <div key={g.title} className="ws-tool-group">
+          <div className="ws-tool-group-title">{g.title}</div>
+          <div className="ws-tool-grid">
+            {g.tools.map((d) => {
+              const Icon = d.icon;
+              return (
+                <button
+                  key={d.id}
+                  type="button"
+                  className={`ws-icon-btn${tool === d.id ? ' is-active' : ''}`}
+                  aria-label={d.label}
+                  title={d.key ? `${d.label} (${d.key})` : d.label}
+                  aria-pressed={tool === d.id}
+                  onClick={() => setTool(d.id)}
+                >
+                  <Icon size={18} />
+                </button>
+              );
+            })}
+            {g.title === 'Fluchtplan' && (
+              <button
+                type="button"
+                className={`ws-icon-btn${tool === 'symbol' && activeSymbolId === 'north' ? ' is-active' : ''}`}
+                aria-label="Nordpfeil"
+                title="Nordpfeil"
+                aria-pressed={tool === 'symbol' && activeSymbolId === 'north'}
+                onClick={() => setActiveSymbol('north')}
+              >
+                <NorthIcon size={18} />
+              </button>
+            )}
+          </div>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+export function ToolOptions({ unit, mmPerUnit }: { unit: string; mmPerUnit: number }) {
+  const tool = useDocumentStore((s) => s.tool);
+  const options = useDocumentStore((s) => s.toolOptions);
+  const fields = optionFields(tool, unit, mmPerUnit);
+  const hint = TOOL_HINTS[tool];
+  return (
+    <div className="ws-tool-options">
+      <div className="ws-tool-options-title">{toolLabel(tool)}</div>
+      {fields.map((f) => (
+        <OptionField
+          key={`${tool}-${f.key}`}
+          // Each numbering click raises the number; the field shows it unless it is being typed.
+          follow={
+            f.key === 'numberNext' ? (text, v) => Math.round(Number.parseFloat(text)) === v : undefined
+          }
+          label={f.label}
+          value={f.shown(options)}
+          onChange={(text) => {
+            const change = f.read(text, useDocumentStore.getState().toolOptions);
+            if (change) useDocumentStore.getState().setToolOptions(change);
+          }}
+        />
+      ))}
+      {tool === 'furniture' && (
+        <div className="xsmall">Gewählt: {FURNITURE_BY_ID.get(options.furnitureId)?.name ?? '–'}</div>
+      )}
+      {hint && <p className="xsmall muted ws-tool-hint">{hint}</p>}
+    </div>
+  );
+}
