@@ -122,7 +122,7 @@ describe('the program in Chromium against the host', () => {
     await expect.poll(async () => (await bridge.state()).title).toBe('EG.skplan – Skarvell');
 
     const before = statSync(path).mtimeMs;
-    await page.getByLabel('Plantitel').fill('Erdgeschoss Nord');
+    await page.getByLabel('Titel', { exact: true }).fill('Erdgeschoss Nord');
     await expect.poll(async () => (await bridge.state()).title).toBe('EG.skplan • – Skarvell');
     await page.getByRole('button', { name: 'Speichern', exact: true }).click();
     await expect.poll(async () => (await bridge.state()).title).toBe('EG.skplan – Skarvell');
@@ -150,7 +150,7 @@ describe('the program in Chromium against the host', () => {
     await question.getByRole('button', { name: 'Trotzdem bearbeiten' }).click();
     await page.getByText(/^Achtung: „OG\.skplan“ ist auch bei /).waitFor();
 
-    await page.getByLabel('Plantitel').fill('Obergeschoss neu');
+    await page.getByLabel('Titel', { exact: true }).fill('Obergeschoss neu');
     await page.getByRole('button', { name: 'Speichern', exact: true }).click();
     const conflict = page.getByRole('alertdialog', { name: 'Speichern – Konflikt' });
     await conflict.waitFor();
@@ -168,7 +168,7 @@ describe('the program in Chromium against the host', () => {
     await heading(page).waitFor();
     await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
     await page.getByRole('button', { name: /^Öffnen…/ }).click();
-    await page.getByLabel('Plantitel').fill('Keller Ost');
+    await page.getByLabel('Titel', { exact: true }).fill('Keller Ost');
     await bridge.requestClose();
     const question = page.getByRole('alertdialog', { name: 'Änderungen speichern?' });
     await question.waitFor();
@@ -192,7 +192,7 @@ describe('the program in Chromium against the host', () => {
     await heading(page).waitFor();
     await first.queueDialogs([{ op: 'dialog.open', answer: path }]);
     await page.getByRole('button', { name: /^Öffnen…/ }).click();
-    await page.getByLabel('Plantitel').fill('Halle mit Änderung');
+    await page.getByLabel('Titel', { exact: true }).fill('Halle mit Änderung');
     await page.clock.runFor(120_000);
     // The host offers only copies that no running program holds, so the copy is looked for on disk.
     const copies = join(dataHome, 'app.skarvell.desktop', 'autosave');

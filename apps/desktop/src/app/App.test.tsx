@@ -448,7 +448,7 @@ describe('projects', () => {
       plans: [{ path: '/bau/Aula.skplan' }],
     });
     expect(st().dirty).toBe(false);
-    screen.getByRole('button', { name: 'Zum Projekt „Schule“' });
+    expect(screen.getByRole('button', { name: 'Zum Projekt' }).title).toBe('Zum Projekt „Schule“');
   });
 
   it('without a file the new plan stays open and unsaved, outside the project', async () => {

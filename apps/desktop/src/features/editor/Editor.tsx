@@ -1,14 +1,40 @@
-// The editor view until the drawing workspace takes its place: it shows the open plan's title and pages
-// and carries the file actions, so that opening, saving, closing and recovery can be used.
+// The plan editor's window: menus and file indicator, toolbar and input line, the dock columns around
+// the drawing area, page tabs, status line and the dialogs. It holds no document data of its own.
 
-import { useEffect, useRef } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { Home } from 'lucide-react';
 import type { Commands } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
-import { useFileAccess } from '@/app/fileAccess';
-import { ORIENTATION_LABELS, PLAN_TYPE_LABELS } from '@/app/labels';
 import { useDocumentStore } from '@/app/store/documentStore';
-import { Button } from '@/shared/ui/Button';
-import { inputClass } from '@/shared/ui/Field';
+import { findEntity, selectPage } from '@/app/store/queries';
+import { fmtM, fmtM2 } from '@/lib/geometry';
+import { mmPerUnitOf } from '@/lib/render';
+import { ContextMenu } from '@/shared/ui/ContextMenu';
+import { Menu } from '@/shared/ui/Menu';
+import { usePrompt } from '@/shared/ui/usePrompt';
+import { useThemePref } from '@/shared/ui/useThemePref';
+import { SymbolDialogs } from '@/features/symbols/SymbolDialog';
+import { useSymbolLibrary } from '@/features/symbols/symbolLibrary';
+import { PlanCanvas } from './canvas/PlanCanvas';
+import { useRulers } from './canvas/rulersStore';
+import { EMPTY_STATUS, type CanvasStatus } from './canvas/status';
+import { CopyToDialog, RouteCardDialog } from './CopyToDialogs';
+import { DockColumn, DragGhost, FloatingLayer, type PanelDefs } from './dock/DockViews';
+import { useLayout } from './dock/layout';
+import { FindReplace } from './FindReplace';
+import { LayersPanel } from './panels/LayersPanel';
+import { PropertiesPanel } from './panels/PropertiesPanel';
+import { SymbolPalette } from './panels/SymbolPalette';
+import { editFlows } from './workspace/editFlows';
+import { editorFlows, useTavoView, type IOContext } from './workspace/flows';
+import { InputBar } from './workspace/InputBar';
+import { MainToolbar } from './workspace/MainToolbar';
+import { editorMenus, type MenuHandlers } from './workspace/menus';
+import { PageTabs } from './workspace/PageTabs';
+import { isTyping, shortcutFor } from './workspace/shortcuts';
+import { StatusLine } from './workspace/StatusLine';
+import { ToolGroups, ToolOptions } from './tools/ToolPalette';
+import './workspace/workspace.css';
 
 export interface FileActions {
   home: () => void;
@@ -34,113 +60,244 @@ export interface EditorProps {
   projectName?: string | null;
 }
 
-export function Editor({ actions, projectName }: EditorProps) {
+/** The file name of a path after either kind of separator, or "Unbenannt". */
+export function fileLabel(path: string | null): string {
+  if (!path) return 'Unbenannt';
+  const parts = path.split(/[\\/]/);
+  return parts[parts.length - 1] || 'Unbenannt';
+}
+
+export function measureMessage(m: {
+  kind: 'length' | 'area';
+  length: number;
+  area: number;
+  segments: number;
+}): string {
+  if (m.kind === 'area') return `Gemessene Fläche: ${fmtM2(m.area)} m², Umfang ${fmtM(m.length)} m`;
+  return `Gemessene Länge: ${fmtM(m.length)} m (${m.segments} Abschnitt${m.segments === 1 ? '' : 'e'})`;
+}
+
+export function Editor({ actions, io, projectName }: EditorProps) {
+  const page = useDocumentStore(selectPage);
   const doc = useDocumentStore((s) => s.doc);
+  const path = useDocumentStore((s) => s.path);
   const dirty = useDocumentStore((s) => s.dirty);
   const canUndo = useDocumentStore((s) => s.past.length > 0);
   const canRedo = useDocumentStore((s) => s.future.length > 0);
-  const readOnly = useFileAccess((s) => s.readOnly);
-  const latest = useRef(actions);
+  const count = useDocumentStore((s) => s.selection.length);
+  const hasClipboard = useDocumentStore((s) => s.clipboard.length > 0);
+  const hasViews = useDocumentStore((s) => s.viewHistory.length > 0);
+  const showGuides = useDocumentStore((s) => s.showGuides);
+  const legendEditorOpen = useDocumentStore((s) => s.legendEditorOpen);
+  const titleDialogOpen = useDocumentStore((s) => s.titleDialogOpen);
+  const rulers = useRulers((s) => s.show);
+  const theme = useThemePref();
+  const layout = useLayout((s) => s.layout);
+  const tavo = useTavoView();
+  const [promptEl, ask] = usePrompt();
+  const [status, setStatus] = useState<CanvasStatus>(EMPTY_STATUS);
+  const [ctxMenu, setCtxMenu] = useState<{ x: number; y: number } | null>(null);
+  const [pageDialog, setPageDialog] = useState<'copyTo' | 'routeCard' | null>(null);
+  const [find, setFind] = useState<{ mode: 'find' | 'replace'; n: number } | null>(null);
+  const [evaluation, setEvaluation] = useState(false);
+
+  const ioCtx: IOContext = useMemo(() => ({ ...io, ask }), [io, ask]);
+  const editCtx = useMemo(() => ({ ask, notify: io.notify }), [ask, io.notify]);
+
   useEffect(() => {
-    latest.current = actions;
+    if (!useSymbolLibrary.getState().loaded) void useSymbolLibrary.getState().load(io.api);
+  }, [io.api]);
+
+  const openFind = (mode: 'find' | 'replace') => setFind((f) => ({ mode, n: (f?.n ?? 0) + 1 }));
+
+  const h: MenuHandlers = editFlows({
+    actions,
+    io: ioCtx,
+    editCtx,
+    openFind,
+    setPageDialog,
+    setEvaluation,
+    flows: editorFlows,
+  });
+  const handlers = useRef(h);
+  useEffect(() => {
+    handlers.current = h;
   });
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      if (!e.ctrlKey || e.altKey) return;
-      const k = e.key.toLowerCase();
-      const a = latest.current;
-      if (k === 'n' && !e.shiftKey) a.newPlan();
-      else if (k === 'o' && !e.shiftKey) a.open();
-      else if (k === 's' && e.shiftKey) a.saveAs();
-      else if (k === 's') a.save();
-      else if (k === 'z' && !e.shiftKey) useDocumentStore.getState().undo();
-      else if (k === 'y' || (k === 'z' && e.shiftKey)) useDocumentStore.getState().redo();
-      else return;
+      const action = shortcutFor(e, isTyping(e.target));
+      if (!action) return;
+      const x = handlers.current;
+      if (typeof action === 'object') {
+        useDocumentStore.getState().setTool(action.tool);
+        return;
+      }
       e.preventDefault();
+      const run: Record<typeof action, () => void> = {
+        save: x.save,
+        saveAs: x.saveAs,
+        open: x.open,
+        newPlan: x.newPlan,
+        print: x.print,
+        find: () => x.find('find'),
+        replace: () => x.find('replace'),
+        redo: x.redo,
+        undo: x.undo,
+        copy: x.copy,
+        cut: x.cut,
+        paste: x.paste,
+        duplicate: x.duplicate,
+        selectAll: x.selectAll,
+        group: x.group,
+        ungroup: x.ungroup,
+      };
+      run[action]();
     };
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
-  }, []);
+  }, [actions, ioCtx, editCtx]);
 
-  const rename = (title: string) =>
-    useDocumentStore.getState().apply((d) => {
-      d.meta.title = title;
-    });
-
+  if (!page || !doc) return null;
+  const unit = page.setup.units?.length ?? 'mm';
+  const mmPerUnit = mmPerUnitOf(unit);
+  const menus = editorMenus(
+    {
+      count,
+      canUndo,
+      canRedo,
+      hasClipboard,
+      hasViews,
+      showGuides,
+      rulers,
+      theme,
+      hasGuides: (page.guides ?? []).length > 0,
+      hasLegend: page.titleBlock.legendRect !== null,
+      tavoRunning: tavo.running,
+      findings: doc.findings?.length ?? 0,
+      hasWalk: !!doc.walk,
+      pins: tavo.showPins,
+      layout,
+      hasTemplates: !!actions.templates,
+      hasUpdates: !!actions.updates,
+    },
+    h,
+  );
+  const panels: PanelDefs = {
+    tools: { render: () => <ToolGroups />, grow: true },
+    options: { render: () => <ToolOptions unit={unit} mmPerUnit={mmPerUnit} />, grow: false },
+    properties: { render: () => <PropertiesPanel />, grow: true },
+    layers: { render: () => <LayersPanel ask={ask} />, grow: true },
+    symbols: { render: () => <SymbolPalette onImport={h.importSvgSymbols} />, grow: true },
+  };
+  const homeName = projectName ? 'Zum Projekt' : 'Startseite';
+  const none = count === 0;
   return (
-    <div className="frame">
-      <div className="frame-bar" role="toolbar" aria-label="Datei">
-        <Button variant="ghost" onClick={actions.home}>
-          {projectName ? `Zum Projekt „${projectName}“` : 'Startseite'}
-        </Button>
-        <Button variant="ghost" onClick={actions.newPlan}>
-          Neu
-        </Button>
-        <Button variant="ghost" onClick={actions.open}>
-          Öffnen…
-        </Button>
-        <Button variant="ghost" onClick={actions.save}>
-          Speichern
-        </Button>
-        <Button variant="ghost" onClick={actions.saveAs}>
-          Speichern unter…
-        </Button>
-        <Button variant="ghost" disabled={!canUndo} onClick={() => useDocumentStore.getState().undo()}>
-          Rückgängig
-        </Button>
-        <Button variant="ghost" disabled={!canRedo} onClick={() => useDocumentStore.getState().redo()}>
-          Wiederholen
-        </Button>
+    <div className="frame ws-editor">
+      <div className="ws-menubar" role="menubar" aria-label="Menüleiste">
+        <button
+          type="button"
+          className="ws-icon-btn"
+          aria-label={homeName}
+          title={projectName ? `Zum Projekt „${projectName}“` : 'Startseite'}
+          onClick={actions.home}
+        >
+          <Home size={16} />
+        </button>
+        {menus.map((m) => (
+          <Menu key={m.label} label={m.label} items={m.items} />
+        ))}
         <span className="spacer" />
-        {actions.templates && (
-          <Button variant="ghost" onClick={actions.templates}>
-            Vorlagen
-          </Button>
-        )}
-        {actions.updates && (
-          <Button variant="ghost" onClick={actions.updates}>
-            Updates
-          </Button>
-        )}
+        <span className="ws-file" title={path ?? ''}>
+          {fileLabel(path)} – {page.name}
+          {dirty && <span className="ws-dirty"> • ungespeichert</span>}
+          <span className="sr-only" data-testid="plan-title">
+            {doc.meta.title || 'Unbenannt'}
+          </span>
+        </span>
       </div>
-      <div className="frame-body">
-        {doc && (
-          <div className="frame-card">
-            <div style={{ display: 'flex', gap: '0.5rem', alignItems: 'center' }}>
-              <h1 style={{ fontSize: '1.25rem', fontWeight: 600 }} data-testid="plan-title">
-                {doc.meta.title || 'Unbenannt'}
-              </h1>
-              {readOnly && <span className="badge">schreibgeschützt</span>}
-              {dirty && <span className="badge">ungespeichert</span>}
-            </div>
-            <label className="field">
-              <span className="field-label">Plantitel</span>
-              <input
-                className={inputClass}
-                value={doc.meta.title}
-                onChange={(e) => rename(e.target.value)}
-                aria-label="Plantitel"
-              />
-            </label>
-            <section>
-              <h2 className="section-title">Seiten</h2>
-              <ol className="card-list" aria-label="Seiten">
-                {doc.pages.map((p) => (
-                  <li key={p.id} style={{ padding: '0.5rem 1rem' }}>
-                    <div style={{ fontWeight: 500 }}>{p.name}</div>
-                    <div className="xsmall muted">
-                      {PLAN_TYPE_LABELS[p.planType]?.title ?? p.planType} · {p.setup.format}{' '}
-                      {ORIENTATION_LABELS[p.setup.orientation] ?? p.setup.orientation} · 1:
-                      {p.setup.scale.ratio}
-                    </div>
-                  </li>
-                ))}
-              </ol>
-            </section>
+      <MainToolbar
+        onNew={actions.newPlan}
+        onOpen={actions.open}
+        onSave={actions.save}
+        onPrint={h.print}
+        onPaste={h.paste}
+        onZoomSheet={h.zoomSheet}
+        onZoomAll={h.zoomAll}
+        onZoomIn={() => h.zoomBy(1.5)}
+        onZoomOut={() => h.zoomBy(1 / 1.5)}
+      />
+      <InputBar status={status} unit={unit} mmPerUnit={mmPerUnit} />
+      <div className="ws-middle">
+        <DockColumn side="left" panels={panels} />
+        <div className="ws-center">
+          <div className="ws-canvas-area">
+            {find && (
+              <div className="ws-find">
+                <FindReplace key={find.n} mode={find.mode} onClose={() => setFind(null)} />
+              </div>
+            )}
+            <PlanCanvas
+              onStatus={setStatus}
+              onCalibrate={(a, b) => void editorFlows.calibrate(ioCtx, a, b)}
+              onContextMenu={(x, y) => setCtxMenu({ x, y })}
+              onMeasure={(m) => io.notify(measureMessage(m), 'info')}
+              onNotice={(m) => io.notify(m, 'info')}
+            />
+            <FloatingLayer panels={panels} />
           </div>
-        )}
+          <PageTabs ask={ask} />
+        </div>
+        <DockColumn side="right" panels={panels} />
       </div>
+      <StatusLine status={status} page={page} count={count} />
+      <DragGhost />
+      {ctxMenu && (
+        <ContextMenu
+          x={ctxMenu.x}
+          y={ctxMenu.y}
+          onClose={() => setCtxMenu(null)}
+          items={[
+            { label: 'Ausschneiden', shortcut: 'Strg+X', disabled: none, onSelect: h.cut },
+            { label: 'Kopieren', shortcut: 'Strg+C', disabled: none, onSelect: h.copy },
+            { label: 'Einfügen', shortcut: 'Strg+V', disabled: !hasClipboard, onSelect: h.paste },
+            { label: 'Duplizieren', shortcut: 'Strg+D', disabled: none, onSelect: h.duplicate },
+            { label: 'Löschen', shortcut: 'Entf', disabled: none, onSelect: h.remove },
+            'separator',
+            { label: 'Drehen …', disabled: none, onSelect: h.rotate },
+            { label: 'Spiegeln links ↔ rechts', disabled: none, onSelect: () => h.mirror('vertical') },
+            { label: 'Skalieren …', disabled: none, onSelect: h.scale },
+            'separator',
+            { label: 'Gruppieren', shortcut: 'Strg+G', disabled: count < 2, onSelect: h.group },
+            { label: 'Gruppierung aufheben', disabled: none, onSelect: h.ungroup },
+            { label: 'Objekt ändern …', disabled: count !== 1, onSelect: h.objectDialog },
+            { label: 'Als eigenes Symbol speichern …', disabled: none, onSelect: h.saveAsSymbol },
+            { label: 'Ganz nach vorne', disabled: none, onSelect: () => h.stack('front') },
+            { label: 'Ganz nach hinten', disabled: none, onSelect: () => h.stack('back') },
+            'separator',
+            { label: 'Alles auswählen', shortcut: 'Strg+A', onSelect: h.selectAll },
+            { label: 'Auf Auswahl zoomen', disabled: none, onSelect: h.zoomSelection },
+          ]}
+        />
+      )}
+      {pageDialog === 'copyTo' && <CopyToDialog io={io} onClose={() => setPageDialog(null)} />}
+      {pageDialog === 'routeCard' && <RouteCardDialog io={io} onClose={() => setPageDialog(null)} />}
+      <SymbolDialogs notify={io.notify} />
+      {evaluation && editorFlows.renderEvaluation?.(ioCtx, () => setEvaluation(false))}
+      {legendEditorOpen && editorFlows.renderLegendEditor?.(ioCtx)}
+      {titleDialogOpen && editorFlows.renderTitleDialog?.(ioCtx, titleDialogOpen)}
+      {promptEl}
     </div>
   );
+}
+
+/** "Objekt ändern …" from the menus: symbols and groups only. */
+export function openObjectDialog(notify: EditorIO['notify']): void {
+  const s = useDocumentStore.getState();
+  const page = s.doc?.pages[s.pageIndex];
+  const id = s.selection[0];
+  if (!page || !id) return;
+  const found = findEntity(page, id)?.entity;
+  if (found && (found.type === 'symbol' || found.type === 'group')) s.setObjectDialog(id);
+  else notify('„Objekt ändern“ gibt es für Symbole, eigene Symbole und Gruppen.', 'info');
 }

@@ -57,7 +57,15 @@ export function Rulers({ view, size, setup, cursor, onGuide }: RulersProps) {
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', up);
       setPull(null);
-      const g = guideFromPull(axis, ev.clientX - area.left, ev.clientY - area.top, view, size, setup, newId());
+      const g = guideFromPull(
+        axis,
+        ev.clientX - area.left,
+        ev.clientY - area.top,
+        view,
+        size,
+        setup,
+        newId(),
+      );
       if (g) onGuide(g);
     };
     window.addEventListener('pointermove', move);
@@ -79,15 +87,29 @@ export function Rulers({ view, size, setup, cursor, onGuide }: RulersProps) {
         <line x1={0} y1={RULER - 0.5} x2={size.width} y2={RULER - 0.5} className="ws-ruler-border" />
         {top.map((t) => (
           <g key={t.value}>
-            <line x1={t.pos} x2={t.pos} y1={t.major ? 0 : RULER * 0.65} y2={RULER} className="ws-ruler-tick" />
+            <line
+              x1={t.pos}
+              x2={t.pos}
+              y1={t.major ? 0 : RULER * 0.65}
+              y2={RULER}
+              className="ws-ruler-tick"
+            />
             {t.major && (
-              <text x={t.pos + 3} y={10} fontSize={10} fontFamily="Segoe UI, sans-serif" className="ws-ruler-text">
+              <text
+                x={t.pos + 3}
+                y={10}
+                fontSize={10}
+                fontFamily="Segoe UI, sans-serif"
+                className="ws-ruler-text"
+              >
                 {rulerLabel(t.value, mmPerUnit, step)}
               </text>
             )}
           </g>
         ))}
-        {cursor && cx >= RULER && <line x1={cx} x2={cx} y1={0} y2={RULER} stroke="#0284c7" strokeWidth={1.5} />}
+        {cursor && cx >= RULER && (
+          <line x1={cx} x2={cx} y1={0} y2={RULER} stroke="#0284c7" strokeWidth={1.5} />
+        )}
       </svg>
       <svg
         className="ws-ruler ws-ruler-left"
@@ -102,7 +124,13 @@ export function Rulers({ view, size, setup, cursor, onGuide }: RulersProps) {
         <line x1={RULER - 0.5} y1={0} x2={RULER - 0.5} y2={size.height} className="ws-ruler-border" />
         {left.map((t) => (
           <g key={t.value}>
-            <line y1={t.pos} y2={t.pos} x1={t.major ? 0 : RULER * 0.65} x2={RULER} className="ws-ruler-tick" />
+            <line
+              y1={t.pos}
+              y2={t.pos}
+              x1={t.major ? 0 : RULER * 0.65}
+              x2={RULER}
+              className="ws-ruler-tick"
+            />
             {t.major && (
               <text
                 x={14}
@@ -118,7 +146,9 @@ export function Rulers({ view, size, setup, cursor, onGuide }: RulersProps) {
             )}
           </g>
         ))}
-        {cursor && cy >= RULER && <line y1={cy} y2={cy} x1={0} x2={RULER} stroke="#0284c7" strokeWidth={1.5} />}
+        {cursor && cy >= RULER && (
+          <line y1={cy} y2={cy} x1={0} x2={RULER} stroke="#0284c7" strokeWidth={1.5} />
+        )}
       </svg>
       <div
         className="ws-ruler-corner"

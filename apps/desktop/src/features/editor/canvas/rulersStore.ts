@@ -42,7 +42,11 @@ export interface RulerMapping {
   pxPerWorldMm: number;
 }
 
-export function rulerMapping(view: Rect, size: { width: number; height: number }, setup: PageSetup): RulerMapping {
+export function rulerMapping(
+  view: Rect,
+  size: { width: number; height: number },
+  setup: PageSetup,
+): RulerMapping {
   const a = drawingArea(setup);
   const ratio = setup.scale.ratio;
   const s = size.width / view.w;

@@ -41,7 +41,12 @@ export const useDrag = create<DragState>()(() => ({
 export const DRAG_THRESHOLD = 5;
 
 /** The drop target under a screen point: a dock column with an insertion index, or the floating area. */
-export function targetAt(x: number, y: number, _panel: PanelId, grab: { x: number; y: number }): DropTarget | null {
+export function targetAt(
+  x: number,
+  y: number,
+  _panel: PanelId,
+  grab: { x: number; y: number },
+): DropTarget | null {
   const els = typeof document.elementsFromPoint === 'function' ? document.elementsFromPoint(x, y) : [];
   for (const el of els) {
     const col = (el as HTMLElement).closest?.('[data-dock-side]') as HTMLElement | null;
@@ -161,7 +166,11 @@ export function PanelFrame({ id, def, style }: { id: PanelId; def: PanelDef; sty
               disabled: docked && at.side === 'right',
               onSelect: () => L().move(id, { side: 'right', index: layout.right.panels.length }),
             },
-            { label: 'Frei schwebend', disabled: !docked, onSelect: () => L().move(id, { float: { x: 60, y: 40 } }) },
+            {
+              label: 'Frei schwebend',
+              disabled: !docked,
+              onSelect: () => L().move(id, { float: { x: 60, y: 40 } }),
+            },
             'separator',
             {
               label: 'Nach oben',
@@ -223,7 +232,10 @@ export function DockColumn({ side, panels }: { side: Side; panels: PanelDefs }) 
       style={{ width: col.width }}
     >
       {shown.map((id, i) => (
-        <div key={id} className={`ws-dock-slot${panels[id].grow && !layout.collapsed.includes(id) ? ' grows' : ''}`}>
+        <div
+          key={id}
+          className={`ws-dock-slot${panels[id].grow && !layout.collapsed.includes(id) ? ' grows' : ''}`}
+        >
           {marker === i && <div className="ws-drop-line" />}
           <PanelFrame id={id} def={panels[id]} />
         </div>
@@ -253,7 +265,11 @@ export function FloatingLayer({ panels }: { panels: PanelDefs }) {
         }
       : null;
   return (
-    <div data-float-area="" className="ws-float-layer" style={{ pointerEvents: drag.panel ? 'auto' : 'none' }}>
+    <div
+      data-float-area=""
+      className="ws-float-layer"
+      style={{ pointerEvents: drag.panel ? 'auto' : 'none' }}
+    >
       {ids.map((id) => {
         const r = layout.floating[id]!;
         const collapsed = layout.collapsed.includes(id);

@@ -1,9 +1,21 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { LAYOUT_KEY, defaultLayout, isShown, moveIn, readLayout, sanitize, useLayout, type Layout } from './layout';
+import {
+  LAYOUT_KEY,
+  defaultLayout,
+  isShown,
+  moveIn,
+  readLayout,
+  sanitize,
+  useLayout,
+  type Layout,
+} from './layout';
 
 describe('sanitize', () => {
   it('keeps a panel listed twice at its first place and appends missing ones', () => {
-    const l = sanitize({ left: { panels: ['layers', 'tools'] }, right: { panels: ['layers', 'properties'] } });
+    const l = sanitize({
+      left: { panels: ['layers', 'tools'] },
+      right: { panels: ['layers', 'properties'] },
+    });
     expect(l.left.panels).toEqual(['layers', 'tools', 'options']);
     expect(l.right.panels).toEqual(['properties', 'symbols']);
   });
@@ -18,12 +30,16 @@ describe('sanitize', () => {
   });
 
   it('brings a floating rectangle into its limits', () => {
-    const l = sanitize({ floating: { symbols: { x: -30, y: 5, w: 100, h: 50 }, bogus: { x: 1, y: 1, w: 1, h: 1 } } });
+    const l = sanitize({
+      floating: { symbols: { x: -30, y: 5, w: 100, h: 50 }, bogus: { x: 1, y: 1, w: 1, h: 1 } },
+    });
     expect(l.floating.symbols).toEqual({ x: 0, y: 5, w: 180, h: 120 });
     expect(l.right.panels).not.toContain('symbols');
   });
 
-  it.each([null, 3, 'x', []])('%j gives the default', (raw) => expect(sanitize(raw)).toEqual(defaultLayout()));
+  it.each([null, 3, 'x', []])('%j gives the default', (raw) =>
+    expect(sanitize(raw)).toEqual(defaultLayout()),
+  );
 
   it('reads damaged storage as the default', () => {
     expect(readLayout({ getItem: () => '{not json' })).toEqual(defaultLayout());
@@ -31,7 +47,11 @@ describe('sanitize', () => {
 });
 
 describe('moveIn', () => {
-  const three: Layout = { ...defaultLayout(), left: { visible: false, width: 160, panels: ['tools', 'options', 'layers'] }, right: { visible: true, width: 264, panels: ['properties', 'symbols'] } };
+  const three: Layout = {
+    ...defaultLayout(),
+    left: { visible: false, width: 160, panels: ['tools', 'options', 'layers'] },
+    right: { visible: true, width: 264, panels: ['properties', 'symbols'] },
+  };
   it.each([
     [2, ['options', 'tools', 'layers']],
     [3, ['options', 'layers', 'tools']],

@@ -62,8 +62,10 @@ export function defaultLayout(): Layout {
   };
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
-const isPanel = (v: unknown): v is PanelId => typeof v === 'string' && (PANEL_IDS as readonly string[]).includes(v);
+const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === 'object' && v !== null && !Array.isArray(v);
+const isPanel = (v: unknown): v is PanelId =>
+  typeof v === 'string' && (PANEL_IDS as readonly string[]).includes(v);
 const fin = (v: unknown): v is number => typeof v === 'number' && Number.isFinite(v);
 const clampWidth = (w: number) => Math.round(Math.min(DOCK_MAX, Math.max(DOCK_MIN, w)));
 
@@ -162,7 +164,8 @@ export function togglePanelIn(layout: Layout, id: PanelId): Layout {
   return { ...layout, hidden: [...layout.hidden, id] };
 }
 
-const toggled = (list: PanelId[], id: PanelId) => (list.includes(id) ? list.filter((p) => p !== id) : [...list, id]);
+const toggled = (list: PanelId[], id: PanelId) =>
+  list.includes(id) ? list.filter((p) => p !== id) : [...list, id];
 
 export function readLayout(storage: Pick<Storage, 'getItem'> | null = safeStorage()): Layout {
   try {
@@ -237,7 +240,13 @@ export const useLayout = create<LayoutStore>()((set, get) => {
     },
     showAll: () => {
       const l = get().layout;
-      put({ ...l, hidden: [], collapsed: [], left: { ...l.left, visible: true }, right: { ...l.right, visible: true } });
+      put({
+        ...l,
+        hidden: [],
+        collapsed: [],
+        left: { ...l.left, visible: true },
+        right: { ...l.right, visible: true },
+      });
     },
     reset: () => put(defaultLayout()),
   };

@@ -1,5 +1,16 @@
 import { useState } from 'react';
-import { ArrowDown, ArrowUp, Eye, EyeOff, FolderInput, Lock, LockOpen, Pencil, Plus, Trash2 } from 'lucide-react';
+import {
+  ArrowDown,
+  ArrowUp,
+  Eye,
+  EyeOff,
+  FolderInput,
+  Lock,
+  LockOpen,
+  Pencil,
+  Plus,
+  Trash2,
+} from 'lucide-react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { selectPage } from '@/app/store/queries';
 import type { PromptOptions } from '@/shared/ui/usePrompt';
@@ -19,7 +30,12 @@ export function LayersPanel({ ask }: { ask: (o: PromptOptions) => Promise<string
   const layer = idx >= 0 ? layers[idx] : null;
 
   const rename = async (id: string, name: string) => {
-    const v = await ask({ title: 'Ebene umbenennen', label: 'Name', defaultValue: name, validate: blankName });
+    const v = await ask({
+      title: 'Ebene umbenennen',
+      label: 'Name',
+      defaultValue: name,
+      validate: blankName,
+    });
     if (v !== null) st().renameLayer(id, v);
   };
   const remove = async () => {
@@ -43,13 +59,22 @@ export function LayersPanel({ ask }: { ask: (o: PromptOptions) => Promise<string
         <IconButton
           label="Neue Ebene"
           onClick={async () => {
-            const v = await ask({ title: 'Neue Ebene', label: 'Name', defaultValue: 'Neue Ebene', validate: blankName });
+            const v = await ask({
+              title: 'Neue Ebene',
+              label: 'Name',
+              defaultValue: 'Neue Ebene',
+              validate: blankName,
+            });
             if (v !== null) st().addLayer(v);
           }}
         >
           <Plus size={16} />
         </IconButton>
-        <IconButton label="Ebene umbenennen" disabled={!layer} onClick={() => layer && void rename(layer.id, layer.name)}>
+        <IconButton
+          label="Ebene umbenennen"
+          disabled={!layer}
+          onClick={() => layer && void rename(layer.id, layer.name)}
+        >
           <Pencil size={16} />
         </IconButton>
         <IconButton
@@ -59,7 +84,11 @@ export function LayersPanel({ ask }: { ask: (o: PromptOptions) => Promise<string
         >
           <ArrowUp size={16} />
         </IconButton>
-        <IconButton label="Ebene nach unten" disabled={!layer || idx === 0} onClick={() => layer && st().moveLayer(layer.id, -1)}>
+        <IconButton
+          label="Ebene nach unten"
+          disabled={!layer || idx === 0}
+          onClick={() => layer && st().moveLayer(layer.id, -1)}
+        >
           <ArrowDown size={16} />
         </IconButton>
         <IconButton
@@ -69,7 +98,11 @@ export function LayersPanel({ ask }: { ask: (o: PromptOptions) => Promise<string
         >
           <FolderInput size={16} />
         </IconButton>
-        <IconButton label="Ebene löschen" disabled={!layer || layers.length <= 1} onClick={() => void remove()}>
+        <IconButton
+          label="Ebene löschen"
+          disabled={!layer || layers.length <= 1}
+          onClick={() => void remove()}
+        >
           <Trash2 size={16} />
         </IconButton>
         <label className="ws-auto-layer" title="Neue Objekte automatisch nach Typ einsortieren">

@@ -157,13 +157,22 @@ const countIn = (lo: number, hi: number) => (v: number) => {
   return n >= lo && n <= hi ? n : null;
 };
 
-function PenEditor({ title, pen, onChange }: { title: string; pen: Pen; onChange: (p: Partial<Pen>) => void }) {
+function PenEditor({
+  title,
+  pen,
+  onChange,
+}: {
+  title: string;
+  pen: Pen;
+  onChange: (p: Partial<Pen>) => void;
+}) {
   const widths = WIDTHS.includes(pen.width) ? WIDTHS : [...WIDTHS, pen.width].sort((a, b) => a - b);
   return (
     <fieldset className="ws-pen-editor">
       <legend>{title}</legend>
       <label className="ws-row">
-        Farbe <ColorInput value={pen.stroke} aria-label="Linienfarbe" onCommit={(stroke) => onChange({ stroke })} />
+        Farbe{' '}
+        <ColorInput value={pen.stroke} aria-label="Linienfarbe" onCommit={(stroke) => onChange({ stroke })} />
       </label>
       <label className="ws-row">
         Stärke
@@ -202,7 +211,9 @@ function PenEditor({ title, pen, onChange }: { title: string; pen: Pen; onChange
           onChange={(e) => onChange({ fill: e.target.checked ? '#bfdbfe' : null })}
         />
         Füllung
-        {pen.fill && <ColorInput value={pen.fill} aria-label="Füllfarbe" onCommit={(fill) => onChange({ fill })} />}
+        {pen.fill && (
+          <ColorInput value={pen.fill} aria-label="Füllfarbe" onCommit={(fill) => onChange({ fill })} />
+        )}
         <span className="xsmall muted">(nur geschlossene Formen)</span>
       </label>
     </fieldset>
@@ -218,7 +229,11 @@ function MaterialField({ value, placeholder }: { value: string; placeholder?: st
     if (text !== value) useDocumentStore.getState().setMaterialOnSelection(text.trim());
   };
   return (
-    <Field label="Material (Auswertung)" htmlFor={id} hint="Zur Längen- bzw. Flächenermittlung in der Stückliste">
+    <Field
+      label="Material (Auswertung)"
+      htmlFor={id}
+      hint="Zur Längen- bzw. Flächenermittlung in der Stückliste"
+    >
       <input
         id={id}
         className={inputClass}
@@ -348,24 +363,111 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
     case 'symbol':
       out.push(
         objectButton,
-        <NumField key="size" label="Größe (Blatt-mm)" min={2} value={sheet(e.size)} accept={positive(ratio)} onValue={(v) => upd((d) => { if (d.type === 'symbol') d.size = v; })} />,
-        <NumField key="rot" label="Drehung (°)" step={15} value={e.rotation} accept={finite(1)} onValue={(v) => upd((d) => { if (d.type === 'symbol') d.rotation = v; })} />,
+        <NumField
+          key="size"
+          label="Größe (Blatt-mm)"
+          min={2}
+          value={sheet(e.size)}
+          accept={positive(ratio)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'symbol') d.size = v;
+            })
+          }
+        />,
+        <NumField
+          key="rot"
+          label="Drehung (°)"
+          step={15}
+          value={e.rotation}
+          accept={finite(1)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'symbol') d.rotation = v;
+            })
+          }
+        />,
       );
       break;
     case 'text':
       out.push(
-        <TextField key="t" label="Text" multiline value={e.text} onChange={(v) => upd((d) => { if (d.type === 'text') d.text = v; })} />,
-        <NumField key="size" label="Größe (Blatt-mm)" min={1} step={0.5} value={sheet(e.size)} accept={positive(ratio)} onValue={(v) => upd((d) => { if (d.type === 'text') d.size = v; })} />,
-        <NumField key="rot" label="Drehung (°)" step={15} value={e.rotation ?? 0} accept={finite(1)} onValue={(v) => upd((d) => { if (d.type === 'text') d.rotation = v; })} />,
+        <TextField
+          key="t"
+          label="Text"
+          multiline
+          value={e.text}
+          onChange={(v) =>
+            upd((d) => {
+              if (d.type === 'text') d.text = v;
+            })
+          }
+        />,
+        <NumField
+          key="size"
+          label="Größe (Blatt-mm)"
+          min={1}
+          step={0.5}
+          value={sheet(e.size)}
+          accept={positive(ratio)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'text') d.size = v;
+            })
+          }
+        />,
+        <NumField
+          key="rot"
+          label="Drehung (°)"
+          step={15}
+          value={e.rotation ?? 0}
+          accept={finite(1)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'text') d.rotation = v;
+            })
+          }
+        />,
       );
       break;
     case 'wall':
-      out.push(<NumField key="th" label="Wandstärke (cm)" value={round(e.thickness / 10, 3)} accept={positive(10)} onValue={(v) => upd((d) => { if (d.type === 'wall') d.thickness = v; })} />);
+      out.push(
+        <NumField
+          key="th"
+          label="Wandstärke (cm)"
+          value={round(e.thickness / 10, 3)}
+          accept={positive(10)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'wall') d.thickness = v;
+            })
+          }
+        />,
+      );
       break;
     case 'ellipse':
       out.push(
-        <NumField key="rx" label={`Radius X (${unit})`} value={len(e.rx)} accept={positive(f)} onValue={(v) => upd((d) => { if (d.type === 'ellipse') d.rx = v; })} />,
-        <NumField key="ry" label={`Radius Y (${unit})`} value={len(e.ry)} accept={positive(f)} onValue={(v) => upd((d) => { if (d.type === 'ellipse') d.ry = v; })} />,
+        <NumField
+          key="rx"
+          label={`Radius X (${unit})`}
+          value={len(e.rx)}
+          accept={positive(f)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'ellipse') d.rx = v;
+            })
+          }
+        />,
+        <NumField
+          key="ry"
+          label={`Radius Y (${unit})`}
+          value={len(e.ry)}
+          accept={positive(f)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'ellipse') d.ry = v;
+            })
+          }
+        />,
         <PenEditor key="pen" title="Stift & Füllung" pen={e} onChange={applyPen} />,
       );
       break;
@@ -377,20 +479,68 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
       const penOne = firstPenEntity(e.children);
       out.push(
         objectButton,
-        <TextField key="name" label="Name" value={e.name ?? ''} onChange={(v) => upd((d) => { if (d.type === 'group') d.name = v === '' ? undefined : v; })} />,
-        <TextField key="cat" label="Kategorie" value={e.category ?? ''} onChange={(v) => upd((d) => { if (d.type === 'group') d.category = v === '' ? undefined : v; })} />,
+        <TextField
+          key="name"
+          label="Name"
+          value={e.name ?? ''}
+          onChange={(v) =>
+            upd((d) => {
+              if (d.type === 'group') d.name = v === '' ? undefined : v;
+            })
+          }
+        />,
+        <TextField
+          key="cat"
+          label="Kategorie"
+          value={e.category ?? ''}
+          onChange={(v) =>
+            upd((d) => {
+              if (d.type === 'group') d.category = v === '' ? undefined : v;
+            })
+          }
+        />,
       );
       if (texts.length > 0) {
-        out.push(<div key="th" className="xsmall muted">Texte in der Gruppe</div>);
+        out.push(
+          <div key="th" className="xsmall muted">
+            Texte in der Gruppe
+          </div>,
+        );
         texts.forEach((t, i) =>
           out.push(
-            <TextField key={`t${i}`} label={`Gruppentext ${i + 1}`} multiline value={t} onChange={(v) => upd((d) => { if (d.type === 'group') setNthText(d.children, i, v); })} />,
+            <TextField
+              key={`t${i}`}
+              label={`Gruppentext ${i + 1}`}
+              multiline
+              value={t}
+              onChange={(v) =>
+                upd((d) => {
+                  if (d.type === 'group') setNthText(d.children, i, v);
+                })
+              }
+            />,
           ),
         );
       }
-      out.push(<p key="n" className="xsmall">{e.children.length} Objekte in der Gruppe.</p>);
-      if (penOne) out.push(<PenEditor key="pen" title="Stift (Linien und Kreise der Gruppe)" pen={penOne} onChange={applyPen} />);
-      out.push(<Button key="ug" onClick={() => st().ungroup()}>Gruppierung aufheben</Button>);
+      out.push(
+        <p key="n" className="xsmall">
+          {e.children.length} Objekte in der Gruppe.
+        </p>,
+      );
+      if (penOne)
+        out.push(
+          <PenEditor
+            key="pen"
+            title="Stift (Linien und Kreise der Gruppe)"
+            pen={penOne}
+            onChange={applyPen}
+          />,
+        );
+      out.push(
+        <Button key="ug" onClick={() => st().ungroup()}>
+          Gruppierung aufheben
+        </Button>,
+      );
       break;
     }
     case 'underlay': {
@@ -399,57 +549,273 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
       out.push(
         <label key="op" className="ws-row">
           Deckkraft: {pct} %
-          <input type="range" min={10} max={100} step={5} value={pct} onChange={(ev) => { const v = Number(ev.target.value) / 100; upd((d) => { if (d.type === 'underlay') d.opacity = v; }); }} />
+          <input
+            type="range"
+            min={10}
+            max={100}
+            step={5}
+            value={pct}
+            onChange={(ev) => {
+              const v = Number(ev.target.value) / 100;
+              upd((d) => {
+                if (d.type === 'underlay') d.opacity = v;
+              });
+            }}
+          />
         </label>,
         <p key="note" className="xsmall muted">
-          Größe: {m(e.rect.w)} × {m(e.rect.h)} m. Mit „Einmessen“ (E) den Maßstab korrigieren, danach die Ebene „Hintergrund“ sperren.
+          Größe: {m(e.rect.w)} × {m(e.rect.h)} m. Mit „Einmessen“ (E) den Maßstab korrigieren, danach die
+          Ebene „Hintergrund“ sperren.
         </p>,
       );
       break;
     }
     case 'opening':
       out.push(
-        <Choice key="kind" label="Art" value={e.kind} options={[['door', 'Tür'], ['doubleDoor', 'Doppeltür'], ['window', 'Fenster'], ['passage', 'Durchbruch']]} onChange={(v) => upd((d) => { if (d.type === 'opening') d.kind = v; })} />,
-        <NumField key="w" label={`Breite (${unit})`} value={len(e.width)} accept={positive(f)} onValue={(v) => upd((d) => { if (d.type === 'opening') d.width = v; })} />,
-        <NumField key="dp" label={`Wanddicke (${unit})`} value={len(e.depth)} accept={positive(f)} onValue={(v) => upd((d) => { if (d.type === 'opening') d.depth = v; })} />,
+        <Choice
+          key="kind"
+          label="Art"
+          value={e.kind}
+          options={[
+            ['door', 'Tür'],
+            ['doubleDoor', 'Doppeltür'],
+            ['window', 'Fenster'],
+            ['passage', 'Durchbruch'],
+          ]}
+          onChange={(v) =>
+            upd((d) => {
+              if (d.type === 'opening') d.kind = v;
+            })
+          }
+        />,
+        <NumField
+          key="w"
+          label={`Breite (${unit})`}
+          value={len(e.width)}
+          accept={positive(f)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'opening') d.width = v;
+            })
+          }
+        />,
+        <NumField
+          key="dp"
+          label={`Wanddicke (${unit})`}
+          value={len(e.depth)}
+          accept={positive(f)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'opening') d.depth = v;
+            })
+          }
+        />,
       );
-      if (e.kind === 'door') out.push(<Button key="h" onClick={() => upd((d) => { if (d.type === 'opening') d.flipHinge = !d.flipHinge; })}>Anschlag wechseln</Button>);
-      if (e.kind === 'door' || e.kind === 'doubleDoor') out.push(<Button key="s" onClick={() => upd((d) => { if (d.type === 'opening') d.flipSwing = !d.flipSwing; })}>Aufschlagseite wechseln</Button>);
+      if (e.kind === 'door')
+        out.push(
+          <Button
+            key="h"
+            onClick={() =>
+              upd((d) => {
+                if (d.type === 'opening') d.flipHinge = !d.flipHinge;
+              })
+            }
+          >
+            Anschlag wechseln
+          </Button>,
+        );
+      if (e.kind === 'door' || e.kind === 'doubleDoor')
+        out.push(
+          <Button
+            key="s"
+            onClick={() =>
+              upd((d) => {
+                if (d.type === 'opening') d.flipSwing = !d.flipSwing;
+              })
+            }
+          >
+            Aufschlagseite wechseln
+          </Button>,
+        );
       break;
     case 'stair':
       out.push(
-        <Choice key="kind" label="Art" value={e.kind} options={[['stair', 'Treppe'], ['ramp', 'Rampe']]} onChange={(v) => upd((d) => { if (d.type === 'stair') d.kind = v; })} />,
-        <NumField key="w" label={`Laufbreite (${unit})`} value={len(e.width)} accept={positive(f)} onValue={(v) => upd((d) => { if (d.type === 'stair') d.width = v; })} />,
+        <Choice
+          key="kind"
+          label="Art"
+          value={e.kind}
+          options={[
+            ['stair', 'Treppe'],
+            ['ramp', 'Rampe'],
+          ]}
+          onChange={(v) =>
+            upd((d) => {
+              if (d.type === 'stair') d.kind = v;
+            })
+          }
+        />,
+        <NumField
+          key="w"
+          label={`Laufbreite (${unit})`}
+          value={len(e.width)}
+          accept={positive(f)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'stair') d.width = v;
+            })
+          }
+        />,
       );
-      if (e.kind === 'stair') out.push(<NumField key="st" label="Stufen" value={e.steps} accept={countIn(2, 60)} onValue={(v) => upd((d) => { if (d.type === 'stair') d.steps = v; })} />);
-      out.push(<Button key="rev" onClick={() => upd((d) => { if (d.type === 'stair') [d.start, d.end] = [d.end, d.start]; })}>Laufrichtung umkehren</Button>);
+      if (e.kind === 'stair')
+        out.push(
+          <NumField
+            key="st"
+            label="Stufen"
+            value={e.steps}
+            accept={countIn(2, 60)}
+            onValue={(v) =>
+              upd((d) => {
+                if (d.type === 'stair') d.steps = v;
+              })
+            }
+          />,
+        );
+      out.push(
+        <Button
+          key="rev"
+          onClick={() =>
+            upd((d) => {
+              if (d.type === 'stair') [d.start, d.end] = [d.end, d.start];
+            })
+          }
+        >
+          Laufrichtung umkehren
+        </Button>,
+      );
       break;
     case 'scaleBar':
       out.push(
-        <NumField key="l" label={`Länge (${unit})`} value={len(e.length)} accept={positive(f)} onValue={(v) => upd((d) => { if (d.type === 'scaleBar') d.length = v; })} />,
-        <NumField key="dv" label="Teilungen" value={e.divisions} accept={countIn(1, 20)} onValue={(v) => upd((d) => { if (d.type === 'scaleBar') d.divisions = v; })} />,
+        <NumField
+          key="l"
+          label={`Länge (${unit})`}
+          value={len(e.length)}
+          accept={positive(f)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'scaleBar') d.length = v;
+            })
+          }
+        />,
+        <NumField
+          key="dv"
+          label="Teilungen"
+          value={e.divisions}
+          accept={countIn(1, 20)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'scaleBar') d.divisions = v;
+            })
+          }
+        />,
       );
       break;
     case 'fireGrid':
       out.push(
-        <NumField key="c" label={`Weite (${unit})`} value={len(e.cell)} accept={positive(f)} onValue={(v) => upd((d) => { if (d.type === 'fireGrid') d.cell = v; })} />,
-        <NumField key="cols" label="Spalten" value={e.cols} accept={countIn(1, 52)} onValue={(v) => upd((d) => { if (d.type === 'fireGrid') d.cols = v; })} />,
-        <NumField key="rows" label="Zeilen" value={e.rows} accept={countIn(1, 99)} onValue={(v) => upd((d) => { if (d.type === 'fireGrid') d.rows = v; })} />,
+        <NumField
+          key="c"
+          label={`Weite (${unit})`}
+          value={len(e.cell)}
+          accept={positive(f)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'fireGrid') d.cell = v;
+            })
+          }
+        />,
+        <NumField
+          key="cols"
+          label="Spalten"
+          value={e.cols}
+          accept={countIn(1, 52)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'fireGrid') d.cols = v;
+            })
+          }
+        />,
+        <NumField
+          key="rows"
+          label="Zeilen"
+          value={e.rows}
+          accept={countIn(1, 99)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'fireGrid') d.rows = v;
+            })
+          }
+        />,
         <label key="col" className="ws-row">
-          Farbe <ColorInput value={e.stroke} aria-label="Farbe" onCommit={(c) => upd((d) => { if (d.type === 'fireGrid') d.stroke = c; })} />
+          Farbe{' '}
+          <ColorInput
+            value={e.stroke}
+            aria-label="Farbe"
+            onCommit={(c) =>
+              upd((d) => {
+                if (d.type === 'fireGrid') d.stroke = c;
+              })
+            }
+          />
         </label>,
-        <p key="n" className="xsmall muted">Nullpunkt = linke obere Ecke; zum Verschieben das Raster ziehen.</p>,
+        <p key="n" className="xsmall muted">
+          Nullpunkt = linke obere Ecke; zum Verschieben das Raster ziehen.
+        </p>,
       );
       break;
     case 'dimension': {
       const angle = e.kind === 'angle';
       out.push(
         <p key="d" className="xsmall">
-          {angle ? 'Winkelbemaßung' : e.points.length > 2 ? `Kettenbemaßung mit ${e.points.length - 1} Maßen` : 'Bemaßung'}
+          {angle
+            ? 'Winkelbemaßung'
+            : e.points.length > 2
+              ? `Kettenbemaßung mit ${e.points.length - 1} Maßen`
+              : 'Bemaßung'}
         </p>,
-        <NumField key="o" label={angle ? `Radius (${unit})` : `Abstand Maßlinie (${unit})`} value={len(e.offset)} accept={angle ? positive(f) : finite(f)} onValue={(v) => upd((d) => { if (d.type === 'dimension') d.offset = v; })} />,
-        <NumField key="dec" label="Nachkommastellen" value={e.decimals ?? 2} accept={countIn(0, 4)} onValue={(v) => upd((d) => { if (d.type === 'dimension') d.decimals = v; })} />,
-        <NumField key="ts" label="Schrifthöhe (Blatt-mm)" min={1} step={0.5} value={sheet(e.textSize)} accept={positive(ratio)} onValue={(v) => upd((d) => { if (d.type === 'dimension') d.textSize = v; })} />,
+        <NumField
+          key="o"
+          label={angle ? `Radius (${unit})` : `Abstand Maßlinie (${unit})`}
+          value={len(e.offset)}
+          accept={angle ? positive(f) : finite(f)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'dimension') d.offset = v;
+            })
+          }
+        />,
+        <NumField
+          key="dec"
+          label="Nachkommastellen"
+          value={e.decimals ?? 2}
+          accept={countIn(0, 4)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'dimension') d.decimals = v;
+            })
+          }
+        />,
+        <NumField
+          key="ts"
+          label="Schrifthöhe (Blatt-mm)"
+          min={1}
+          step={0.5}
+          value={sheet(e.textSize)}
+          accept={positive(ratio)}
+          onValue={(v) =>
+            upd((d) => {
+              if (d.type === 'dimension') d.textSize = v;
+            })
+          }
+        />,
       );
       break;
     }
@@ -485,7 +851,11 @@ export function PropertiesPanel() {
         <h3 className="ws-props-title">Auswahl: {selected.length} Objekte</h3>
         <p className="xsmall">{kindCounts(selected)}</p>
         {penOne && (
-          <PenEditor title="Stift (Linien und Kreise der Auswahl)" pen={penOne} onChange={(p) => st().applyPenToSelection(p)} />
+          <PenEditor
+            title="Stift (Linien und Kreise der Auswahl)"
+            pen={penOne}
+            onChange={(p) => st().applyPenToSelection(p)}
+          />
         )}
         <MaterialField key={selKey} value="" placeholder="für alle geeigneten Objekte setzen" />
         <div className="ws-row">
@@ -517,7 +887,11 @@ export function PropertiesPanel() {
           <ColorInput
             value={e.fill}
             aria-label="Farbe"
-            onCommit={(c) => st().updateEntity(e.id, (d) => { if (d.type === 'area') d.fill = c; })}
+            onCommit={(c) =>
+              st().updateEntity(e.id, (d) => {
+                if (d.type === 'area') d.fill = c;
+              })
+            }
           />
         </label>
       )}

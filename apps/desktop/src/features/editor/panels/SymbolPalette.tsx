@@ -7,12 +7,15 @@ import { EntityShape } from '@/lib/render';
 import { CATEGORY_LABELS, SymbolGlyph, searchSymbols, type SymbolCategory } from '@/lib/symbols';
 import { FURNITURE } from '../tools/readyMade';
 import { readFavorites, toggledFavorite, writeFavorites } from './favorites';
-import { useSymbolLibrary } from './symbolLibrary';
+import { useSymbolLibrary } from '@/features/symbols/symbolLibrary';
 
 export const LIBRARIES: readonly { value: string; label: string }[] = [
   { value: 'all', label: 'Alle Symbole' },
   { value: 'favorites', label: '★ Favoriten' },
-  ...(Object.entries(CATEGORY_LABELS) as [SymbolCategory, string][]).map(([value, label]) => ({ value, label })),
+  ...(Object.entries(CATEGORY_LABELS) as [SymbolCategory, string][]).map(([value, label]) => ({
+    value,
+    label,
+  })),
   { value: 'moebel', label: 'Möbel & Einrichtung' },
   { value: 'eigene', label: 'Eigene Symbole' },
 ];
@@ -48,7 +51,7 @@ export function SymbolPalette({ onImport }: { onImport?: () => void }) {
   const options = useDocumentStore((s) => s.toolOptions);
   const selCount = useDocumentStore((s) => s.selection.length);
   const planSymbols = useDocumentStore((s) => s.doc?.customSymbols);
-  const userLib = useSymbolLibrary();
+  const userLib = useSymbolLibrary((s) => s.library);
   const st = useDocumentStore.getState;
   const q = search.trim().toLowerCase();
 
@@ -67,7 +70,9 @@ export function SymbolPalette({ onImport }: { onImport?: () => void }) {
 
   let body;
   if (library === 'moebel') {
-    const items = FURNITURE.filter((f) => f.name.toLowerCase().includes(q) || f.category.toLowerCase().includes(q));
+    const items = FURNITURE.filter(
+      (f) => f.name.toLowerCase().includes(q) || f.category.toLowerCase().includes(q),
+    );
     body =
       items.length === 0 ? (
         <p className="xsmall muted">Kein Möbelstück gefunden.</p>
@@ -97,15 +102,19 @@ export function SymbolPalette({ onImport }: { onImport?: () => void }) {
           type="button"
           className="btn btn-secondary ws-wide"
           disabled={selCount === 0}
-          title={selCount === 0 ? 'Zuerst die Objekte markieren, aus denen das Symbol bestehen soll' : 'Markierte Objekte als neues Symbol speichern'}
+          title={
+            selCount === 0
+              ? 'Zuerst die Objekte markieren, aus denen das Symbol bestehen soll'
+              : 'Markierte Objekte als neues Symbol speichern'
+          }
           onClick={() => st().setSymbolDialog({ mode: 'create' })}
         >
           Neues Symbol aus Auswahl …
         </button>
         {own.length === 0 ? (
           <p className="xsmall muted">
-            Noch keine eigenen Symbole. Objekte zeichnen, markieren und „Neues Symbol aus Auswahl …“ wählen. ● = in
-            deiner Symbolbibliothek (in allen Plänen verfügbar).
+            Noch keine eigenen Symbole. Objekte zeichnen, markieren und „Neues Symbol aus Auswahl …“ wählen. ●
+            = in deiner Symbolbibliothek (in allen Plänen verfügbar).
           </p>
         ) : (
           <div className="ws-tiles">
@@ -118,7 +127,7 @@ export function SymbolPalette({ onImport }: { onImport?: () => void }) {
                   aria-pressed={tool === 'customSymbol' && options.customSymbolId === s.id}
                   onClick={() => {
                     // A library symbol comes into the plan with its images, so the plan file stays whole.
-                    if (!inPlan.has(s.id)) st().importLibrarySymbol(s, userLib.images);
+                    if (!inPlan.has(s.id)) st().importLibrarySymbol(s, userLib.assets);
                     st().setActiveCustomSymbol(s.id);
                   }}
                 >
@@ -141,7 +150,11 @@ export function SymbolPalette({ onImport }: { onImport?: () => void }) {
                       type="button"
                       className="ws-panel-btn"
                       aria-label={`Eigenes Symbol ${s.name} löschen`}
-                      title={inLib.has(s.id) ? 'Aus diesem Plan entfernen (bleibt in der Symbolbibliothek)' : 'Löschen'}
+                      title={
+                        inLib.has(s.id)
+                          ? 'Aus diesem Plan entfernen (bleibt in der Symbolbibliothek)'
+                          : 'Löschen'
+                      }
                       onClick={() => st().deleteCustomSymbol(s.id)}
                     >
                       <Trash2 size={12} />

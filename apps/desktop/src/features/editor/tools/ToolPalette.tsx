@@ -82,9 +82,7 @@ export function ToolOptions({ unit, mmPerUnit }: { unit: string; mmPerUnit: numb
         <OptionField
           key={`${tool}-${f.key}`}
           // Each numbering click raises the number; the field shows it unless it is being typed.
-          follow={
-            f.key === 'numberNext' ? (text, v) => Math.round(Number.parseFloat(text)) === v : undefined
-          }
+          follow={f.key === 'numberNext' ? (text, v) => Math.round(Number.parseFloat(text)) === v : undefined}
           label={f.label}
           value={f.shown(options)}
           onChange={(text) => {

@@ -1,22 +1,92 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_PEN, DEFAULT_TOOL_OPTIONS, type Tool } from '@/app/store/editing';
 import type { Entity } from '@/app/types';
-import { buildClickEntity, buildDimension, buildEntity, buildOpening, buildScaleBar, regularPolygon } from './builders';
+import {
+  buildClickEntity,
+  buildDimension,
+  buildEntity,
+  buildOpening,
+  buildScaleBar,
+  regularPolygon,
+} from './builders';
 
 const P = (x: number, y: number) => ({ x, y });
 const build = (tool: Tool, pts: [number, number][], opts = DEFAULT_TOOL_OPTIONS) =>
-  buildEntity(tool, pts.map(([x, y]) => P(x, y)), DEFAULT_PEN, 'e', opts, 100);
+  buildEntity(
+    tool,
+    pts.map(([x, y]) => P(x, y)),
+    DEFAULT_PEN,
+    'e',
+    opts,
+    100,
+  );
 
 describe('buildEntity', () => {
   it.each<[string, Tool, [number, number][], boolean]>([
-    ['rect on one horizontal line', 'rect', [[0, 0], [100, 0]], false],
+    [
+      'rect on one horizontal line',
+      'rect',
+      [
+        [0, 0],
+        [100, 0],
+      ],
+      false,
+    ],
     ['rect with one point', 'rect', [[0, 0]], false],
-    ['rect', 'rect', [[0, 0], [100, 50]], true],
-    ['circle of radius 0', 'circle', [[5, 5], [5, 5]], false],
-    ['ellipse with no height', 'ellipse', [[0, 0], [10, 0]], false],
-    ['area of two points', 'area', [[0, 0], [1, 1]], false],
-    ['wall', 'wall', [[0, 0], [1000, 0]], true],
-    ['stair of length 0', 'stair', [[3, 3], [3, 3]], false],
+    [
+      'rect',
+      'rect',
+      [
+        [0, 0],
+        [100, 50],
+      ],
+      true,
+    ],
+    [
+      'circle of radius 0',
+      'circle',
+      [
+        [5, 5],
+        [5, 5],
+      ],
+      false,
+    ],
+    [
+      'ellipse with no height',
+      'ellipse',
+      [
+        [0, 0],
+        [10, 0],
+      ],
+      false,
+    ],
+    [
+      'area of two points',
+      'area',
+      [
+        [0, 0],
+        [1, 1],
+      ],
+      false,
+    ],
+    [
+      'wall',
+      'wall',
+      [
+        [0, 0],
+        [1000, 0],
+      ],
+      true,
+    ],
+    [
+      'stair of length 0',
+      'stair',
+      [
+        [3, 3],
+        [3, 3],
+      ],
+      false,
+    ],
   ])('%s', (_n, tool, pts, built) => {
     expect(build(tool, pts) !== null).toBe(built);
   });
@@ -26,16 +96,31 @@ describe('buildEntity', () => {
     [100, 64],
     [6.4, 6],
   ])('polygon with %s sides has %s corners', (sides, corners) => {
-    const e = build('polygon', [[0, 0], [100, 0]], { ...DEFAULT_TOOL_OPTIONS, polygonSides: sides });
+    const e = build(
+      'polygon',
+      [
+        [0, 0],
+        [100, 0],
+      ],
+      { ...DEFAULT_TOOL_OPTIONS, polygonSides: sides },
+    );
     expect(e?.type === 'line' && e.points.length).toBe(corners);
     expect(regularPolygon(P(0, 0), P(10, 0), sides)[0]).toEqual(P(10, 0));
   });
 
   it.each([
     ['same direction', [10, 0], 0, 360],
-    ['10° counter-clockwise', [Math.cos((-10 * Math.PI) / 180) * 10, Math.sin((-10 * Math.PI) / 180) * 10], 0, 350],
+    [
+      '10° counter-clockwise',
+      [Math.cos((-10 * Math.PI) / 180) * 10, Math.sin((-10 * Math.PI) / 180) * 10],
+      0,
+      350,
+    ],
   ])('arc with the end at %s', (_n, end, start, span) => {
-    const e = build('arc', [[0, 0], [10, 0], end as [number, number]]) as Extract<Entity, { type: 'ellipse' }>;
+    const e = build('arc', [[0, 0], [10, 0], end as [number, number]]) as Extract<
+      Entity,
+      { type: 'ellipse' }
+    >;
     expect(e.startAngle).toBeCloseTo(start);
     expect(e.endAngle - e.startAngle).toBeCloseTo(span);
   });
@@ -44,7 +129,10 @@ describe('buildEntity', () => {
     [1000, 4],
     [300, 2],
   ])('a stair %s mm long has %s steps', (len, steps) => {
-    const e = build('stair', [[0, 0], [len, 0]]);
+    const e = build('stair', [
+      [0, 0],
+      [len, 0],
+    ]);
     expect(e?.type === 'stair' && e.steps).toBe(steps);
   });
 
@@ -53,7 +141,10 @@ describe('buildEntity', () => {
     [4000, 25000, null, null],
     [600000, 25000, 52, 3],
   ])('fire grid %s × %s', (w, h, cols, rows) => {
-    const e = build('fireGrid', [[0, 0], [w, h]]);
+    const e = build('fireGrid', [
+      [0, 0],
+      [w, h],
+    ]);
     if (cols === null) expect(e).toBeNull();
     else expect(e?.type === 'fireGrid' && [e.cols, e.rows]).toEqual([cols, rows]);
   });
@@ -85,12 +176,20 @@ describe('click tools, openings and scale bars', () => {
     ['E', 7, 'E7'],
     ['', 7, '7'],
   ])('numbering with prefix %j', (prefix, next, text) => {
-    const e = buildClickEntity('numbering', P(1, 2), 'n', { ...DEFAULT_TOOL_OPTIONS, numberPrefix: prefix, numberNext: next }, 100);
+    const e = buildClickEntity(
+      'numbering',
+      P(1, 2),
+      'n',
+      { ...DEFAULT_TOOL_OPTIONS, numberPrefix: prefix, numberNext: next },
+      100,
+    );
     expect(e?.type === 'text' && [e.text, e.size]).toEqual([text, 350]);
   });
 
   it('places nothing for an unknown furniture or no custom symbol', () => {
-    expect(buildClickEntity('furniture', P(0, 0), 'f', { ...DEFAULT_TOOL_OPTIONS, furnitureId: 'nope' }, 100)).toBeNull();
+    expect(
+      buildClickEntity('furniture', P(0, 0), 'f', { ...DEFAULT_TOOL_OPTIONS, furnitureId: 'nope' }, 100),
+    ).toBeNull();
     expect(buildClickEntity('customSymbol', P(0, 0), 'f', DEFAULT_TOOL_OPTIONS, 100)).toBeNull();
   });
 
@@ -100,8 +199,15 @@ describe('click tools, openings and scale bars', () => {
   });
 
   it('an opening away from any wall lies free', () => {
-    expect(buildOpening('door', P(5, 6), null, 900, 'o')).toMatchObject({ position: P(5, 6), depth: 240, rotation: 0, width: 900 });
-    expect(buildOpening('window', P(5, 6), { point: P(5, 0), angle: 90, thickness: 300 }, 900, 'o')).toMatchObject({ position: P(5, 0), depth: 300, rotation: 90 });
+    expect(buildOpening('door', P(5, 6), null, 900, 'o')).toMatchObject({
+      position: P(5, 6),
+      depth: 240,
+      rotation: 0,
+      width: 900,
+    });
+    expect(
+      buildOpening('window', P(5, 6), { point: P(5, 0), angle: 90, thickness: 300 }, 900, 'o'),
+    ).toMatchObject({ position: P(5, 0), depth: 300, rotation: 90 });
   });
 
   it.each([

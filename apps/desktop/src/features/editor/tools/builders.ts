@@ -20,19 +20,71 @@ export const TEXT_SIZE_PAGE_MM = 3.5;
 export const DIM_TEXT_PAGE_MM = 2.5;
 
 export const POINT_TOOLS: readonly Tool[] = [
-  'wall', 'escapeRoute', 'area', 'line', 'polyline', 'rect', 'polygon', 'circle', 'ellipse', 'arc',
-  'calibrate', 'zoomWindow', 'stair', 'ramp', 'fireGrid', 'dimAligned', 'dimHorizontal', 'dimVertical',
-  'dimChain', 'dimAngle', 'measure', 'measureArea', 'seatingRect', 'seatingCircle', 'revisionCloud',
-  'callout', 'split', 'trim', 'extend', 'corner', 'fillet', 'chamfer', 'guideH', 'guideV', 'guide',
+  'wall',
+  'escapeRoute',
+  'area',
+  'line',
+  'polyline',
+  'rect',
+  'polygon',
+  'circle',
+  'ellipse',
+  'arc',
+  'calibrate',
+  'zoomWindow',
+  'stair',
+  'ramp',
+  'fireGrid',
+  'dimAligned',
+  'dimHorizontal',
+  'dimVertical',
+  'dimChain',
+  'dimAngle',
+  'measure',
+  'measureArea',
+  'seatingRect',
+  'seatingCircle',
+  'revisionCloud',
+  'callout',
+  'split',
+  'trim',
+  'extend',
+  'corner',
+  'fillet',
+  'chamfer',
+  'guideH',
+  'guideV',
+  'guide',
   'guideDelete',
 ];
 export const CLICK_TOOLS: readonly Tool[] = ['furniture', 'customSymbol', 'numbering'];
 export const MEASURE_TOOLS: readonly Tool[] = [
-  'pipette', 'measure', 'measureArea', 'calibrate', 'zoomWindow', 'split', 'trim', 'extend', 'corner',
-  'fillet', 'chamfer', 'guideH', 'guideV', 'guide', 'guideDelete',
+  'pipette',
+  'measure',
+  'measureArea',
+  'calibrate',
+  'zoomWindow',
+  'split',
+  'trim',
+  'extend',
+  'corner',
+  'fillet',
+  'chamfer',
+  'guideH',
+  'guideV',
+  'guide',
+  'guideDelete',
 ];
 export const GUIDE_TOOLS: readonly Tool[] = ['guideH', 'guideV', 'guide', 'guideDelete'];
-export const MODIFY_TOOLS: readonly Tool[] = ['split', 'trim', 'extend', 'corner', 'fillet', 'chamfer', 'guideDelete'];
+export const MODIFY_TOOLS: readonly Tool[] = [
+  'split',
+  'trim',
+  'extend',
+  'corner',
+  'fillet',
+  'chamfer',
+  'guideDelete',
+];
 export const OPENING_TOOLS: Readonly<Partial<Record<Tool, OpeningKind>>> = {
   door: 'door',
   doubleDoor: 'doubleDoor',
@@ -41,16 +93,45 @@ export const OPENING_TOOLS: Readonly<Partial<Record<Tool, OpeningKind>>> = {
 };
 
 export const FIXED_POINTS: Readonly<Partial<Record<Tool, number>>> = {
-  split: 1, trim: 1, extend: 1, guideH: 1, guideV: 1, guideDelete: 1,
-  line: 2, rect: 2, polygon: 2, circle: 2, ellipse: 2, calibrate: 2, zoomWindow: 2, stair: 2, ramp: 2,
-  fireGrid: 2, seatingRect: 2, seatingCircle: 2, revisionCloud: 2, callout: 2, corner: 2, fillet: 2,
-  chamfer: 2, guide: 2,
-  arc: 3, dimAligned: 3, dimHorizontal: 3, dimVertical: 3,
+  split: 1,
+  trim: 1,
+  extend: 1,
+  guideH: 1,
+  guideV: 1,
+  guideDelete: 1,
+  line: 2,
+  rect: 2,
+  polygon: 2,
+  circle: 2,
+  ellipse: 2,
+  calibrate: 2,
+  zoomWindow: 2,
+  stair: 2,
+  ramp: 2,
+  fireGrid: 2,
+  seatingRect: 2,
+  seatingCircle: 2,
+  revisionCloud: 2,
+  callout: 2,
+  corner: 2,
+  fillet: 2,
+  chamfer: 2,
+  guide: 2,
+  arc: 3,
+  dimAligned: 3,
+  dimHorizontal: 3,
+  dimVertical: 3,
   dimAngle: 4,
 };
 
 export const MIN_POINTS: Readonly<Partial<Record<Tool, number>>> = {
-  wall: 2, escapeRoute: 2, polyline: 2, area: 3, dimChain: 3, measure: 2, measureArea: 3,
+  wall: 2,
+  escapeRoute: 2,
+  polyline: 2,
+  area: 3,
+  dimChain: 3,
+  measure: 2,
+  measureArea: 3,
 };
 
 export const TOOL_HINTS: Readonly<Partial<Record<Tool, string>>> = {
@@ -119,7 +200,12 @@ const dist = (a: Point, b: Point) => Math.hypot(b.x - a.x, b.y - a.y);
 const dir = (a: Point, b: Point) => (Math.atan2(b.y - a.y, b.x - a.x) * 180) / Math.PI;
 
 function penFields(pen: Pen, withFill: boolean) {
-  return { stroke: pen.stroke, width: pen.width, dash: pen.dash ?? 'solid', fill: withFill ? (pen.fill ?? null) : null };
+  return {
+    stroke: pen.stroke,
+    width: pen.width,
+    dash: pen.dash ?? 'solid',
+    fill: withFill ? (pen.fill ?? null) : null,
+  };
 }
 
 export function regularPolygon(centre: Point, corner: Point, sides: number): Point[] {
@@ -143,7 +229,8 @@ export function buildDimension(tool: Tool, points: readonly Point[], id: string,
     if (!(radius > 0)) return null;
     return { type: 'dimension', id, kind: 'angle', points: [c, a, b], offset: radius, textSize, decimals: 1 };
   }
-  const kind: DimensionKind = tool === 'dimHorizontal' ? 'horizontal' : tool === 'dimVertical' ? 'vertical' : 'aligned';
+  const kind: DimensionKind =
+    tool === 'dimHorizontal' ? 'horizontal' : tool === 'dimVertical' ? 'vertical' : 'aligned';
   const measuring = points.length >= 3 ? points.slice(0, -1) : points.slice();
   const placing = points.length >= 3 ? points[points.length - 1] : null;
   if (measuring.length < 2) return null;
@@ -151,7 +238,12 @@ export function buildDimension(tool: Tool, points: readonly Point[], id: string,
   const last = measuring[measuring.length - 1];
   const len = dist(first, last);
   if (!(len > 0)) return null;
-  const d = kind === 'horizontal' ? { x: 1, y: 0 } : kind === 'vertical' ? { x: 0, y: 1 } : { x: (last.x - first.x) / len, y: (last.y - first.y) / len };
+  const d =
+    kind === 'horizontal'
+      ? { x: 1, y: 0 }
+      : kind === 'vertical'
+        ? { x: 0, y: 1 }
+        : { x: (last.x - first.x) / len, y: (last.y - first.y) / len };
   const n = { x: -d.y, y: d.x };
   const offset = placing ? (placing.x - first.x) * n.x + (placing.y - first.y) * n.y : 0;
   return { type: 'dimension', id, kind, points: measuring, offset: offset + 0, textSize, decimals: 2 };
@@ -170,14 +262,18 @@ export function buildEntity(
   const pts = points.map((p) => ({ x: p.x, y: p.y }));
   switch (tool) {
     case 'wall':
-      return points.length >= 2 ? { type: 'wall', id, points: pts, thickness: WALL_THICKNESS_WORLD_MM } : null;
+      return points.length >= 2
+        ? { type: 'wall', id, points: pts, thickness: WALL_THICKNESS_WORLD_MM }
+        : null;
     case 'escapeRoute':
       return points.length >= 2 ? { type: 'escapeRoute', id, points: pts } : null;
     case 'area':
       return points.length >= 3 ? { type: 'area', id, points: pts, fill: '#22c55e' } : null;
     case 'line':
     case 'polyline':
-      return points.length >= 2 ? { type: 'line', id, points: pts, closed: false, ...penFields(pen, false) } : null;
+      return points.length >= 2
+        ? { type: 'line', id, points: pts, closed: false, ...penFields(pen, false) }
+        : null;
     case 'rect':
       if (!p0 || !p1 || p0.x === p1.x || p0.y === p1.y) return null;
       return {
@@ -189,19 +285,45 @@ export function buildEntity(
       };
     case 'polygon':
       if (!p0 || !p1 || (p0.x === p1.x && p0.y === p1.y)) return null;
-      return { type: 'line', id, points: regularPolygon(p0, p1, options.polygonSides), closed: true, ...penFields(pen, true) };
+      return {
+        type: 'line',
+        id,
+        points: regularPolygon(p0, p1, options.polygonSides),
+        closed: true,
+        ...penFields(pen, true),
+      };
     case 'circle': {
       if (!p0 || !p1) return null;
       const r = dist(p0, p1);
       if (!(r > 0)) return null;
-      return { type: 'ellipse', id, center: { ...p0 }, rx: r, ry: r, rotation: 0, startAngle: 0, endAngle: 360, ...penFields(pen, true) };
+      return {
+        type: 'ellipse',
+        id,
+        center: { ...p0 },
+        rx: r,
+        ry: r,
+        rotation: 0,
+        startAngle: 0,
+        endAngle: 360,
+        ...penFields(pen, true),
+      };
     }
     case 'ellipse': {
       if (!p0 || !p1) return null;
       const rx = Math.abs(p1.x - p0.x);
       const ry = Math.abs(p1.y - p0.y);
       if (!(rx > 0) || !(ry > 0)) return null;
-      return { type: 'ellipse', id, center: { ...p0 }, rx, ry, rotation: 0, startAngle: 0, endAngle: 360, ...penFields(pen, true) };
+      return {
+        type: 'ellipse',
+        id,
+        center: { ...p0 },
+        rx,
+        ry,
+        rotation: 0,
+        startAngle: 0,
+        endAngle: 360,
+        ...penFields(pen, true),
+      };
     }
     case 'arc': {
       if (!p0 || !p1) return null;
@@ -210,7 +332,17 @@ export function buildEntity(
       const start = dir(p0, p1);
       let end = p2 ? dir(p0, p2) : start + 90;
       while (end <= start) end += 360;
-      return { type: 'ellipse', id, center: { ...p0 }, rx: r, ry: r, rotation: 0, startAngle: start, endAngle: end, ...penFields(pen, false) };
+      return {
+        type: 'ellipse',
+        id,
+        center: { ...p0 },
+        rx: r,
+        ry: r,
+        rotation: 0,
+        startAngle: start,
+        endAngle: end,
+        ...penFields(pen, false),
+      };
     }
     case 'stair':
     case 'ramp': {
@@ -272,7 +404,9 @@ export function buildClickEntity(
       return def ? furnitureGroup(def, p, options.furnitureRotation, partIds(id), id) : null;
     }
     case 'customSymbol': {
-      const sym = options.customSymbolId ? customSymbols.find((s) => s.id === options.customSymbolId) : undefined;
+      const sym = options.customSymbolId
+        ? customSymbols.find((s) => s.id === options.customSymbolId)
+        : undefined;
       return sym ? customSymbolGroup(sym, p, options.furnitureRotation, partIds(id), id) : null;
     }
     case 'numbering':
@@ -289,7 +423,13 @@ export function buildClickEntity(
   }
 }
 
-export function buildOpening(kind: OpeningKind, p: Point, wall: WallHit | null, width: number, id: string): Entity {
+export function buildOpening(
+  kind: OpeningKind,
+  p: Point,
+  wall: WallHit | null,
+  width: number,
+  id: string,
+): Entity {
   return {
     type: 'opening',
     id,
@@ -306,5 +446,12 @@ export function buildOpening(kind: OpeningKind, p: Point, wall: WallHit | null, 
 export function buildScaleBar(p: Point, ratio: number, id: string): Entity {
   const length = niceLength(50 * ratio);
   const lead = Number(length.toExponential(0).charAt(0));
-  return { type: 'scaleBar', id, position: { x: p.x, y: p.y }, length, divisions: lead === 2 ? 4 : 5, height: 2.5 * ratio };
+  return {
+    type: 'scaleBar',
+    id,
+    position: { x: p.x, y: p.y },
+    length,
+    divisions: lead === 2 ? 4 : 5,
+    height: 2.5 * ratio,
+  };
 }

@@ -4,7 +4,9 @@ import { optionFields } from './optionFields';
 import { colorLabel, toolForKey } from './toolDefs';
 
 const read = (tool: Tool, key: string, text: string, mmPerUnit = 1000) =>
-  optionFields(tool, 'm', mmPerUnit).find((f) => f.key === key)!.read(text, DEFAULT_TOOL_OPTIONS);
+  optionFields(tool, 'm', mmPerUnit)
+    .find((f) => f.key === key)!
+    .read(text, DEFAULT_TOOL_OPTIONS);
 
 describe('option fields', () => {
   it.each<[Tool, string, string, unknown]>([

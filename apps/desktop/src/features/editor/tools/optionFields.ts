@@ -76,9 +76,23 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
       ];
     case 'stair':
     case 'ramp':
-      return [length('stairWidth', `Laufbreite (${unit})`, (o) => o.stairWidth, (mm) => ({ stairWidth: mm }))];
+      return [
+        length(
+          'stairWidth',
+          `Laufbreite (${unit})`,
+          (o) => o.stairWidth,
+          (mm) => ({ stairWidth: mm }),
+        ),
+      ];
     case 'fireGrid':
-      return [length('gridCell', `Rasterweite (${unit})`, (o) => o.gridCell, (mm) => ({ gridCell: mm }))];
+      return [
+        length(
+          'gridCell',
+          `Rasterweite (${unit})`,
+          (o) => o.gridCell,
+          (mm) => ({ gridCell: mm }),
+        ),
+      ];
     case 'furniture':
     case 'customSymbol':
       return [
@@ -94,18 +108,42 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
       ];
     case 'seatingRect':
     case 'seatingCircle': {
-      const seat = length('seatWidth', `Platzbreite (${unit})`, (o) => o.seatWidth, (mm) => ({ seatWidth: mm }), 300);
+      const seat = length(
+        'seatWidth',
+        `Platzbreite (${unit})`,
+        (o) => o.seatWidth,
+        (mm) => ({ seatWidth: mm }),
+        300,
+      );
       if (tool === 'seatingCircle') return [seat];
       return [
         seat,
-        length('rowDistance', `Reihenabstand (${unit})`, (o) => o.rowDistance, (mm) => ({ rowDistance: mm }), 400),
+        length(
+          'rowDistance',
+          `Reihenabstand (${unit})`,
+          (o) => o.rowDistance,
+          (mm) => ({ rowDistance: mm }),
+          400,
+        ),
       ];
     }
     case 'fillet':
-      return [length('filletRadius', `Radius (${unit})`, (o) => o.filletRadius, (mm) => ({ filletRadius: mm }))];
+      return [
+        length(
+          'filletRadius',
+          `Radius (${unit})`,
+          (o) => o.filletRadius,
+          (mm) => ({ filletRadius: mm }),
+        ),
+      ];
     case 'chamfer':
       return [
-        length('chamferDistance', `Abstand (${unit})`, (o) => o.chamferDistance, (mm) => ({ chamferDistance: mm })),
+        length(
+          'chamferDistance',
+          `Abstand (${unit})`,
+          (o) => o.chamferDistance,
+          (mm) => ({ chamferDistance: mm }),
+        ),
       ];
     case 'revisionCloud':
       return [
@@ -120,10 +158,22 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
         },
       ];
     case 'callout':
-      return [{ key: 'calloutText', label: 'Text', shown: (o) => o.calloutText, read: (text) => ({ calloutText: text }) }];
+      return [
+        {
+          key: 'calloutText',
+          label: 'Text',
+          shown: (o) => o.calloutText,
+          read: (text) => ({ calloutText: text }),
+        },
+      ];
     case 'numbering':
       return [
-        { key: 'numberPrefix', label: 'Präfix', shown: (o) => o.numberPrefix, read: (text) => ({ numberPrefix: text }) },
+        {
+          key: 'numberPrefix',
+          label: 'Präfix',
+          shown: (o) => o.numberPrefix,
+          read: (text) => ({ numberPrefix: text }),
+        },
         {
           key: 'numberNext',
           label: 'Nächste Nr.',

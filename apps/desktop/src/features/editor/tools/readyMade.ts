@@ -50,11 +50,29 @@ function placed(children: Entity[], at: Point, deg: number): Entity[] {
   return children.map((c) => transformEntity(c, m));
 }
 
-export function furnitureGroup(def: FurnitureDef, at: Point, deg: number, makeId: () => string, id: string): Entity {
-  return { type: 'group', id, name: def.name, category: def.category, children: placed(def.parts(makeId), at, deg) };
+export function furnitureGroup(
+  def: FurnitureDef,
+  at: Point,
+  deg: number,
+  makeId: () => string,
+  id: string,
+): Entity {
+  return {
+    type: 'group',
+    id,
+    name: def.name,
+    category: def.category,
+    children: placed(def.parts(makeId), at, deg),
+  };
 }
 
-export function customSymbolGroup(sym: CustomSymbol, at: Point, deg: number, makeId: () => string, id: string): Entity {
+export function customSymbolGroup(
+  sym: CustomSymbol,
+  at: Point,
+  deg: number,
+  makeId: () => string,
+  id: string,
+): Entity {
   const b = unionBounds(sym.children);
   const centre = { x: b.x + b.w / 2, y: b.y + b.h / 2 };
   const shifted = sym.children.map((c) =>
@@ -157,11 +175,27 @@ export function revisionCloud(a: Point, b: Point, arc: number, id: string): Enti
       points.push({ x: p.x + (q.x - p.x) * tm + nx * bulge, y: p.y + (q.y - p.y) * tm + ny * bulge });
     }
   }
-  return { type: 'line', id, points, closed: true, stroke: '#dc2626', width: 0.35, dash: 'solid', fill: null };
+  return {
+    type: 'line',
+    id,
+    points,
+    closed: true,
+    stroke: '#dc2626',
+    width: 0.35,
+    dash: 'solid',
+    fill: null,
+  };
 }
 
 /** A leader from the target to the text, and the text. */
-export function callout(target: Point, at: Point, text: string, size: number, makeId: () => string, id: string): Entity {
+export function callout(
+  target: Point,
+  at: Point,
+  text: string,
+  size: number,
+  makeId: () => string,
+  id: string,
+): Entity {
   return {
     type: 'group',
     id,

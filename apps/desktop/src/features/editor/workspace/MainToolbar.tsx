@@ -117,20 +117,39 @@ export function MainToolbar(p: MainToolbarProps) {
         <Redo2 size={18} />
       </IconButton>
       <Sep />
-      <IconButton label="Ausschneiden" shortcut="Strg+X" disabled={count === 0} onClick={() => s().cutSelection()}>
+      <IconButton
+        label="Ausschneiden"
+        shortcut="Strg+X"
+        disabled={count === 0}
+        onClick={() => s().cutSelection()}
+      >
         <Scissors size={18} />
       </IconButton>
-      <IconButton label="Kopieren" shortcut="Strg+C" disabled={count === 0} onClick={() => s().copySelection()}>
+      <IconButton
+        label="Kopieren"
+        shortcut="Strg+C"
+        disabled={count === 0}
+        onClick={() => s().copySelection()}
+      >
         <Copy size={18} />
       </IconButton>
       <IconButton label="Einfügen" shortcut="Strg+V" disabled={!hasClip} onClick={p.onPaste}>
         <ClipboardPaste size={18} />
       </IconButton>
-      <IconButton label="Löschen" shortcut="Entf" disabled={count === 0} onClick={() => s().deleteSelection()}>
+      <IconButton
+        label="Löschen"
+        shortcut="Entf"
+        disabled={count === 0}
+        onClick={() => s().deleteSelection()}
+      >
         <Trash2 size={18} />
       </IconButton>
       <Sep />
-      <IconButton label="Ausschnitt vergrößern" active={tool === 'zoomWindow'} onClick={() => s().setTool('zoomWindow')}>
+      <IconButton
+        label="Ausschnitt vergrößern"
+        active={tool === 'zoomWindow'}
+        onClick={() => s().setTool('zoomWindow')}
+      >
         <ScanSearch size={18} />
       </IconButton>
       <IconButton label="Ganzes Blatt" onClick={p.onZoomSheet}>
@@ -158,7 +177,12 @@ export function MainToolbar(p: MainToolbarProps) {
       <IconButton label="Gruppieren" shortcut="Strg+G" disabled={count < 2} onClick={() => s().group()}>
         <Group size={18} />
       </IconButton>
-      <IconButton label="Gruppierung aufheben" shortcut="Strg+Umschalt+G" disabled={count === 0} onClick={() => s().ungroup()}>
+      <IconButton
+        label="Gruppierung aufheben"
+        shortcut="Strg+Umschalt+G"
+        disabled={count === 0}
+        onClick={() => s().ungroup()}
+      >
         <Ungroup size={18} />
       </IconButton>
     </div>

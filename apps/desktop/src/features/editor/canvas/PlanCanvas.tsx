@@ -1,0 +1,389 @@
+// The drawing area: the page at rest as its own layer, and above it the interactive layer with guides,
+// previews, frames, the band and the snap marker. Pointer and key input go to the input state machine.
+
+import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useDocumentStore } from '@/app/store/documentStore';
+import { selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
+import type { Entity, Layer, Page, Point, Rect } from '@/app/types';
+import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints, unionBounds } from '@/lib/geometry';
+import {
+  EntityShape,
+  LayerShapes,
+  PAGE_FONT,
+  SheetLayers,
+  SvgDefs,
+  WorldGroup,
+  mmPerUnitOf,
+  type AssetMap,
+} from '@/lib/render';
+import { fitView, sheetSize } from '@/lib/sheet';
+import { isTyping } from '../workspace/shortcuts';
+import { CanvasInput, bandRect, isDrawingTool, type CanvasCallbacks } from './input';
+import { Rulers } from './Rulers';
+import { useRulers } from './rulersStore';
+
+export type PlanCanvasProps = CanvasCallbacks;
+
+const RestingLayer = memo(function RestingLayer({
+  page,
+  view,
+  assets,
+  hiddenIds,
+  trace,
+}: {
+  page: Page;
+  view: Rect;
+  assets?: AssetMap;
+  hiddenIds?: ReadonlySet<string>;
+  trace?: { page: Page; opacity: number };
+}) {
+  return (
+    <svg
+      className="ws-canvas-layer ws-canvas-rest"
+      viewBox={`${view.x} ${view.y} ${view.w} ${view.h}`}
+      aria-hidden="true"
+    >
+      <SvgDefs />
+      <SheetLayers page={page} assets={assets} hiddenIds={hiddenIds} trace={trace} />
+    </svg>
+  );
+});
+
+function frame(r: Rect, m: number, stroke: string, width: number, dash: string, key?: string) {
+  return (
+    <rect
+      key={key}
+      x={r.x - m}
+      y={r.y - m}
+      width={r.w + 2 * m}
+      height={r.h + 2 * m}
+      fill="none"
+      stroke={stroke}
+      strokeWidth={width}
+      strokeDasharray={dash}
+    />
+  );
+}
+
+export function PlanCanvas(props: PlanCanvasProps) {
+  const page = useDocumentStore(selectPage);
+  const doc = useDocumentStore((s) => s.doc);
+  const tool = useDocumentStore((s) => s.tool);
+  const selection = useDocumentStore((s) => s.selection);
+  const showGuides = useDocumentStore((s) => s.showGuides);
+  const rulers = useRulers((s) => s.show);
+  const latest = useRef(props);
+  useEffect(() => {
+    latest.current = props;
+  });
+  const input = useMemo(
+    () =>
+      new CanvasInput({
+        onStatus: (s) => latest.current.onStatus?.(s),
+        onCalibrate: (a, b) => latest.current.onCalibrate?.(a, b),
+        onContextMenu: (x, y) => latest.current.onContextMenu?.(x, y),
+        onMeasure: (m) => latest.current.onMeasure?.(m),
+        onNotice: (m) => latest.current.onNotice?.(m),
+      }),
+    [],
+  );
+  const version = useRef(0);
+  useSyncExternalStore(
+    (fn) =>
+      input.subscribe(() => {
+        version.current += 1;
+        fn();
+      }),
+    () => version.current,
+  );
+  const box = useRef<HTMLDivElement>(null);
+  const hasPage = page !== null;
+  const [size, setSize] = useState({ width: 800, height: 600 });
+  useLayoutEffect(() => {
+    const el = box.current;
+    if (!el) return;
+    const measure = () => setSize({ width: el.clientWidth || 800, height: el.clientHeight || 600 });
+    measure();
+    if (typeof ResizeObserver === 'undefined') return;
+    const ro = new ResizeObserver(measure);
+    ro.observe(el);
+    return () => ro.disconnect();
+  }, [hasPage]);
+  input.size = size;
+
+  useEffect(() => {
+    const st = useDocumentStore.getState();
+    st.setCoordinateHandler((text) => input.submit(text));
+    return () => useDocumentStore.getState().setCoordinateHandler(null);
+  }, [input]);
+
+  useEffect(() => input.report(), [input, tool]);
+
+  useEffect(() => {
+    const onKey = (type: 'down' | 'up') => (e: KeyboardEvent) => {
+      if (isTyping(e.target)) return;
+      const used = input.key({ key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey || e.metaKey, type });
+      if (used && (e.key === ' ' || e.key.startsWith('Arrow') || e.key === 'Backspace')) e.preventDefault();
+    };
+    const down = onKey('down');
+    const up = onKey('up');
+    window.addEventListener('keydown', down);
+    window.addEventListener('keyup', up);
+    return () => {
+      window.removeEventListener('keydown', down);
+      window.removeEventListener('keyup', up);
+    };
+  }, [input]);
+
+  const svg = useRef<SVGSVGElement>(null);
+  const view = page
+    ? fitView(page.view, size.width / Math.max(1, size.height), 0)
+    : { x: 0, y: 0, w: 1, h: 1 };
+
+  // Wheel listeners must not be passive to keep the web view from scrolling.
+  useEffect(() => {
+    const el = svg.current;
+    if (!el) return;
+    const onWheel = (e: WheelEvent) => {
+      e.preventDefault();
+      input.wheel(e.deltaY, sheetAt(e.clientX, e.clientY));
+    };
+    el.addEventListener('wheel', onWheel, { passive: false });
+    return () => el.removeEventListener('wheel', onWheel);
+  });
+
+  if (!page || !doc) return null;
+  const ratio = page.setup.scale.ratio;
+  const sheetPerPx = view.w / (svg.current?.clientWidth || size.width);
+  function sheetAt(clientX: number, clientY: number): Point {
+    const r = svg.current?.getBoundingClientRect();
+    const left = r?.left ?? 0;
+    const top = r?.top ?? 0;
+    const w = r && r.width > 0 ? r.width : size.width;
+    return { x: view.x + ((clientX - left) * view.w) / w, y: view.y + ((clientY - top) * view.w) / w };
+  }
+  const ptr = (e: React.PointerEvent | React.MouseEvent) => ({
+    sheet: sheetAt(e.clientX, e.clientY),
+    screen: { x: e.clientX, y: e.clientY },
+    button: e.button,
+    shift: e.shiftKey,
+    detail: e.detail,
+    sheetPerPx,
+  });
+
+  const drag = input.drag;
+  const moving = drag?.kind === 'move' && (drag.delta.x !== 0 || drag.delta.y !== 0) ? drag : null;
+  const selectedIds = new Set(selection);
+  const trace = tracePageOf(doc, page);
+  const selected: Entity[] = [];
+  for (const l of page.layers) for (const e of l.entities) if (selectedIds.has(e.id)) selected.push(e);
+  const pts = input.points();
+  const cursor = input.cursor;
+  const preview = input.preview();
+  const mm = mmPerUnitOf(page.setup.units?.length);
+  const dash = `${1.5 * ratio} ${1 * ratio}`;
+  const panning = drag?.kind === 'pan' || tool === 'pan' || input.space;
+  const pointer = panning
+    ? 'grab'
+    : drag?.kind === 'move'
+      ? 'move'
+      : tool === 'select'
+        ? 'default'
+        : 'crosshair';
+  const [sw, sh] = sheetSize(page.setup.format, page.setup.orientation);
+
+  let construction: React.ReactNode = null;
+  if (cursor && pts.length > 0) {
+    const color =
+      tool === 'calibrate'
+        ? '#db2777'
+        : ['circle', 'polygon', 'arc', 'ellipse', 'guide'].includes(tool)
+          ? '#0ea5e9'
+          : null;
+    if (color)
+      construction = (
+        <line
+          x1={pts[0].x}
+          y1={pts[0].y}
+          x2={cursor.x}
+          y2={cursor.y}
+          stroke={color}
+          strokeWidth={0.25 * ratio}
+          strokeDasharray={dash}
+        />
+      );
+  }
+  let measuring: React.ReactNode = null;
+  if (cursor && pts.length > 0 && (tool === 'measure' || tool === 'measureArea')) {
+    const all = [...pts, cursor];
+    const area = tool === 'measureArea';
+    const m = measurePoints(area ? 'area' : 'length', all);
+    const label = area ? `${fmtM2(m.area)} m² · U ${fmtM(m.length)} m` : `${fmtM(m.length)} m`;
+    const d = all.map((p, i) => `${i === 0 ? 'M' : 'L'}${p.x} ${p.y}`).join(' ') + (area ? ' Z' : '');
+    measuring = (
+      <g>
+        <path
+          d={d}
+          fill={area ? '#f0abfc' : 'none'}
+          fillOpacity={area ? 0.35 : undefined}
+          stroke="#c026d3"
+          strokeWidth={0.35 * ratio}
+          strokeDasharray={dash}
+        />
+        <text
+          x={cursor.x + 2 * ratio}
+          y={cursor.y - 2 * ratio}
+          fontFamily={PAGE_FONT}
+          fontSize={3 * ratio}
+          fill="#86198f"
+          stroke="#fff"
+          strokeWidth={0.6 * ratio}
+          paintOrder="stroke"
+        >
+          {label}
+        </text>
+      </g>
+    );
+  }
+  const band =
+    drag?.kind === 'band'
+      ? { a: drag.start, b: drag.current }
+      : tool === 'zoomWindow' && pts.length === 1 && cursor
+        ? { a: pts[0], b: cursor }
+        : null;
+  let bandEl: React.ReactNode = null;
+  if (band) {
+    const r = bandRect(band.a, band.b);
+    const crossing = drag?.kind === 'band' && band.b.x < band.a.x;
+    bandEl = (
+      <rect
+        x={r.x}
+        y={r.y}
+        width={r.w}
+        height={r.h}
+        fill={crossing ? 'rgba(34,197,94,0.08)' : 'rgba(14,165,233,0.08)'}
+        stroke={crossing ? '#16a34a' : '#0284c7'}
+        strokeDasharray={crossing ? dash : undefined}
+        strokeWidth={0.25 * ratio}
+      />
+    );
+  }
+  const movingLayer: Layer | null = moving
+    ? { id: 'moving', name: 'Verschieben', visible: true, locked: false, entities: selected }
+    : null;
+  const offset = moving ? moving.delta : { x: 0, y: 0 };
+  const sel = selected.length > 0 ? unionBounds(selected) : null;
+
+  return (
+    <div ref={box} className="ws-canvas">
+      <RestingLayer
+        page={page}
+        view={view}
+        assets={doc.assets}
+        hiddenIds={moving ? selectedIds : undefined}
+        trace={trace ? { page: trace, opacity: page.trace?.opacity ?? DEFAULT_TRACE_OPACITY } : undefined}
+      />
+      <svg
+        ref={svg}
+        className="ws-canvas-layer ws-canvas-live"
+        role="application"
+        aria-label="Zeichenfläche"
+        viewBox={`${view.x} ${view.y} ${view.w} ${view.h}`}
+        style={{ cursor: pointer, touchAction: 'none' }}
+        onPointerDown={(e) => {
+          if (e.button !== 2) (e.currentTarget as Element).setPointerCapture?.(e.pointerId);
+          input.press(ptr(e));
+        }}
+        onPointerMove={(e) => input.move(ptr(e))}
+        onPointerUp={(e) => input.release(e.shiftKey)}
+        onPointerLeave={() => {
+          if (!input.drag) input.leave();
+        }}
+        onDoubleClick={(e) => input.doubleClick(sheetAt(e.clientX, e.clientY))}
+        onContextMenu={(e) => {
+          e.preventDefault();
+          input.contextMenu(sheetAt(e.clientX, e.clientY), { x: e.clientX, y: e.clientY });
+        }}
+      >
+        <WorldGroup page={page}>
+          {showGuides &&
+            (page.guides ?? []).map((g) => {
+              const [a, b] = guideEnds(g, guideReach(page));
+              return (
+                <line
+                  key={g.id}
+                  x1={a.x}
+                  y1={a.y}
+                  x2={b.x}
+                  y2={b.y}
+                  stroke="#06b6d4"
+                  strokeWidth={0.25 * ratio}
+                  strokeDasharray={`${2 * ratio} ${1.2 * ratio}`}
+                  pointerEvents="none"
+                />
+              );
+            })}
+          {movingLayer && (
+            <g transform={`translate(${offset.x} ${offset.y})`}>
+              <LayerShapes layer={movingLayer} ratio={ratio} assets={doc.assets} mmPerUnit={mm} />
+            </g>
+          )}
+          {preview && (
+            <g opacity={0.5}>
+              <EntityShape entity={preview} ratio={ratio} ghost assets={doc.assets} mmPerUnit={mm} />
+            </g>
+          )}
+          {construction}
+          {measuring}
+          {!moving &&
+            selected.length >= 2 &&
+            selected.length <= 300 &&
+            selected.map((e) => frame(entityBounds(e), 0.5 * ratio, '#7dd3fc', 0.2 * ratio, dash, e.id))}
+          {sel && (
+            <g transform={`translate(${offset.x} ${offset.y})`}>
+              {frame(sel, 1.5 * ratio, '#0ea5e9', 0.35 * ratio, dash)}
+            </g>
+          )}
+          {bandEl}
+          {input.snapHit && (
+            <rect
+              x={input.snapHit.point.x - 1.2 * ratio}
+              y={input.snapHit.point.y - 1.2 * ratio}
+              width={2.4 * ratio}
+              height={2.4 * ratio}
+              fill="none"
+              stroke="#ea580c"
+              strokeWidth={0.35 * ratio}
+            />
+          )}
+          {cursor && isDrawingTool(tool) && (
+            <g stroke="#0ea5e9" strokeWidth={0.2 * ratio}>
+              <line x1={cursor.x - 3 * ratio} y1={cursor.y} x2={cursor.x + 3 * ratio} y2={cursor.y} />
+              <line x1={cursor.x} y1={cursor.y - 3 * ratio} x2={cursor.x} y2={cursor.y + 3 * ratio} />
+            </g>
+          )}
+        </WorldGroup>
+      </svg>
+      {rulers && (
+        <Rulers
+          view={view}
+          size={size}
+          setup={page.setup}
+          cursor={cursor}
+          onGuide={(g) => useDocumentStore.getState().addGuide(g)}
+        />
+      )}
+      <button
+        type="button"
+        className="btn btn-secondary ws-whole-sheet"
+        onClick={() =>
+          useDocumentStore
+            .getState()
+            .zoomTo(fitView({ x: 0, y: 0, w: sw, h: sh }, size.width / Math.max(1, size.height)))
+        }
+      >
+        Ganzes Blatt
+      </button>
+    </div>
+  );
+}
