@@ -1,7 +1,7 @@
 // The plan editor's window: menus and file indicator, toolbar and input line, the dock columns around
 // the drawing area, page tabs, status line and the dialogs. It holds no document data of its own.
 
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
 import { Home } from 'lucide-react';
 import type { Commands } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
@@ -123,6 +123,7 @@ export function Editor({ actions, io, projectName }: EditorProps) {
   useEffect(() => {
     handlers.current = h;
   });
+  const importSvg = useCallback(() => handlers.current.importSvgSymbols(), []);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -158,9 +159,22 @@ export function Editor({ actions, io, projectName }: EditorProps) {
     return () => window.removeEventListener('keydown', onKey);
   }, [actions, ioCtx, editCtx]);
 
-  if (!page || !doc) return null;
-  const unit = page.setup.units?.length ?? 'mm';
+  const unit = page?.setup.units?.length ?? 'mm';
   const mmPerUnit = mmPerUnitOf(unit);
+  // Stable panel contents: the panels are redrawn only when what they show changes, not on every
+  // change of the document.
+  const panels: PanelDefs = useMemo(
+    () => ({
+      tools: { render: () => <ToolGroups />, grow: true },
+      options: { render: () => <ToolOptions unit={unit} mmPerUnit={mmPerUnit} />, grow: false },
+      properties: { render: () => <PropertiesPanel />, grow: true },
+      layers: { render: () => <LayersPanel ask={ask} />, grow: true },
+      symbols: { render: () => <SymbolPalette onImport={importSvg} />, grow: true },
+    }),
+    [unit, mmPerUnit, ask, importSvg],
+  );
+
+  if (!page || !doc) return null;
   const menus = editorMenus(
     {
       count,
@@ -183,13 +197,6 @@ export function Editor({ actions, io, projectName }: EditorProps) {
     },
     h,
   );
-  const panels: PanelDefs = {
-    tools: { render: () => <ToolGroups />, grow: true },
-    options: { render: () => <ToolOptions unit={unit} mmPerUnit={mmPerUnit} />, grow: false },
-    properties: { render: () => <PropertiesPanel />, grow: true },
-    layers: { render: () => <LayersPanel ask={ask} />, grow: true },
-    symbols: { render: () => <SymbolPalette onImport={h.importSvgSymbols} />, grow: true },
-  };
   const homeName = projectName ? 'Zum Projekt' : 'Startseite';
   const none = count === 0;
   return (

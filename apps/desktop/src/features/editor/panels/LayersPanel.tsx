@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { memo, useState } from 'react';
 import {
   ArrowDown,
   ArrowUp,
@@ -18,7 +18,11 @@ import { IconButton } from '../workspace/IconButton';
 
 export const blankName = (t: string) => (t.trim() === '' ? 'Name darf nicht leer sein' : null);
 
-export function LayersPanel({ ask }: { ask: (o: PromptOptions) => Promise<string | null> }) {
+export const LayersPanel = memo(function LayersPanel({
+  ask,
+}: {
+  ask: (o: PromptOptions) => Promise<string | null>;
+}) {
   const page = useDocumentStore(selectPage);
   const activeLayerId = useDocumentStore((s) => s.activeLayerId);
   const selCount = useDocumentStore((s) => s.selection.length);
@@ -183,4 +187,4 @@ export function LayersPanel({ ask }: { ask: (o: PromptOptions) => Promise<string
       </table>
     </div>
   );
-}
+});

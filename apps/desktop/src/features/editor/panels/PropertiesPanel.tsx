@@ -1,7 +1,7 @@
 // The properties of what is selected, the pen for new shapes and the page's title-block fields. Every
 // edit is one call into the editor state, which makes it an undoable change.
 
-import { useId, useState, type ReactNode } from 'react';
+import { memo, useId, useState, type ReactNode } from 'react';
 import type { Draft } from 'immer';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { findEntity, selectPage, selectedEntities, sharedTitleFields } from '@/app/store/queries';
@@ -825,7 +825,7 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
   return <>{out}</>;
 }
 
-export function PropertiesPanel() {
+export const PropertiesPanel = memo(function PropertiesPanel() {
   const page = useDocumentStore(selectPage);
   const selection = useDocumentStore((s) => s.selection);
   const pen = useDocumentStore((s) => s.pen);
@@ -900,4 +900,4 @@ export function PropertiesPanel() {
       </Button>
     </div>
   );
-}
+});

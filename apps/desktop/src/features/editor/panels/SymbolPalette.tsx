@@ -1,4 +1,4 @@
-import { useMemo, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Pencil, Trash2 } from 'lucide-react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import type { CustomSymbol, Entity } from '@/app/types';
@@ -27,6 +27,29 @@ export function signsOf(library: string, search: string, favorites: readonly str
   );
 }
 
+/** A sign tile's drawing, made only once the tile scrolls into view: the catalogue holds hundreds. */
+function LazyGlyph({ id }: { id: string }) {
+  const ref = useRef<SVGSVGElement>(null);
+  const [seen, setSeen] = useState(false);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el || seen || typeof IntersectionObserver === 'undefined') return;
+    const io = new IntersectionObserver((entries) => {
+      if (entries.some((e) => e.isIntersecting)) {
+        setSeen(true);
+        io.disconnect();
+      }
+    });
+    io.observe(el);
+    return () => io.disconnect();
+  }, [seen]);
+  return (
+    <svg ref={ref} width={36} height={36} viewBox="0 0 36 36" aria-hidden="true">
+      {seen && <SymbolGlyph id={id} x={18} y={18} size={36} />}
+    </svg>
+  );
+}
+
 export function EntityThumb({ entities }: { entities: readonly Entity[] }) {
   if (entities.length === 0) return <svg width={36} height={36} aria-hidden="true" />;
   const b = unionBounds(entities);
@@ -42,7 +65,7 @@ export function EntityThumb({ entities }: { entities: readonly Entity[] }) {
   );
 }
 
-export function SymbolPalette({ onImport }: { onImport?: () => void }) {
+export const SymbolPalette = memo(function SymbolPalette({ onImport }: { onImport?: () => void }) {
   const [library, setLibrary] = useState('all');
   const [search, setSearch] = useState('');
   const [favorites, setFavorites] = useState<string[]>(readFavorites);
@@ -191,9 +214,7 @@ export function SymbolPalette({ onImport }: { onImport?: () => void }) {
                   aria-pressed={tool === 'symbol' && activeSymbolId === s.id}
                   onClick={() => st().setActiveSymbol(s.id)}
                 >
-                  <svg width={36} height={36} viewBox="0 0 36 36" aria-hidden="true">
-                    <SymbolGlyph id={s.id} x={18} y={18} size={36} />
-                  </svg>
+                  <LazyGlyph id={s.id} />
                   <span className="ws-tile-name">{s.name}</span>
                 </button>
                 <button
@@ -238,4 +259,4 @@ export function SymbolPalette({ onImport }: { onImport?: () => void }) {
       <p className="xsmall muted">Vereinfachte Platzhalter – keine normgerechten ISO-7010-Zeichen.</p>
     </div>
   );
-}
+});

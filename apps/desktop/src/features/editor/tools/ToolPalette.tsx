@@ -1,3 +1,4 @@
+import { memo } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { NorthIcon } from '@/shared/ui/icons';
 import { OptionField } from '../canvas/OptionField';
@@ -25,7 +26,7 @@ export function ToolPalette({ unit, mmPerUnit, withOptions = true }: ToolPalette
   );
 }
 
-export function ToolGroups() {
+export const ToolGroups = memo(function ToolGroups() {
   const tool = useDocumentStore((s) => s.tool);
   const activeSymbolId = useDocumentStore((s) => s.activeSymbolId);
   const { setTool, setActiveSymbol } = useDocumentStore.getState();
@@ -68,9 +69,15 @@ export function ToolGroups() {
       ))}
     </div>
   );
-}
+});
 
-export function ToolOptions({ unit, mmPerUnit }: { unit: string; mmPerUnit: number }) {
+export const ToolOptions = memo(function ToolOptions({
+  unit,
+  mmPerUnit,
+}: {
+  unit: string;
+  mmPerUnit: number;
+}) {
   const tool = useDocumentStore((s) => s.tool);
   const options = useDocumentStore((s) => s.toolOptions);
   const fields = optionFields(tool, unit, mmPerUnit);
@@ -97,4 +104,4 @@ export function ToolOptions({ unit, mmPerUnit }: { unit: string; mmPerUnit: numb
       {hint && <p className="xsmall muted ws-tool-hint">{hint}</p>}
     </div>
   );
-}
+});
