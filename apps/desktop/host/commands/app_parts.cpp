@@ -5,6 +5,7 @@
 #include "commands/command_table.hpp"
 #include "commands/import_commands.hpp"
 #include "commands/service_state.hpp"
+#include "commands/update_commands.hpp"
 #include "companion/tavo_state.hpp"
 
 namespace sk::host {
@@ -23,6 +24,7 @@ AppParts make_app_parts() {
     auto table = std::make_unique<cmd::CommandTable>();
     cmd::add_core_commands(*table);
     cmd::add_import_commands(*table);
+    cmd::add_update_commands(*table);
     parts.handler = std::move(table);
     return parts;
 }

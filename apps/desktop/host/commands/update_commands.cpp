@@ -1,0 +1,142 @@
+#include "commands/update_commands.hpp"
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "commands/service_state.hpp"
+#include "model/json/writer.hpp"
+#include "platform/restart.hpp"
+#include "shell/host_config.hpp"
+#include "update/build_settings.hpp"
+#include "update/update_flow.hpp"
+
+namespace sk::cmd {
+namespace {
+
+#define SK_ARG(var, expr)                                             \
+    auto var##_read = (expr);                                         \
+    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
+    auto var = std::move(var##_read).value()
+
+CommandError update_command_error(std::string message) { return command_error("update", std::move(message)); }
+
+bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+
+void write_optional(json::CompactJsonWriter& w, const std::optional<std::string>& v) {
+    if (v)
+        w.string(*v);
+    else
+        w.null();
+}
+
+update::UpdateContext context_of(ServiceState& svc, const UpdateCommandSettings& settings,
+                                 std::string_view version) {
+    update::UpdateContext c;
+    c.setting = read_update_url(svc);
+    c.builtin_default = settings.builtin_location;
+    c.updater.pubkey = settings.pubkey;
+    c.updater.current_version = std::string(version);
+    return c;
+}
+
+}  // namespace
+
+UpdateCommandSettings built_in_update_command_settings() {
+    UpdateCommandSettings s;
+    s.builtin_location = std::string(update::built_in_update_location());
+    s.pubkey = std::string(host::built_in_update_pubkey());
+    s.restart = [](host::AppHandle& app) {
+        app.run_on_main([] {
+            if (auto started = platform::start_new_instance(); !started) {
+                std::cerr << "[skarvell] " << started.error() << std::endl;
+            }
+            // The installation has replaced the program; the page asked to save before it began.
+            std::_Exit(0);
+        });
+    };
+    return s;
+}
+
+std::string update_config_json(std::string_view current_version, const std::optional<std::string>& setting,
+                               std::string_view builtin_location) {
+    std::optional<std::string> url, source;
+    if (setting) {
+        url = *setting;
+        source = "custom";
+    } else if (!blank(builtin_location)) {
+        url = std::string(builtin_location);
+        source = "builtIn";
+    }
+    std::string out;
+    json::StringSink sink(out);
+    json::CompactJsonWriter w(sink);
+    w.begin_object();
+    w.key("currentVersion");
+    w.string(current_version);
+    w.key("url");
+    write_optional(w, url);
+    w.key("source");
+    write_optional(w, source);
+    w.end_object();
+    (void)w.finish();
+    return out;
+}
+
+void add_update_commands(CommandTable& t, UpdateCommandSettings settings) {
+    auto shared = std::make_shared<const UpdateCommandSettings>(std::move(settings));
+    t.add("update_config", Runs::EventLoop, [shared](CommandCall& call) -> Outcome {
+        SK_ARG(svc, call.svc());
+        return JsonResult{
+            update_config_json(call.app.version(), read_update_url(*svc), shared->builtin_location)};
+    });
+    t.add("set_update_url", Runs::EventLoop, [shared](CommandCall& call) -> Outcome {
+        SK_ARG(url, call.args.optional_text("url"));
+        SK_ARG(svc, call.svc());
+        std::optional<std::string> stored;
+        if (url) {
+            std::string cleaned = update::clean_update_text(*url);
+            if (!cleaned.empty()) {
+                auto parsed = update::parse_update_location(cleaned, shared->builtin_location);
+                if (!parsed) return update_command_error(std::move(parsed).error());
+                stored = std::move(cleaned);
+            }
+        }
+        // The layer takes a change back when the settings file cannot be written, so memory and file agree.
+        if (auto kept = store_update_url(*svc, std::move(stored)); !kept)
+            return update_command_error(kept.error().text());
+        return JsonResult{
+            update_config_json(call.app.version(), read_update_url(*svc), shared->builtin_location)};
+    });
+    t.add("check_update", Runs::Task, [shared](CommandCall& call) -> Outcome {
+        SK_ARG(svc, call.svc());
+        auto checked = update::check_for_update(context_of(*svc, *shared, call.app.version()));
+        if (!checked) return update_command_error(std::move(checked).error());
+        if (!checked->update) return JsonResult{"null"};
+        const update::Update& u = *checked->update;
+        std::string out;
+        json::StringSink sink(out);
+        json::CompactJsonWriter w(sink);
+        w.begin_object();
+        w.key("version");
+        w.string(u.version);
+        w.key("currentVersion");
+        w.string(u.current_version);
+        w.key("notes");
+        write_optional(w, u.notes);
+        w.key("date");
+        write_optional(w, u.date);
+        w.end_object();
+        (void)w.finish();
+        return JsonResult{std::move(out)};
+    });
+    t.add("install_update", Runs::Task, [shared](CommandCall& call) -> Outcome {
+        SK_ARG(svc, call.svc());
+        auto installed = update::install_update(context_of(*svc, *shared, call.app.version()));
+        if (!installed) return update_command_error(std::move(installed).error());
+        if (shared->restart) shared->restart(call.app);
+        return JsonResult{"null"};
+    });
+}
+
+}  // namespace sk::cmd
