@@ -1,20 +1,38 @@
-// Any bytes as a DXF file: the reader and the conversion answer with the import or one error, never
-// a crash, and whatever they answer can be written as the command's reply.
+// Any bytes as a DXF file, and as a DWG converter's output: the repair, the reader and the conversion
+// answer with the import or one error, never a crash, and whatever they answer can be written as the
+// command's reply.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "io-import/dwg_import.hpp"
 #include "io-import/dxf_import.hpp"
 #include "model/document/record_json.hpp"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto r = sk::imp::import_dxf_bytes(bytes, 1.0);
+namespace {
+
+// Smaller than the program's bounds, so that each run stays short; the paths are the same.
+constexpr sk::imp::DxfLimits kLimits{2000, 20000, 200000};
+
+void import(std::string_view bytes) {
+    auto r = sk::imp::import_dxf_bytes(bytes, 1.0, kLimits);
     if (r) {
-        if (r->entity_count > sk::imp::kDxfEntityLimit) std::abort();
+        if (r->entity_count > kLimits.entities) std::abort();
         if (!sk::doc::reply_json(*r)) std::abort();
     } else if (r.error().display().empty()) {
         std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    import(bytes);
+    if (auto repaired = sk::imp::read_converter_output(bytes)) {
+        // The repair only ever removes lines.
+        if (repaired->first.size() > bytes.size()) std::abort();
+        import(repaired->first);
     }
     return 0;
 }

@@ -61,7 +61,7 @@ Result<void, ImportError> produce_line(DxfImportState& state, const std::string&
 
 Result<void, ImportError> reserve_points(DxfImportState& state, std::uint64_t n) {
     state.points += n;
-    if (state.points > kDxfPointLimit) return Err{too_much_work()};
+    if (state.points > state.limits.points) return Err{too_much_work()};
     return {};
 }
 
@@ -213,8 +213,8 @@ void add_import_warning(DxfImportState& state, const std::string& text) {
 Result<void, ImportError> check_import_object_limit(DxfImportState& state, const std::string& layer,
                                                     doc::Entity entity) {
     ++state.entity_count;
-    if (state.entity_count > kDxfEntityLimit) {
-        return Err{message_error("Die Zeichnung hat mehr als " + std::to_string(kDxfEntityLimit) +
+    if (state.entity_count > state.limits.entities) {
+        return Err{message_error("Die Zeichnung hat mehr als " + std::to_string(state.limits.entities) +
                                  " Objekte und ist zu groß für den Import")};
     }
     auto it = state.layers.find(layer);
@@ -354,7 +354,7 @@ Result<void, ImportError> make_dxf_text(DxfImportState& state, const std::string
 
 Result<void, ImportError> map_dxf_entities(const DxfEntity& e, const Affine& t, const std::string* inherited,
                                            std::uint32_t depth, DxfImportState& state) {
-    if (++state.visits > kDxfVisitLimit) return Err{too_much_work()};
+    if (++state.visits > state.limits.visits) return Err{too_much_work()};
     const std::string& layer = e.layer == "0" && inherited ? *inherited : e.layer;
     const std::string& type = e.type;
     auto num = [&](int code, double fallback = 0.0) { return e.number(code, fallback); };
@@ -443,11 +443,13 @@ std::vector<std::string> summarize_import_warnings(
     return out;
 }
 
-Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing, double unitless_mm) {
+Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing, double unitless_mm,
+                                                      const DxfLimits& limits) {
     Unit unit = unit_of(drawing.insunits, unitless_mm);
     const double k = unit.mm;
     const Affine base{k, 0, 0, -k, 0, 0};
     DxfImportState state;
+    state.limits = limits;
     for (const DxfBlock& b : drawing.blocks) state.blocks[b.name] = &b;
     for (const DxfEntity& e : drawing.entities) {
         if (e.paper_space) continue;
@@ -500,10 +502,11 @@ Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing,
     return out;
 }
 
-Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm) {
+Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm,
+                                                     const DxfLimits& limits) {
     auto drawing = read_dxf(bytes);
     if (!drawing) return Err{dxf_error(std::move(drawing).error())};
-    return convert_dxf_units(*drawing, unitless_mm);
+    return convert_dxf_units(*drawing, unitless_mm, limits);
 }
 
 Result<doc::DxfImport, ImportError> import_dxf_file(const std::filesystem::path& path, double unitless_mm) {

@@ -24,8 +24,15 @@ inline constexpr double kDxfArrayLimit = 100;
 // Bounds on the work behind one import: entities visited while expanding blocks, and points made.
 // A drawing of plain objects stays far below both; only block arrays nested into each other or
 // polylines with millions of curved vertices reach them.
-inline constexpr std::uint64_t kDxfVisitLimit = 20'000'000;
+inline constexpr std::uint64_t kDxfVisitLimit = 2'000'000;
 inline constexpr std::uint64_t kDxfPointLimit = 20'000'000;
+
+// The bounds of one import; the program uses the defaults, the fuzz target smaller ones.
+struct DxfLimits {
+    std::uint64_t entities = kDxfEntityLimit;
+    std::uint64_t visits = kDxfVisitLimit;
+    std::uint64_t points = kDxfPointLimit;
+};
 
 // Affine map (x, y) → (a·x + c·y + e, b·x + d·y + f).
 struct Affine {
@@ -36,6 +43,7 @@ struct Affine {
 Affine compose(const Affine& t, const Affine& l);
 
 struct DxfImportState {
+    DxfLimits limits;
     std::map<std::string, const DxfBlock*, std::less<>> blocks;
     std::map<std::string, std::vector<doc::Entity>, std::less<>> layers;
     std::map<std::string, std::uint64_t, std::less<>> warnings;
@@ -46,9 +54,11 @@ struct DxfImportState {
 
 Result<doc::DxfImport, ImportError> import_dxf_file(const std::filesystem::path& path, double unitless_mm);
 // The conversion of a read drawing.
-Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing, double unitless_mm);
+Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing, double unitless_mm,
+                                                      const DxfLimits& limits = {});
 // Reading and conversion of a whole file's bytes.
-Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm);
+Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm,
+                                                     const DxfLimits& limits = {});
 
 Result<void, ImportError> map_dxf_entities(const DxfEntity& entity, const Affine& t,
                                            const std::string* inherited, std::uint32_t depth,

@@ -269,6 +269,12 @@ TEST(DxfImport, EntityLimit) {
               "Die Zeichnung hat mehr als 200000 Objekte und ist zu groß für den Import");
 }
 
+TEST(DxfImport, ExpansionWorkIsBounded) {
+    auto r = import_dxf_file(test::dxf_fixtures() / "nested_arrays.dxf", 1);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "Die Zeichnung ist zu umfangreich für den Import");
+}
+
 TEST(DxfImport, UnreadableFiles) {
     auto dir = test::scratch_dir() / "dxf-bad";
     std::filesystem::create_directories(dir);

@@ -134,6 +134,16 @@ def main(out):
             msp.add_line((0, -10), (1, -10))
         save(doc, out, name)
 
+    # Arrays of arrays of objects that make nothing: no entity limit stops the expansion.
+    doc = new()
+    doc.blocks.new("C").add_point((0, 0))
+    for name, inner in [("B", "C"), ("A", "B")]:
+        ins = doc.blocks.new(name).add_blockref(inner, (0, 0))
+        ins.dxf.column_count = 100
+        ins.dxf.row_count = 100
+    doc.modelspace().add_blockref("A", (0, 0))
+    save(doc, out, "nested_arrays")
+
     doc = new()
     msp = doc.modelspace()
     msp.add_point((0, 0))

@@ -3,6 +3,7 @@
 #include "shell/app_parts.hpp"
 
 #include "commands/command_table.hpp"
+#include "commands/dwg_commands.hpp"
 #include "commands/import_commands.hpp"
 #include "commands/service_state.hpp"
 #include "commands/update_commands.hpp"
@@ -25,6 +26,7 @@ AppParts make_app_parts() {
     cmd::add_core_commands(*table);
     cmd::add_import_commands(*table);
     cmd::add_update_commands(*table);
+    cmd::add_dwg_commands(*table);
     parts.handler = std::move(table);
     return parts;
 }
