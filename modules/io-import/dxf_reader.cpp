@@ -265,7 +265,11 @@ class Reader {
         std::string name = cur_.code == 2 ? std::string(trim(cur_.str)) : std::string();
         if (name == "HEADER") return header();
         if (name == "BLOCKS") return blocks();
-        if (name == "ENTITIES") return entities(drawing_.entities);
+        if (name == "ENTITIES") {
+            auto r = entities(drawing_.entities);
+            if (!r) return Err{std::move(r).error()};
+            return {};
+        }
         // Any other section is passed over whole.
         while (true) {
             auto a = advance();
@@ -275,11 +279,14 @@ class Reader {
         }
     }
 
+    // At the code-0 group that ends a section: steps past ENDSEC; EOF ends the reading; any other
+    // group (a SECTION of a file that left out ENDSEC) stays for the caller.
     Result<void, std::string> step_past_endsec() {
         if (value_is("EOF")) {
             done_ = true;
             return {};
         }
+        if (!value_is("ENDSEC")) return {};
         auto a = advance();
         if (!a) return Err{std::move(a).error()};
         return {};
@@ -309,7 +316,8 @@ class Reader {
         auto a = advance();
         if (!a) return Err{std::move(a).error()};
         while (!done_) {
-            if (cur_.code == 0 && (value_is("ENDSEC") || value_is("EOF"))) return step_past_endsec();
+            if (cur_.code == 0 && (value_is("ENDSEC") || value_is("EOF") || value_is("SECTION")))
+                return step_past_endsec();
             if (cur_.code == 0 && value_is("BLOCK")) {
                 DxfBlock block;
                 while (true) {
@@ -327,6 +335,7 @@ class Reader {
                 auto r = entities(block.entities);
                 if (!r) return Err{std::move(r).error()};
                 drawing_.blocks.push_back(std::move(block));
+                if (*r) return {};  // the section ended inside the block
                 continue;
             }
             auto b = advance();
@@ -336,8 +345,9 @@ class Reader {
     }
 
     // Entities until ENDSEC (the ENTITIES section) or ENDBLK (a block); cur_ holds the first group.
-    // Leaves cur_ after the ENDSEC, or at the group after ENDBLK's own groups.
-    Result<void, std::string> entities(std::vector<DxfEntity>& out) {
+    // Leaves cur_ after the ENDSEC, or at the group after ENDBLK's own groups. True when the section
+    // ended.
+    Result<bool, std::string> entities(std::vector<DxfEntity>& out) {
         if (cur_.code != 0 || value_is("ENTITIES")) {
             auto a = advance();
             if (!a) return Err{std::move(a).error()};
@@ -349,13 +359,17 @@ class Reader {
                 if (!a) return Err{std::move(a).error()};
                 continue;
             }
-            if (value_is("ENDSEC") || value_is("EOF")) return step_past_endsec();
+            if (value_is("ENDSEC") || value_is("EOF") || value_is("SECTION")) {
+                auto r = step_past_endsec();
+                if (!r) return Err{std::move(r).error()};
+                return true;
+            }
             if (value_is("ENDBLK")) {
                 do {
                     auto a = advance();
                     if (!a) return Err{std::move(a).error()};
                 } while (!done_ && cur_.code != 0);
-                return {};
+                return false;
             }
             std::string type(src_.binary() ? cur_.str : trim(cur_.str));
             if (type == "VERTEX" && polyline) {
@@ -389,7 +403,7 @@ class Reader {
             if (!r) return Err{std::move(r).error()};
             if (e.type == "POLYLINE") polyline = &e;
         }
-        return {};
+        return true;
     }
 
     // Reads the groups of the entity whose type is in cur_, up to the next code-0 group.

@@ -315,6 +315,22 @@ TEST(DxfImport, UnreadableFiles) {
     EXPECT_EQ(r.error().display(), "DXF-Datei ist größer als 200 MB");
 }
 
+TEST(DxfImport, SectionsWithoutTheirEnd) {
+    // A block left open and a header without ENDSEC do not swallow the sections after them.
+    std::string text =
+        "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n"
+        "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nB\n0\nLINE\n10\n0\n20\n0\n11\n1\n21\n0\n"
+        "0\nSECTION\n2\nENTITIES\n0\nINSERT\n8\nM\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\nL\n10\n0\n20\n0\n11\n1\n21"
+        "\n1\n"
+        "0\nENDSEC\n0\nEOF\n";
+    auto r = import_dxf_bytes(text, 1);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(r->unit, "Millimeter");
+    EXPECT_EQ(r->entity_count, 2u);
+    EXPECT_NE(layer(*r, "M"), nullptr);
+    EXPECT_NE(layer(*r, "L"), nullptr);
+}
+
 TEST(DxfImport, MtextCleaning) {
     struct Case {
         const char* in;
