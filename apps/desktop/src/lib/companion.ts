@@ -60,6 +60,12 @@ export function photoUrl(doc: PlanDocument, assetId: string): string | undefined
   return a ? `data:${a.mime};base64,${a.data}` : undefined;
 }
 
+/** What a phone posts and the event "tavo-upload" carries. */
+export interface TavoUpload {
+  planId: string;
+  findings: TavoFinding[];
+}
+
 export interface MergeResult {
   added: number;
   updated: number;

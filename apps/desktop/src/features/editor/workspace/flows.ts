@@ -5,6 +5,7 @@
 import type { ReactNode } from 'react';
 import { create } from 'zustand';
 import type { Commands } from '@/app/commands';
+import { fetchWalk } from '@/features/companion/flows';
 import type { Dialogs } from '@/app/dialogs';
 import type { Point } from '@/app/types';
 import type { PromptOptions } from '@/shared/ui/usePrompt';
@@ -59,7 +60,9 @@ export const editorFlows: EditorFlows = {
   importSvgSymbols: missing('Symbole aus SVG'),
   chooseDwgConverter: (io) => missing('DWG-Konverter einrichten')(io),
   calibrate: missing('Einmessen'),
-  fetchWalk: (api, notify) => missing('Befunde vom Server abholen')(api, notify),
+  fetchWalk: async (api, notify) => {
+    await fetchWalk(api, notify);
+  },
   exportFindingsReport: (api, _d, notify) => missing('Mängelbericht als PDF')(api, notify),
 };
 
