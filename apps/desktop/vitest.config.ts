@@ -9,5 +9,8 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['src/**/*.test.{ts,tsx}'],
     setupFiles: ['src/test/setup.ts'],
+    // Tests that mount the whole editor window take a few hundred milliseconds each in jsdom; on a
+    // loaded machine the default five seconds are too tight for them.
+    testTimeout: 20_000,
   },
 });

@@ -50,6 +50,27 @@ function LazyGlyph({ id }: { id: string }) {
   );
 }
 
+const TILE_CHUNK = 48;
+
+/** Asks for the next chunk of tiles once it scrolls into view, or when pressed. */
+function MoreTiles({ onMore }: { onMore: () => void }) {
+  const ref = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el || typeof IntersectionObserver === 'undefined') return;
+    const io = new IntersectionObserver((entries) => {
+      if (entries.some((e) => e.isIntersecting)) onMore();
+    });
+    io.observe(el);
+    return () => io.disconnect();
+  }, [onMore]);
+  return (
+    <button ref={ref} type="button" className="btn btn-ghost ws-more-tiles" onClick={onMore}>
+      Weitere …
+    </button>
+  );
+}
+
 export function EntityThumb({ entities }: { entities: readonly Entity[] }) {
   if (entities.length === 0) return <svg width={36} height={36} aria-hidden="true" />;
   const b = unionBounds(entities);
@@ -69,6 +90,13 @@ export const SymbolPalette = memo(function SymbolPalette({ onImport }: { onImpor
   const [library, setLibrary] = useState('all');
   const [search, setSearch] = useState('');
   const [favorites, setFavorites] = useState<string[]>(readFavorites);
+  // Tiles come in chunks as the list scrolls: the catalogue holds hundreds of signs.
+  const [limit, setLimit] = useState(TILE_CHUNK);
+  const [shownFor, setShownFor] = useState(`${library}|${search}`);
+  if (shownFor !== `${library}|${search}`) {
+    setShownFor(`${library}|${search}`);
+    setLimit(TILE_CHUNK);
+  }
   const tool = useDocumentStore((s) => s.tool);
   const activeSymbolId = useDocumentStore((s) => s.activeSymbolId);
   const options = useDocumentStore((s) => s.toolOptions);
@@ -202,7 +230,7 @@ export const SymbolPalette = memo(function SymbolPalette({ onImport }: { onImpor
         <p className="xsmall muted">Kein Symbol gefunden.</p>
       ) : (
         <div className="ws-tiles">
-          {signs.map((s) => {
+          {signs.slice(0, limit).map((s) => {
             const fav = favorites.includes(s.id);
             return (
               <div key={s.id} className="ws-tile-wrap">
@@ -229,6 +257,7 @@ export const SymbolPalette = memo(function SymbolPalette({ onImport }: { onImpor
               </div>
             );
           })}
+          {signs.length > limit && <MoreTiles onMore={() => setLimit((n) => n + TILE_CHUNK)} />}
         </div>
       );
   }
