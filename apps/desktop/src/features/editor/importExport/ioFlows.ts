@@ -361,6 +361,11 @@ export async function calibrate(ctx: IOContext, a: Point, b: Point): Promise<voi
   const at = current();
   if (!at) return;
   const measured = distance(a, b);
+  if (!(measured > 0) || !Number.isFinite(measured)) {
+    // Two equal points give no scale; the canvas normally never reports them.
+    store().setTool('select');
+    return;
+  }
   const unit = at.page.setup.units.length;
   const f = unitFactor(at.page.setup);
   const answer = await ctx.ask({
@@ -373,7 +378,7 @@ export async function calibrate(ctx: IOContext, a: Point, b: Point): Promise<voi
   store().setTool('select');
   if (answer === null) return;
   const value = positiveNumber(answer);
-  if (Number.isNaN(value) || !(measured > 0)) return;
+  if (Number.isNaN(value)) return;
   const factor = (value * f) / measured;
 
   const page = current()?.page;
