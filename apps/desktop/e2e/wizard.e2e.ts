@@ -66,4 +66,43 @@ describe('new plans and templates from the user interface', () => {
     expect(last.titleBlock.fields).toEqual({ title: 'Halle 3', contact: 'Frau Roth' });
     expect(problems).toEqual([]);
   });
+
+  it('makes an own template from a built-in one that the wizard then offers, and deletes it', async () => {
+    const { bridge, page, problems } = await open();
+    page.on('dialog', (d) => void d.accept());
+    await page.getByRole('button', { name: /^Schriftfeld-Vorlagen verwalten/ }).click();
+    const editor = page.getByRole('dialog', { name: 'Schriftfeld-Vorlagen' });
+    await editor.getByRole('button', { name: /^Feuerwehrplan – Standard/ }).click();
+    await editor.getByRole('button', { name: 'Duplizieren' }).click();
+    await editor.getByLabel('Name', { exact: true }).fill('Wache Süd');
+    await editor.getByRole('button', { name: 'Feld', exact: true }).click();
+    await editor.getByLabel('Feld 9', { exact: true }).fill('Bauherr');
+    await editor.getByRole('button', { name: 'Speichern' }).click();
+    await editor.getByRole('button', { name: /^Wache Süd/, pressed: true }).waitFor();
+
+    const stored = (await bridge.call('get_template', { id: 'user-wache-sued' })).ok as {
+      planType: string;
+      titleBlock: { fields: { key: string }[] };
+    };
+    expect(stored.planType).toBe('fire-brigade');
+    expect(stored.titleBlock.fields.at(-1)).toEqual({ key: 'bauherr', label: 'Bauherr' });
+    await editor.getByRole('button', { name: 'Schließen', exact: true }).click();
+
+    await page.getByRole('button', { name: /^Neuer Plan/ }).click();
+    await page.getByRole('button', { name: /^Feuerwehrplan/ }).click();
+    for (let i = 0; i < 3; i += 1) await page.getByRole('button', { name: 'Weiter' }).click();
+    expect(await page.getByLabel('Schriftfeld-Vorlage').locator('option').allTextContents()).toEqual([
+      'Feuerwehrplan – Standard (mit Legende)',
+      'Wache Süd (mit Legende) – eigene',
+    ]);
+    await page.getByRole('button', { name: 'Abbrechen' }).click();
+
+    await page.getByRole('button', { name: /^Schriftfeld-Vorlagen verwalten/ }).click();
+    await editor.getByRole('button', { name: /^Wache Süd/, pressed: true }).waitFor();
+    await editor.getByRole('button', { name: 'Löschen' }).click();
+    await editor.getByText('Noch keine – „Neue Vorlage“ oder eine mitgelieferte duplizieren.').waitFor();
+    const list = (await bridge.call('list_templates')).ok as { id: string }[];
+    expect(list.map((t) => t.id)).not.toContain('user-wache-sued');
+    expect(problems).toEqual([]);
+  });
 });
