@@ -136,7 +136,7 @@ describe('choosing and loading', () => {
 });
 
 describe('editing the fields', () => {
-  it('adds up to 40 fields, keeps the last one and moves fields', async () => {
+  it('moves fields and keeps the last one', async () => {
     setup([OWN]);
     await loaded('Büro');
     expect((button('Feld 1 nach oben') as HTMLButtonElement).disabled).toBe(true);
@@ -145,8 +145,15 @@ describe('editing the fields', () => {
     expect((screen.getByLabelText('Feld 1') as HTMLInputElement).value).toBe('Stand');
     fireEvent.click(button('Feld 1 entfernen'));
     expect((button('Feld 1 entfernen') as HTMLButtonElement).disabled).toBe(true);
-    for (let i = 0; i < 39; i += 1) fireEvent.click(button('Feld'));
+  });
+
+  it('adds fields up to 40', async () => {
+    const fields = Array.from({ length: 39 }, (_, i) => ({ key: `f${i}`, label: `F${i}` }));
+    setup([template('user-voll', 'Voll', { titleBlock: { ...OWN.titleBlock, fields } })]);
+    await loaded('Voll');
+    fireEvent.click(button('Feld'));
     screen.getByText('Felder (40)');
+    expect((screen.getByLabelText('Feld 40') as HTMLInputElement).value).toBe('Neues Feld');
     expect((button('Feld') as HTMLButtonElement).disabled).toBe(true);
   });
 
