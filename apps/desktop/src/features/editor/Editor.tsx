@@ -26,10 +26,7 @@ import { LayersPanel } from './panels/LayersPanel';
 import { PropertiesPanel } from './panels/PropertiesPanel';
 import { SymbolPalette } from './panels/SymbolPalette';
 import { editFlows } from './workspace/editFlows';
-import { useTavo } from '@/features/companion/useTavo';
-import { LegendEditorHost } from '@/features/legend/LegendEditor';
-import { EvaluationDialog } from './EvaluationDialog';
-import { editorFlows, type IOContext } from './workspace/flows';
+import { editorFlows, useTavoView, type IOContext } from './workspace/flows';
 import { InputBar } from './workspace/InputBar';
 import { MainToolbar } from './workspace/MainToolbar';
 import { editorMenus, type MenuHandlers } from './workspace/menus';
@@ -91,12 +88,12 @@ export function Editor({ actions, io, projectName }: EditorProps) {
   const hasClipboard = useDocumentStore((s) => s.clipboard.length > 0);
   const hasViews = useDocumentStore((s) => s.viewHistory.length > 0);
   const showGuides = useDocumentStore((s) => s.showGuides);
+  const legendEditorOpen = useDocumentStore((s) => s.legendEditorOpen);
   const titleDialogOpen = useDocumentStore((s) => s.titleDialogOpen);
   const rulers = useRulers((s) => s.show);
   const theme = useThemePref();
   const layout = useLayout((s) => s.layout);
-  const tavoRunning = useTavo((s) => s.info !== null);
-  const showPins = useTavo((s) => s.showPins);
+  const tavo = useTavoView();
   const [promptEl, ask] = usePrompt();
   const [status, setStatus] = useState<CanvasStatus>(EMPTY_STATUS);
   const [ctxMenu, setCtxMenu] = useState<{ x: number; y: number } | null>(null);
@@ -190,10 +187,10 @@ export function Editor({ actions, io, projectName }: EditorProps) {
       theme,
       hasGuides: (page.guides ?? []).length > 0,
       hasLegend: page.titleBlock.legendRect !== null,
-      tavoRunning,
+      tavoRunning: tavo.running,
       findings: doc.findings?.length ?? 0,
       hasWalk: !!doc.walk,
-      pins: showPins,
+      pins: tavo.showPins,
       layout,
       hasTemplates: !!actions.templates,
       hasUpdates: !!actions.updates,
@@ -293,15 +290,8 @@ export function Editor({ actions, io, projectName }: EditorProps) {
       {pageDialog === 'copyTo' && <CopyToDialog io={io} onClose={() => setPageDialog(null)} />}
       {pageDialog === 'routeCard' && <RouteCardDialog io={io} onClose={() => setPageDialog(null)} />}
       <SymbolDialogs notify={io.notify} />
-      {evaluation && (
-        <EvaluationDialog
-          api={io.api}
-          dialogs={io.dialogs}
-          notify={io.notify}
-          onClose={() => setEvaluation(false)}
-        />
-      )}
-      <LegendEditorHost />
+      {evaluation && editorFlows.renderEvaluation?.(ioCtx, () => setEvaluation(false))}
+      {legendEditorOpen && editorFlows.renderLegendEditor?.(ioCtx)}
       {titleDialogOpen && editorFlows.renderTitleDialog?.(ioCtx, titleDialogOpen)}
       {promptEl}
     </div>
