@@ -152,6 +152,14 @@ struct TavoUpload {
     friend bool operator==(const TavoUpload&, const TavoUpload&) = default;
 };
 
+// The address of the running phone server, as tavo_start answers it.
+struct TavoInfo {
+    std::string url;
+    std::uint16_t port = 0;
+    std::string qr_svg;
+    friend bool operator==(const TavoInfo&, const TavoInfo&) = default;
+};
+
 // The company server's answer to publishing a walk.
 struct Published {
     std::int64_t id = 0;
@@ -288,6 +296,7 @@ SK_SCHEMA_RECORD(sk::doc::TavoPage)
 SK_SCHEMA_RECORD(sk::doc::TavoSession)
 SK_SCHEMA_RECORD(sk::doc::TavoFinding)
 SK_SCHEMA_RECORD(sk::doc::TavoUpload)
+SK_SCHEMA_RECORD(sk::doc::TavoInfo)
 SK_SCHEMA_RECORD(sk::doc::Published)
 SK_SCHEMA_RECORD(sk::doc::ImportedLayer)
 SK_SCHEMA_RECORD(sk::doc::DxfImport)

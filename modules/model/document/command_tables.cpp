@@ -75,6 +75,8 @@ constexpr Field kTavoFinding[] = {
 };
 constexpr Field kTavoUpload[] = {field<&TavoUpload::plan_id>("planId"),
                                  field<&TavoUpload::findings>("findings")};
+constexpr Field kTavoInfo[] = {field<&TavoInfo::url>("url"), field<&TavoInfo::port>("port"),
+                               field<&TavoInfo::qr_svg>("qrSvg")};
 constexpr Field kPublished[] = {field<&Published::id>("id"), field<&Published::token>("token")};
 
 constexpr Field kImportedLayer[] = {field<&ImportedLayer::name>("name"),
@@ -136,6 +138,7 @@ SK_RECORD(TavoPage, "TavoPage", kTavoPage)
 SK_RECORD(TavoSession, "TavoSession", kTavoSession)
 SK_RECORD(TavoFinding, "TavoFinding", kTavoFinding)
 SK_RECORD(TavoUpload, "TavoUpload", kTavoUpload)
+SK_RECORD(TavoInfo, "TavoInfo", kTavoInfo)
 SK_RECORD(Published, "Published", kPublished)
 SK_RECORD(ImportedLayer, "ImportedLayer", kImportedLayer)
 SK_RECORD(DxfImport, "DxfImport", kDxfImport)

@@ -132,6 +132,14 @@ bool Reader::read(const Codec& codec, Value& v, void* out, Source src, std::uint
             return true;
         case Kind::Untagged:
             return read_untagged(codec, v, out, src, depth);
+        case Kind::U16:
+            if (v.is_uint()) {
+                if (v.as_uint() > std::numeric_limits<std::uint16_t>::max()) return value_error(v, "u16");
+                *static_cast<std::uint16_t*>(out) = static_cast<std::uint16_t>(v.as_uint());
+                return true;
+            }
+            if (v.is_negint()) return value_error(v, "u16");
+            return type_error(v, "u16");
         case Kind::U32:
             if (v.is_uint()) {
                 if (v.as_uint() > std::numeric_limits<std::uint32_t>::max()) return value_error(v, "u32");
@@ -437,6 +445,8 @@ bool Writer<Out>::write(const Codec& codec, const void* v) {
             if (!std::isfinite(f) && options_.refuse_non_finite) return refuse(WriteFault::NonFinite);
             return out_.f64(static_cast<double>(f));
         }
+        case Kind::U16:
+            return out_.u32(*static_cast<const std::uint16_t*>(v));
         case Kind::U32:
             return out_.u32(*static_cast<const std::uint32_t*>(v));
         case Kind::U64:

@@ -30,6 +30,7 @@ namespace sk::doc::schema {
 enum class Kind : std::uint8_t {
     F64,
     F32,  // held as float; a number beyond the float range is refused, not made infinite
+    U16,  // a port
     U32,
     U64,  // a machine-word count: its messages name "usize"
     I64,
@@ -298,6 +299,10 @@ struct ValueType<double> {
 template <>
 struct ValueType<float> {
     static constexpr Codec codec{Kind::F32};
+};
+template <>
+struct ValueType<std::uint16_t> {
+    static constexpr Codec codec{Kind::U16};
 };
 template <>
 struct ValueType<std::uint32_t> {

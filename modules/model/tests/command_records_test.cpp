@@ -481,6 +481,8 @@ TEST(Replies, Golden) {
     EXPECT_EQ(reply(StartupAction{startup::Open{"/home/a/p.skplan"}}),
               R"({"kind":"open","path":"/home/a/p.skplan"})");
     EXPECT_EQ(reply(StartupAction{startup::None{}}), R"({"kind":"none"})");
+    EXPECT_EQ(reply(TavoInfo{"http://192.168.1.20:8765/?t=abc", 8765, "<svg/>"}),
+              R"({"url":"http://192.168.1.20:8765/?t=abc","port":8765,"qrSvg":"<svg/>"})");
 
     NewPlanDraft draft;
     draft.sheet.margins = Margins{10, 10, 10, 10};
