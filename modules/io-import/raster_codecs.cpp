@@ -182,36 +182,20 @@ Result<Pixels, std::string> gif_decode(std::string_view b, Size size) {
         if (d.Width <= 0 || d.Height <= 0 || std::uint32_t(d.Width) > kImageSideLimit ||
             std::uint32_t(d.Height) > kImageSideLimit)
             return Err{std::string("GIF-Bild hat eine ungültige Größe")};
-        std::string frame;
-        try {
-            frame.resize(std::size_t(d.Width) * d.Height);
-        } catch (const std::bad_alloc&) {
-            return Err{std::string("nicht genug Speicher für das Bild")};
-        }
-        auto line = [&](int row) {
-            return DGifGetLine(g, reinterpret_cast<GifPixelType*>(frame.data()) + std::size_t(row) * d.Width,
-                               d.Width);
-        };
-        if (d.Interlace) {
-            static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
-            for (int pass = 0; pass < 4; ++pass)
-                for (int row = kStart[pass]; row < d.Height; row += kStep[pass])
-                    if (line(row) == GIF_ERROR) return Err{gif_message(g->Error)};
-        } else {
-            for (int row = 0; row < d.Height; ++row)
-                if (line(row) == GIF_ERROR) return Err{gif_message(g->Error)};
-        }
         Pixels px{size.width, size.height, 4, {}};
         auto buf = pixel_buffer(size.width, size.height, 4);
         if (!buf) return Err{std::move(buf).error()};
         px.data = std::move(buf).value();  // transparent outside the frame
-        for (int y = 0; y < d.Height; ++y) {
+        // Rows are decoded one at a time straight onto the screen; a frame larger than the screen
+        // never gets a buffer of its own.
+        std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
+        auto place = [&](int y) {
             std::int64_t sy = std::int64_t(d.Top) + y;
-            if (sy < 0 || sy >= size.height) continue;
+            if (sy < 0 || sy >= size.height) return;
             for (int x = 0; x < d.Width; ++x) {
                 std::int64_t sx = std::int64_t(d.Left) + x;
                 if (sx < 0 || sx >= size.width) continue;
-                int idx = std::uint8_t(frame[std::size_t(y) * d.Width + x]);
+                int idx = line[static_cast<std::size_t>(x)];
                 if (idx == transparent || idx >= map->ColorCount) continue;
                 const GifColorType& c = map->Colors[idx];
                 std::size_t at = (std::size_t(sy) * size.width + std::size_t(sx)) * 4;
@@ -220,6 +204,20 @@ Result<Pixels, std::string> gif_decode(std::string_view b, Size size) {
                 px.data[at + 2] = char(c.Blue);
                 px.data[at + 3] = char(255);
             }
+        };
+        auto row = [&](int y) -> bool {
+            if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR) return false;
+            place(y);
+            return true;
+        };
+        if (d.Interlace) {
+            static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = kStart[pass]; y < d.Height; y += kStep[pass])
+                    if (!row(y)) return Err{gif_message(g->Error)};
+        } else {
+            for (int y = 0; y < d.Height; ++y)
+                if (!row(y)) return Err{gif_message(g->Error)};
         }
         return px;
     }

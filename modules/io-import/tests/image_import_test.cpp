@@ -89,6 +89,8 @@ TEST(ImageImport, OtherFormatsBecomePngWithTheSamePixels) {
         {"mono.bmp", "-size 37x21 xc:white -fill black -draw 'rectangle 3,3 20,10' -type Bilevel BMP3:"},
         {"alpha.bmp", "-size 37x21 xc:'rgba(255,0,0,0.5)' -fill blue -draw 'rectangle 3,3 20,10' BMP:"},
         {"image.gif", "-size 37x21 xc:red -fill blue -draw 'rectangle 3,3 20,10'"},
+        {"interlaced.gif", "-size 37x21 gradient:red-blue -colors 64 -interlace GIF"},
+        {"transparent.gif", "-size 37x21 xc:none -fill blue -draw 'rectangle 3,3 20,10'"},
         {"image.tif", "-size 37x21 gradient:red-blue -depth 8 -compress lzw"},
         {"gray.tif", "-size 37x21 gradient:white-black -colorspace Gray -depth 8"},
         {"image.webp", "-size 37x21 gradient:red-blue -define webp:lossless=true"},
