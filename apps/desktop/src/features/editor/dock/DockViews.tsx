@@ -53,11 +53,11 @@ export function targetAt(
     if (col) {
       const side = col.dataset.dockSide as Side;
       const frames = [...col.querySelectorAll<HTMLElement>('[data-panel-frame]')];
-      const index = frames.filter((f) => {
+      const shownIndex = frames.filter((f) => {
         const r = f.getBoundingClientRect();
         return r.top + r.height / 2 < y;
       }).length;
-      return { side, index };
+      return { side, index: fullIndex(useLayout.getState().layout[side].panels, frames, shownIndex) };
     }
     const area = (el as HTMLElement).closest?.('[data-float-area]') as HTMLElement | null;
     if (area) {
@@ -66,6 +66,21 @@ export function targetAt(
     }
   }
   return null;
+}
+
+/**
+ * The place in the column's whole list (hidden panels included) for an index among its shown panels:
+ * before the shown panel at that index, or after the last shown one.
+ */
+export function fullIndex(
+  panels: readonly PanelId[],
+  frames: readonly HTMLElement[],
+  shownIndex: number,
+): number {
+  const ids = frames.map((f) => f.dataset.panelFrame as PanelId);
+  if (shownIndex < ids.length) return Math.max(0, panels.indexOf(ids[shownIndex]));
+  const lastShown = ids.length > 0 ? panels.indexOf(ids[ids.length - 1]) : -1;
+  return lastShown + 1;
 }
 
 function startPanelDrag(e: ReactPointerEvent, panel: PanelId, frame: HTMLElement | null): void {

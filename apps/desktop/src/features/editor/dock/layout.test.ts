@@ -1,4 +1,5 @@
 import { beforeEach, describe, expect, it } from 'vitest';
+import { fullIndex } from './DockViews';
 import {
   LAYOUT_KEY,
   defaultLayout,
@@ -107,5 +108,23 @@ describe('useLayout', () => {
     s().setDockWidth('left', 1000);
     s().reset();
     expect(s().layout).toEqual(defaultLayout());
+  });
+});
+
+describe('drop index among shown panels', () => {
+  const frames = (ids: string[]) =>
+    ids.map((id) => {
+      const el = document.createElement('section');
+      el.dataset.panelFrame = id;
+      return el;
+    });
+  it.each([
+    [0, 0],
+    [1, 2],
+    [2, 3],
+  ])('shown index %s of properties, (hidden layers), symbols is %s in the whole list', (shown, full) => {
+    expect(fullIndex(['properties', 'layers', 'symbols'], frames(['properties', 'symbols']), shown)).toBe(
+      full,
+    );
   });
 });
