@@ -53,15 +53,6 @@ std::vector<std::string> path_component_texts(std::string_view path) {
     return out;
 }
 
-Result<Project, std::string> project_from_json(const json::Value& value) {
-    json::Value copy = value;
-    auto r = doc::read_json_value<Project>(copy);
-    if (r) return std::move(r).value();
-    const doc::ReadError& e = r.error();
-    if (value.position() == json::Position{} || e.position == json::Position{}) return Err{e.message};
-    return Err{json::at_position(e.message, e.position)};
-}
-
 Result<Project, PlanFileError> read_project(const std::filesystem::path& path) {
     auto text = read_file_limited(path, kProjectFileLimit);
     if (!text) {

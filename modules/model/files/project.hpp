@@ -55,10 +55,6 @@ std::vector<std::string> path_component_texts(std::string_view path);
 // Whether a path has a form of another platform, which is kept as written.
 bool is_foreign_path(std::string_view path);
 
-// Reads a Project from a JSON value by the record rules (object or array form). The message of a
-// failure ends with the position only when the value carries one.
-Result<Project, std::string> project_from_json(const json::Value& value);
-
 // Writes the project's JSON form with "schemaVersion" set to `schema_version`.
 template <class Writer>
 bool write_project_json(const Project& project, std::uint32_t schema_version, Writer& w);

@@ -23,13 +23,6 @@ namespace sk::cmd {
 
 namespace {
 
-const std::function<Result<doc::TavoSession, std::string>(json::Value)> kSessionReader =
-    [](json::Value value) -> Result<doc::TavoSession, std::string> {
-    auto r = doc::read_argument<doc::TavoSession>(std::move(value));
-    if (!r) return Err{std::move(r).error().message};
-    return std::move(r).value();
-};
-
 template <class T>
 Outcome reply(const T& value) {
     auto json = doc::reply_json(value);
@@ -57,7 +50,7 @@ companion::UploadNotifier emit_tavo_upload(host::AppHandle& app) {
 void add_companion_commands(CommandTable& t) {
     t.add("tavo_start", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_TAVO(state);
-        SK_ARG(session, call.args.record<doc::TavoSession>("session", kSessionReader));
+        SK_ARG(session, call.args.record<doc::TavoSession>("session"));
         auto info = companion::tavo_start(state, std::move(session), emit_tavo_upload(call.app));
         if (!info) return command_error("tavo", std::move(info).error());
         return reply(*info);

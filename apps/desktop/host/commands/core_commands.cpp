@@ -12,6 +12,8 @@
 #include "commands/session_commands.hpp"
 #include "commands/symbol_library.hpp"
 #include "commands/template_commands.hpp"
+#include "model/document/document_schema.hpp"
+#include "model/files/project.hpp"
 
 namespace sk::cmd {
 
@@ -65,15 +67,6 @@ Outcome document_outcome(const doc::Document& document) {
     return JsonResult{std::move(json).value()};
 }
 
-const std::function<Result<doc::Document, std::string>(json::Value)> kDocumentReader = document_from_arg;
-const std::function<Result<files::Project, std::string>(json::Value)> kProjectReader = [](json::Value v) {
-    // An argument is no JSON text of the user's: its messages carry no position.
-    v.set_position({});
-    return files::project_from_json(v);
-};
-const std::function<Result<SymbolLibrary, std::string>(json::Value)> kLibraryReader =
-    symbol_library_from_value;
-
 void add_plan_commands(CommandTable& t) {
     t.add("open_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
@@ -92,7 +85,7 @@ void add_plan_commands(CommandTable& t) {
     t.add("save_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
-        SK_ARG(document, call.args.record("document", kDocumentReader));
+        SK_ARG(document, call.args.record<doc::Document>("document"));
         SK_ARG(force, call.args.optional_flag("force"));
         auto r = save_plan(svc, path, std::move(document), force.value_or(false));
         if (!r) return std::move(r).error();
@@ -110,7 +103,7 @@ void add_plan_commands(CommandTable& t) {
     t.add("save_project", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
-        SK_ARG(project, call.args.record("project", kProjectReader));
+        SK_ARG(project, call.args.record<files::Project>("project"));
         auto r = save_project(svc, path, project);
         if (!r) return std::move(r).error();
         return JsonResult{json_string(*r)};
@@ -122,7 +115,7 @@ void add_autosave_commands(CommandTable& t) {
         SK_SVC(svc);
         SK_ARG(key, call.args.text("key"));
         SK_ARG(original_path, call.args.optional_text("originalPath"));
-        SK_ARG(document, call.args.record("document", kDocumentReader));
+        SK_ARG(document, call.args.record<doc::Document>("document"));
         auto r = write_autosave(svc, key, original_path, document);
         if (!r) return std::move(r).error();
         return JsonResult{json_string(*r)};
@@ -158,7 +151,7 @@ void add_library_commands(CommandTable& t) {
     });
     t.add("save_symbol_library", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
-        SK_ARG(library, call.args.record("library", kLibraryReader));
+        SK_ARG(library, call.args.record<SymbolLibrary>("library"));
         auto r = save_symbol_library(svc, library);
         if (!r) return std::move(r).error();
         return JsonResult{"null"};

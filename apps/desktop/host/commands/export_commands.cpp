@@ -189,20 +189,6 @@ namespace {
     if (!var##_read) return Rejection{std::move(var##_read).error()}; \
     auto var = std::move(var##_read).value()
 
-template <class T>
-Result<T, std::string> read_record(json::Value v) {
-    auto r = doc::read_argument<T>(v);
-    if (!r) return Err{std::move(r).error().message};
-    return std::move(r).value();
-}
-
-const std::function<Result<std::vector<doc::PageSvg>, std::string>(json::Value)> kPagesReader =
-    read_record<std::vector<doc::PageSvg>>;
-const std::function<Result<doc::PageSvg, std::string>(json::Value)> kPageReader = read_record<doc::PageSvg>;
-const std::function<Result<std::vector<doc::PrimitiveLayer>, std::string>(json::Value)> kLayersReader =
-    read_record<std::vector<doc::PrimitiveLayer>>;
-const std::function<Result<doc::Table, std::string>(json::Value)> kTableReader = read_record<doc::Table>;
-
 Outcome text_outcome(Result<std::string, CommandError> r) {
     if (!r) return std::move(r).error();
     return JsonResult{json_string(*r)};
@@ -213,13 +199,13 @@ Outcome text_outcome(Result<std::string, CommandError> r) {
 void add_export_commands(CommandTable& t) {
     t.add("export_pdf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
-        SK_ARG(pages, call.args.record("pages", kPagesReader));
+        SK_ARG(pages, call.args.record<std::vector<doc::PageSvg>>("pages"));
         SK_ARG(title, call.args.text("title"));
         return text_outcome(export_pdf(path, pages, title));
     });
     t.add("export_png", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
-        SK_ARG(page, call.args.record("page", kPageReader));
+        SK_ARG(page, call.args.record<doc::PageSvg>("page"));
         SK_ARG(dpi, call.args.single_number("dpi"));
         return text_outcome(export_png(path, page, dpi));
     });
@@ -230,7 +216,7 @@ void add_export_commands(CommandTable& t) {
     });
     t.add("export_dxf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
-        SK_ARG(layers, call.args.record("layers", kLayersReader));
+        SK_ARG(layers, call.args.record<std::vector<doc::PrimitiveLayer>>("layers"));
         auto r = export_dxf(path, layers);
         if (!r) return std::move(r).error();
         auto json = doc::reply_json(*r);
@@ -239,11 +225,11 @@ void add_export_commands(CommandTable& t) {
     });
     t.add("export_table", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
-        SK_ARG(table, call.args.record("table", kTableReader));
+        SK_ARG(table, call.args.record<doc::Table>("table"));
         return text_outcome(export_table(path, table));
     });
     t.add("print_pages", Runs::EventLoop, [](CommandCall& call) -> Outcome {
-        SK_ARG(pages, call.args.record("pages", kPagesReader));
+        SK_ARG(pages, call.args.record<std::vector<doc::PageSvg>>("pages"));
         SK_ARG(title, call.args.text("title"));
         return text_outcome(print_pages(call.app, pages, title));
     });

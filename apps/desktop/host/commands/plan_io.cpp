@@ -34,10 +34,4 @@ Result<std::string, std::string> document_json(const doc::Document& document) {
     return out;
 }
 
-Result<doc::Document, std::string> document_from_arg(json::Value value) {
-    auto r = doc::document_from_json_value(std::move(value));
-    if (!r) return Err{std::move(r).error().message};
-    return std::move(r).value();
-}
-
 }  // namespace sk::cmd

@@ -18,7 +18,5 @@ files::PlanFileError unnamable(const std::filesystem::path& path);
 
 // The document as a compact command result.
 Result<std::string, std::string> document_json(const doc::Document& document);
-// Reads a document argument from its JSON value.
-Result<doc::Document, std::string> document_from_arg(json::Value value);
 
 }  // namespace sk::cmd

@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "base/atomic_file.hpp"
-#include "commands/json_text.hpp"
 #include "commands/text.hpp"
 #include "model/document/document_schema.hpp"
 #include "model/document/record_json.hpp"
@@ -91,14 +90,11 @@ Result<Settings, std::string> parse_settings(std::string_view bytes) {
                     s.last_draft.reset();
                     break;
                 }
-                if (auto view = to_document_view(v); !view) {
-                    r = Err{std::move(view).error()};
-                    break;
-                }
-                if (auto draft = doc::read_json_value<doc::NewPlanDraft>(v)) {
+                // Read in the file's own order, with its positions, like any JSON text of ours.
+                if (auto draft = doc::read_json_text_value<doc::NewPlanDraft>(v)) {
                     s.last_draft = std::move(draft).value();
                 } else {
-                    r = Err{read_error_text(draft.error(), true)};
+                    r = Err{std::move(draft).error().message};
                 }
                 break;
             case 1:

@@ -5,12 +5,9 @@
 #include <system_error>
 
 #include "base/atomic_file.hpp"
-#include "commands/json_text.hpp"
 #include "commands/keep_aside.hpp"
 #include "model/document/document_schema.hpp"
 #include "model/document/record_json.hpp"
-#include "model/json/describe.hpp"
-#include "model/json/parse.hpp"
 #include "model/json/writer.hpp"
 #include "platform/file_lock.hpp"
 #include "shell/diag.hpp"
@@ -19,53 +16,18 @@ namespace sk::cmd {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-Result<SymbolLibrary, std::string> read_library_value(json::Value value, bool from_text) {
-    if (!value.is_object()) {
-        std::string m = json::invalid_type(json::describe(value), "struct SymbolLibrary");
-        return Err{from_text ? json::at_position(m, value.position()) : m};
-    }
-    SymbolLibrary lib;
-    for (json::Member& m : value.as_object()) {
-        if (m.key == "symbols") {
-            auto r = doc::read_json_value<std::vector<doc::CustomSymbol>>(m.value);
-            if (!r) return Err{read_error_text(r.error(), from_text)};
-            lib.symbols = std::move(r).value();
-        } else if (m.key == "assets") {
-            auto r = doc::read_json_value<std::map<std::string, doc::Asset, std::less<>>>(m.value);
-            if (!r) return Err{read_error_text(r.error(), from_text)};
-            lib.assets = std::move(r).value();
-        }
-    }
-    return lib;
-}
-
-}  // namespace
-
-Result<SymbolLibrary, std::string> symbol_library_from_value(json::Value value) {
-    return read_library_value(std::move(value), false);
-}
-
 Result<SymbolLibrary, std::string> parse_symbol_library(std::string_view text) {
-    auto parsed = json::parse(text, {json::MemberOrder::Text});
-    if (!parsed) return Err{parsed.error().text()};
-    SK_TRY(to_document_view(*parsed));
-    return read_library_value(std::move(parsed).value(), true);
+    auto r = doc::read_json_text<SymbolLibrary>(text);
+    if (!r) return Err{std::move(r).error().message};
+    return std::move(r).value();
 }
 
 Result<std::string, std::string> symbol_library_json(const SymbolLibrary& library) {
     std::string out;
     json::StringSink sink(out);
     json::CompactJsonWriter w(sink);
-    w.begin_object();
-    w.key("symbols");
-    auto s = doc::write_json(w, library.symbols);
-    if (!s) return Err{doc::write_error_text(s.error())};
-    w.key("assets");
-    auto a = doc::write_json(w, library.assets);
-    if (!a) return Err{doc::write_error_text(a.error())};
-    w.end_object();
+    auto written = doc::write_json(w, library);
+    if (!written) return Err{doc::write_error_text(written.error())};
     auto done = w.finish();
     if (!done) return Err{done.error().sink.message};
     return out;

@@ -29,17 +29,6 @@ namespace sk::cmd {
 namespace {
 
 template <class T>
-Result<T, std::string> read_arg(json::Value value) {
-    auto r = doc::read_argument<T>(std::move(value));
-    if (!r) return Err{std::move(r).error().message};
-    return std::move(r).value();
-}
-const std::function<Result<doc::Template, std::string>(json::Value)> kTemplateReader =
-    read_arg<doc::Template>;
-const std::function<Result<doc::NewPlanDraft, std::string>(json::Value)> kDraftReader =
-    read_arg<doc::NewPlanDraft>;
-
-template <class T>
 Outcome reply(const T& value) {
     auto json = doc::reply_json(value);
     if (!json) return Rejection{doc::write_error_text(json.error())};
@@ -114,7 +103,7 @@ void add_template_commands(CommandTable& t) {
     });
     t.add("save_template", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
-        SK_ARG(tpl_arg, call.args.record("template", kTemplateReader));
+        SK_ARG(tpl_arg, call.args.record<doc::Template>("template"));
         {
             std::unique_lock lock(svc.template_mutex);
             auto saved = tpl::save_user_template(svc.template_list, svc.templates_dir, std::move(tpl_arg));
@@ -145,7 +134,7 @@ void add_template_commands(CommandTable& t) {
     });
     t.add("create_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
-        SK_ARG(draft, call.args.record("draft", kDraftReader));
+        SK_ARG(draft, call.args.record<doc::NewPlanDraft>("draft"));
         return create_plan(svc, draft);
     });
     t.add("create_plan_with_last_settings", Runs::EventLoop, [](CommandCall& call) -> Outcome {

@@ -48,7 +48,8 @@ TEST(ArgumentKinds, IntegersAreWholeSigned64BitNumbersOnly) {
 }
 
 TEST(ArgumentKinds, OptionalKindsTakeAbsentAndNullAsNone) {
-    host::Call call = call_with(R"({"a":null,"n":150.5,"i":7,"s":"x","t":"x","f":true,"any":null})");
+    host::Call call =
+        call_with(R"({"a":null,"n":150.5,"i":7,"s":"x","t":"x","f":true,"any":null,"big":1e39})");
     Args args(call);
     EXPECT_EQ(*args.optional_text("missing"), std::nullopt);
     EXPECT_EQ(*args.optional_text("a"), std::nullopt);
@@ -67,6 +68,9 @@ TEST(ArgumentKinds, OptionalKindsTakeAbsentAndNullAsNone) {
               prefix("t") + "invalid type: string \"x\", expected a boolean");
     EXPECT_EQ(args.optional_number("t").error(), prefix("t") + "invalid type: string \"x\", expected f64");
     EXPECT_EQ(args.single_number("a").error(), prefix("a") + "invalid type: null, expected f32");
+    // Beyond the single-precision range a number would become infinite: refused instead.
+    EXPECT_EQ(args.single_number("big").error(),
+              prefix("big") + "invalid value: floating point `1e+39`, expected f32");
     EXPECT_EQ(args.optional_integer("n").error(),
               prefix("n") + "invalid type: floating point `150.5`, expected i64");
     EXPECT_EQ(args.any("gone").error(), prefix("gone") + "command walk_fetch missing required key gone");

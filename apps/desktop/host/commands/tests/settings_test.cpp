@@ -73,6 +73,9 @@ TEST(SettingsFile, DamagedTextsAreRefusedWhole) {
         {R"({"lastDraft": {"planType": "custom"}})", "missing field `sheet`"},
         {R"({"lastDraft": {"planType": "custom", "planType": "custom"}})", "duplicate field `planType`"},
         {R"({"lastDraft": {"planType": "garden"}})", "unknown variant `garden`"},
+        // The draft's members are met in the file's order, not sorted.
+        {R"({"lastDraft": {"units": 5, "planType": 7}})",
+         "integer `5`, expected struct Units at line 1 column 25"},
         {R"("settings")", "expected struct Settings"},
         {"{} x", "trailing characters"},
         {"", "EOF while parsing a value"},

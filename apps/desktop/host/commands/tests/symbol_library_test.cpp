@@ -31,6 +31,9 @@ TEST(SymbolLibrary, PartialFilesLoadWithEmptyMembers) {
     Program p(dir / "settings.json");
     write_text(dir / "symbols.json", " {} ");
     EXPECT_EQ(p.ok("load_symbol_library"), R"({"symbols":[],"assets":{}})");
+    // A record may also come as the array of its members.
+    write_text(dir / "symbols.json", "[]");
+    EXPECT_EQ(p.ok("load_symbol_library"), R"({"symbols":[],"assets":{}})");
     write_text(dir / "symbols.json", R"({"symbols":[{"id":"s","name":"n","children":[]}],"extra":1})");
     EXPECT_EQ(p.ok("load_symbol_library"),
               R"({"symbols":[{"id":"s","name":"n","children":[]}],"assets":{}})");
@@ -62,7 +65,7 @@ TEST(SymbolLibrary, DamagedFilesNameThemselvesAndAreKeptAside) {
         {"{\"assets\": {\"a\": {\"mime\": \"x\", \"mime\": \"y\"}}}",
          "duplicate field `mime` at line 1 column 32"},
         {"{\"symbols\": [{\"id\": \"s\"}]}", "missing field `name` at line 1 column 24"},
-        {"[]", "invalid type: sequence, expected struct SymbolLibrary at line 1 column 1"},
+        {"\n 5", "invalid type: integer `5`, expected struct SymbolLibrary at line 2 column 2"},
     };
     for (const Case& c : cases) {
         write_text(path, c.text);
