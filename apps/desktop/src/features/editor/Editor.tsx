@@ -26,7 +26,10 @@ import { LayersPanel } from './panels/LayersPanel';
 import { PropertiesPanel } from './panels/PropertiesPanel';
 import { SymbolPalette } from './panels/SymbolPalette';
 import { editFlows } from './workspace/editFlows';
-import { editorFlows, useTavoView, type IOContext } from './workspace/flows';
+import { useTavo } from '@/features/companion/useTavo';
+import { LegendEditorHost } from '@/features/legend/LegendEditor';
+import { EvaluationDialog } from './EvaluationDialog';
+import { editorFlows, type IOContext } from './workspace/flows';
 import { InputBar } from './workspace/InputBar';
 import { MainToolbar } from './workspace/MainToolbar';
 import { editorMenus, type MenuHandlers } from './workspace/menus';
@@ -88,12 +91,12 @@ export function Editor({ actions, io, projectName }: EditorProps) {
   const hasClipboard = useDocumentStore((s) => s.clipboard.length > 0);
   const hasViews = useDocumentStore((s) => s.viewHistory.length > 0);
   const showGuides = useDocumentStore((s) => s.showGuides);
-  const legendEditorOpen = useDocumentStore((s) => s.legendEditorOpen);
   const titleDialogOpen = useDocumentStore((s) => s.titleDialogOpen);
   const rulers = useRulers((s) => s.show);
   const theme = useThemePref();
   const layout = useLayout((s) => s.layout);
-  const tavo = useTavoView();
+  const tavoRunning = useTavo((s) => s.info !== null);
+  const showPins = useTavo((s) => s.showPins);
   const [promptEl, ask] = usePrompt();
   const [status, setStatus] = useState<CanvasStatus>(EMPTY_STATUS);
   const [ctxMenu, setCtxMenu] = useState<{ x: number; y: number } | null>(null);
@@ -187,10 +190,10 @@ export function Editor({ actions, io, projectName }: EditorProps) {
       theme,
       hasGuides: (page.guides ?? []).length > 0,
       hasLegend: page.titleBlock.legendRect !== null,
-      tavoRunning: tavo.running,
+      tavoRunning,
       findings: doc.findings?.length ?? 0,
       hasWalk: !!doc.walk,
-      pins: tavo.showPins,
+      pins: showPins,
       layout,
       hasTemplates: !!actions.templates,
       hasUpdates: !!actions.updates,
@@ -290,8 +293,15 @@ export function Editor({ actions, io, projectName }: EditorProps) {
       {pageDialog === 'copyTo' && <CopyToDialog io={io} onClose={() => setPageDialog(null)} />}
       {pageDialog === 'routeCard' && <RouteCardDialog io={io} onClose={() => setPageDialog(null)} />}
       <SymbolDialogs notify={io.notify} />
-      {evaluation && editorFlows.renderEvaluation?.(ioCtx, () => setEvaluation(false))}
-      {legendEditorOpen && editorFlows.renderLegendEditor?.(ioCtx)}
+      {evaluation && (
+        <EvaluationDialog
+          api={io.api}
+          dialogs={io.dialogs}
+          notify={io.notify}
+          onClose={() => setEvaluation(false)}
+        />
+      )}
+      <LegendEditorHost />
       {titleDialogOpen && editorFlows.renderTitleDialog?.(ioCtx, titleDialogOpen)}
       {promptEl}
     </div>

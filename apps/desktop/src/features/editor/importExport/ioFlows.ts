@@ -13,6 +13,7 @@ import type { PromptOptions } from '@/shared/ui/usePrompt';
 import { distance, formatGerman, scaling, transformEntity } from '@/lib/geometry';
 import { niceScale } from '@/lib/copyTo';
 import { pageToSvg } from '@/lib/render';
+import { scaleEntity } from '../canvas/hitTest';
 import { pagePrimitives } from '@/lib/primitives';
 import { drawingArea } from '@/lib/sheet';
 import { IMPORT_SYMBOL_PAGE_MM, PLAUSIBLE_MM, UNIT_MM, type ExportFormat } from './constants';
@@ -403,12 +404,11 @@ export async function calibrate(ctx: IOContext, a: Point, b: Point): Promise<voi
     ctx.notify('Nichts zum Einmessen: zuerst einen Hintergrund oder ein DXF-Objekt auswählen.', 'error');
     return;
   }
-  const m = scaling(factor, factor, a);
   store().apply((d, s) => {
     const p = d.pages[s.pageIndex];
     for (const layer of p.layers) {
       if (layer.locked) continue;
-      layer.entities = layer.entities.map((e) => (targets.has(e.id) ? transformEntity(e, m) : e));
+      layer.entities = layer.entities.map((e) => (targets.has(e.id) ? scaleEntity(e, a, factor) : e));
     }
   });
   ctx.notify(`Eingemessen: Faktor ${formatGerman(factor, 0, 4, false)} auf ${targets.size} Objekt(e).`);

@@ -5,7 +5,7 @@ import type { CustomSymbol, Entity } from '@/app/types';
 import { unionBounds } from '@/lib/geometry';
 import { EntityShape } from '@/lib/render';
 import { CATEGORY_LABELS, SymbolGlyph, searchSymbols, type SymbolCategory } from '@/lib/symbols';
-import { FURNITURE } from '../tools/readyMade';
+import { FURNITURE } from '@/lib/furniture';
 import { readFavorites, toggledFavorite, writeFavorites } from './favorites';
 import { useSymbolLibrary } from '@/features/symbols/symbolLibrary';
 
@@ -134,11 +134,11 @@ export const SymbolPalette = memo(function SymbolPalette({ onImport }: { onImpor
               key={f.id}
               type="button"
               className="ws-tile"
-              title={`${f.name} (${f.category}, ${f.width / 10} × ${f.depth / 10} cm)`}
+              title={`${f.name} (${f.category}, ${f.w / 10} × ${f.h / 10} cm)`}
               aria-pressed={tool === 'furniture' && options.furnitureId === f.id}
               onClick={() => st().setActiveFurniture(f.id)}
             >
-              <EntityThumb entities={f.parts(() => `${f.id}-thumb`)} />
+              <EntityThumb entities={f.build().map((m, i) => ({ ...m, id: `${f.id}-${i}` }) as Entity)} />
               <span className="ws-tile-name">{f.name}</span>
             </button>
           ))}

@@ -3,7 +3,7 @@ import { useDocumentStore } from '@/app/store/documentStore';
 import { NorthIcon } from '@/shared/ui/icons';
 import { OptionField } from '../canvas/OptionField';
 import { TOOL_HINTS } from './builders';
-import { FURNITURE_BY_ID } from './readyMade';
+import { FURNITURE_BY_ID } from '@/lib/furniture';
 import { optionFields } from './optionFields';
 import { TOOL_GROUPS, toolLabel } from './toolDefs';
 

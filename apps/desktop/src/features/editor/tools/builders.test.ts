@@ -193,9 +193,9 @@ describe('click tools, openings and scale bars', () => {
     expect(buildClickEntity('customSymbol', P(0, 0), 'f', DEFAULT_TOOL_OPTIONS, 100)).toBeNull();
   });
 
-  it('furniture takes the builder id, its parts numbered ids', () => {
+  it('furniture takes the builder id; the number drawn for the outer group goes unused', () => {
     const e = buildClickEntity('furniture', P(0, 0), 'f', DEFAULT_TOOL_OPTIONS, 100);
-    expect(e?.type === 'group' && [e.id, e.children[0].id]).toEqual(['f', 'f-1']);
+    expect(e?.type === 'group' && [e.id, e.children[0].id]).toEqual(['f', 'f-2']);
   });
 
   it('an opening away from any wall lies free', () => {

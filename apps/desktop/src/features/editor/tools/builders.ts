@@ -12,7 +12,7 @@ import {
   revisionCloud,
   seatingInCircle,
   seatingInRect,
-} from './readyMade';
+} from '@/lib/furniture';
 
 export const WALL_THICKNESS_WORLD_MM = 240;
 export const STEP_DEPTH_MM = 280;
@@ -193,6 +193,11 @@ export const TOOL_HINTS: Readonly<Partial<Record<Tool, string>>> = {
 export function partIds(id: string): () => string {
   let n = 0;
   return () => `${id}-${++n}`;
+}
+
+/** The group builders draw their own id first; the built group takes the builder's id instead. */
+function asOwn(e: Entity | null, id: string): Entity | null {
+  return e ? { ...e, id } : null;
 }
 
 const dist = (a: Point, b: Point) => Math.hypot(b.x - a.x, b.y - a.y);
@@ -376,14 +381,17 @@ export function buildEntity(
       };
     }
     case 'seatingRect':
-      return p0 && p1 ? seatingInRect(p0, p1, options.seatWidth, options.rowDistance, partIds(id), id) : null;
-    case 'seatingCircle':
-      return p0 && p1 ? seatingInCircle(p0, p1, options.seatWidth, partIds(id), id) : null;
+    case 'seatingCircle': {
+      if (!p0 || !p1) return null;
+      const opts = { seatWidth: options.seatWidth, rowDistance: options.rowDistance };
+      const build = tool === 'seatingRect' ? seatingInRect : seatingInCircle;
+      return asOwn(build(p0, p1, opts, partIds(id)), id);
+    }
     case 'revisionCloud':
       return p0 && p1 ? revisionCloud(p0, p1, options.cloudArc * ratio, id) : null;
     case 'callout':
       return p0 && p1
-        ? callout(p0, p1, options.calloutText || 'Hinweis', TEXT_SIZE_PAGE_MM * ratio, partIds(id), id)
+        ? asOwn(callout(p0, p1, options.calloutText || 'Hinweis', TEXT_SIZE_PAGE_MM * ratio, partIds(id)), id)
         : null;
     default:
       return null;
@@ -401,13 +409,13 @@ export function buildClickEntity(
   switch (tool) {
     case 'furniture': {
       const def = FURNITURE_BY_ID.get(options.furnitureId);
-      return def ? furnitureGroup(def, p, options.furnitureRotation, partIds(id), id) : null;
+      return def ? asOwn(furnitureGroup(def, p, options.furnitureRotation, partIds(id)), id) : null;
     }
     case 'customSymbol': {
       const sym = options.customSymbolId
         ? customSymbols.find((s) => s.id === options.customSymbolId)
         : undefined;
-      return sym ? customSymbolGroup(sym, p, options.furnitureRotation, partIds(id), id) : null;
+      return sym ? asOwn(customSymbolGroup(sym, p, options.furnitureRotation, partIds(id)), id) : null;
     }
     case 'numbering':
       return {

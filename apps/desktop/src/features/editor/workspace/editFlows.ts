@@ -9,7 +9,8 @@ import type { EditContext } from '../editCommands';
 import { useLayout } from '../dock/layout';
 import { useRulers } from '../canvas/rulersStore';
 import { findDuplicates, editSheetTab, insertFireOrder } from '../planCommands';
-import { useTavoView, type EditorFlows, type IOContext } from './flows';
+import { useTavo } from '@/features/companion/useTavo';
+import type { EditorFlows, IOContext } from './flows';
 import type { MenuHandlers } from './menus';
 
 export interface FlowDeps {
@@ -80,10 +81,10 @@ export function editFlows({
     scale: () => void edit.scaleSelection(editCtx),
     evaluation: () => setEvaluation(true),
     checkRoutes: () => void edit.checkRoutes(editCtx),
-    tavo: (d) => useTavoView.getState().setDialog(d),
+    tavo: (d) => useTavo.getState().setDialog(d),
     fetchWalk: () => void flows.fetchWalk(io.api, io.notify),
     findingsReport: () => void flows.exportFindingsReport(io.api, io.dialogs, io.notify),
-    togglePins: () => useTavoView.getState().togglePins(),
+    togglePins: () => useTavo.getState().togglePins(),
     align: (k) => st().align(k),
     distribute: (a) => st().distribute(a),
     stack: (k) => st().stack(k),

@@ -3,9 +3,8 @@
 // that this build does not carry yet says so instead of failing silently.
 
 import type { ReactNode } from 'react';
-import { create } from 'zustand';
+import { fetchWalk as fetchWalkFlow } from '@/features/companion/flows';
 import type { Commands } from '@/app/commands';
-import { fetchWalk } from '@/features/companion/flows';
 import type { Dialogs } from '@/app/dialogs';
 import type { Point } from '@/app/types';
 import type { PromptOptions } from '@/shared/ui/usePrompt';
@@ -34,8 +33,6 @@ export interface EditorFlows {
   fetchWalk(api: Commands, notify: IOContext['notify']): Promise<void> | void;
   exportFindingsReport(api: Commands, dialogs: Dialogs, notify: IOContext['notify']): Promise<void> | void;
   /** Dialogs of other parts of the program, mounted by the editor while their flag is set. */
-  renderEvaluation?: (io: IOContext, onClose: () => void) => ReactNode;
-  renderLegendEditor?: (io: IOContext) => ReactNode;
   renderTitleDialog?: (io: IOContext, tab: 'fill' | 'design') => ReactNode;
 }
 
@@ -61,24 +58,7 @@ export const editorFlows: EditorFlows = {
   chooseDwgConverter: (io) => missing('DWG-Konverter einrichten')(io),
   calibrate: missing('Einmessen'),
   fetchWalk: async (api, notify) => {
-    await fetchWalk(api, notify);
+    await fetchWalkFlow(api, notify);
   },
   exportFindingsReport: (api, _d, notify) => missing('Mängelbericht als PDF')(api, notify),
 };
-
-/** The companion's state as the editor reads it: which dialog is open, whether the server runs. */
-export interface TavoView {
-  dialog: 'none' | 'connect' | 'findings';
-  running: boolean;
-  showPins: boolean;
-  setDialog(d: TavoView['dialog']): void;
-  togglePins(): void;
-}
-
-export const useTavoView = create<TavoView>()((set, get) => ({
-  dialog: 'none',
-  running: false,
-  showPins: true,
-  setDialog: (dialog) => set({ dialog }),
-  togglePins: () => set({ showPins: !get().showPins }),
-}));
