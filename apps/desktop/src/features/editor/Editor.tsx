@@ -26,7 +26,10 @@ import { LayersPanel } from './panels/LayersPanel';
 import { PropertiesPanel } from './panels/PropertiesPanel';
 import { SymbolPalette } from './panels/SymbolPalette';
 import { editFlows } from './workspace/editFlows';
+import { TavoDialog } from '@/features/companion/TavoDialog';
+import { TavoHost } from '@/features/companion/TavoHost';
 import { useTavo } from '@/features/companion/useTavo';
+import { FindingsDialog } from '@/features/tavo/FindingsDialog';
 import { LegendEditorHost } from '@/features/legend/LegendEditor';
 import { EvaluationDialog } from './EvaluationDialog';
 import { editorFlows, type IOContext } from './workspace/flows';
@@ -97,6 +100,8 @@ export function Editor({ actions, io, projectName }: EditorProps) {
   const layout = useLayout((s) => s.layout);
   const tavoRunning = useTavo((s) => s.info !== null);
   const showPins = useTavo((s) => s.showPins);
+  const tavoDialog = useTavo((s) => s.dialog);
+  const closeTavoDialog = useCallback(() => useTavo.getState().setDialog(null), []);
   const [promptEl, ask] = usePrompt();
   const [status, setStatus] = useState<CanvasStatus>(EMPTY_STATUS);
   const [ctxMenu, setCtxMenu] = useState<{ x: number; y: number } | null>(null);
@@ -302,6 +307,13 @@ export function Editor({ actions, io, projectName }: EditorProps) {
         />
       )}
       <LegendEditorHost />
+      <TavoHost commands={io.api} notify={io.notify} />
+      {tavoDialog === 'connect' && (
+        <TavoDialog commands={io.api} notify={io.notify} onClose={closeTavoDialog} />
+      )}
+      {tavoDialog === 'findings' && (
+        <FindingsDialog commands={io.api} dialogs={io.dialogs} notify={io.notify} onClose={closeTavoDialog} />
+      )}
       {titleDialogOpen && editorFlows.renderTitleDialog?.(ioCtx, titleDialogOpen)}
       {promptEl}
     </div>

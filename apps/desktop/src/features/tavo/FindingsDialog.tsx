@@ -114,8 +114,9 @@ export function FindingsDialog({ commands, dialogs, notify, onClose }: FindingsD
       if (photo) setPhoto(null);
       else onClose();
     };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
+    // Heard before the canvas, which would otherwise also drop its tool or selection.
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
   }, [photo, onClose]);
   return (
     <div className="modal-layer" role="dialog" aria-modal="true" aria-labelledby={titleId}>

@@ -17,6 +17,7 @@ import {
   type AssetMap,
 } from '@/lib/render';
 import { fitView, sheetSize } from '@/lib/sheet';
+import { FindingPins, pinRadius } from '@/features/tavo/FindingPins';
 import { isTyping } from '../workspace/shortcuts';
 import { CanvasInput, bandRect, isDrawingTool, type CanvasCallbacks } from './input';
 import { Rulers } from './Rulers';
@@ -363,6 +364,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
             </g>
           )}
         </WorldGroup>
+        <FindingPins pageId={page.id} r={pinRadius(view.w)} />
       </svg>
       {rulers && (
         <Rulers

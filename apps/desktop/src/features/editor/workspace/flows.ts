@@ -4,6 +4,7 @@
 
 import type { ReactNode } from 'react';
 import { fetchWalk as fetchWalkFlow } from '@/features/companion/flows';
+import { exportFindingsReport } from '@/features/tavo/report';
 import type { Commands } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
 import type { Point } from '@/app/types';
@@ -60,5 +61,5 @@ export const editorFlows: EditorFlows = {
   fetchWalk: async (api, notify) => {
     await fetchWalkFlow(api, notify);
   },
-  exportFindingsReport: (api, _d, notify) => missing('Mängelbericht als PDF')(api, notify),
+  exportFindingsReport,
 };
