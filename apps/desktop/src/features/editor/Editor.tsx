@@ -22,6 +22,7 @@ import { CopyToDialog, RouteCardDialog } from './CopyToDialogs';
 import { DockColumn, DragGhost, FloatingLayer, type PanelDefs } from './dock/DockViews';
 import { useLayout } from './dock/layout';
 import { FindReplace } from './FindReplace';
+import { PagePickerHost } from './importExport';
 import { LayersPanel } from './panels/LayersPanel';
 import { PropertiesPanel } from './panels/PropertiesPanel';
 import { SymbolPalette } from './panels/SymbolPalette';
@@ -267,6 +268,7 @@ export function Editor({ actions, io, projectName }: EditorProps) {
       </div>
       <StatusLine status={status} page={page} count={count} />
       <DragGhost />
+      <PagePickerHost />
       {ctxMenu && (
         <ContextMenu
           x={ctxMenu.x}

@@ -1,6 +1,7 @@
 // Binds every menu entry of the editor window to its call: the file actions, the editor state, the
 // editing commands and the flows of import, export and the companion.
 
+import { errorMessage } from '@/app/commands';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { setThemePref } from '@/app/theme';
 import * as edit from '../editCommands';
@@ -98,14 +99,10 @@ export function editFlows({
     importDwg: () => void flows.importDwg(io),
     importSvgSymbols: () => void flows.importSvgSymbols(io),
     chooseDwgConverter: () => {
+      // The flow lets a refused program out: its message is the whole error text.
       void Promise.resolve()
         .then(() => flows.chooseDwgConverter(io))
-        .then(
-          (err) => {
-            if (typeof err === 'string' && err) io.notify(err, 'error');
-          },
-          (e: unknown) => io.notify(e instanceof Error ? e.message : String(e), 'error'),
-        );
+        .catch((e: unknown) => io.notify(errorMessage(e), 'error'));
     },
     exportAs: (k) => void flows.exportAs(io, k),
     togglePanel: (id) => L().togglePanel(id),
