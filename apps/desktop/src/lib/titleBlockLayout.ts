@@ -108,12 +108,88 @@ export function placeTitleBlock(t: Pick<Template, 'titleBlock' | 'legend'>, area
   };
 }
 
+const r1 = (v: number) => Math.round(v * 10) / 10;
+
+/**
+ * The design read back from a placed block. It starts from the sizes on the page, which may be narrower
+ * or shorter than the template's, so applying it unchanged gives the same block.
+ */
+export function designOf(tb: TitleBlock): TitleBlockDesign {
+  const innerW = tb.rect.w - tb.logoRect.w;
+  const widths = tb.fields.map((f) => f.rect.w).filter((w) => w > 0);
+  const colW = widths.length > 0 ? Math.min(...widths) : innerW;
+  const columns = Math.min(6, Math.max(1, Math.round(innerW / Math.max(colW, 0.000001))));
+  const first = tb.fields[0];
+  return {
+    layout: {
+      width: r1(tb.rect.w),
+      titleHeight: r1(tb.title.rect.h),
+      rowHeight: r1(first ? first.rect.h : 8),
+      logoWidth: r1(tb.logoRect.w),
+      columns,
+      fontSize: first ? first.fontSize : 2.5,
+      titleFontSize: tb.title.fontSize,
+      fields: tb.fields.map((f) => {
+        const spec: FieldSpec = { key: f.key, label: f.label };
+        if (columns > 1 && f.rect.w > 1.5 * colW) spec.wide = true;
+        return spec;
+      }),
+    },
+    logo: tb.logo,
+    legend: tb.legendRect ? { width: r1(tb.legendRect.w), height: r1(tb.legendRect.h) } : null,
+  };
+}
+
+/**
+ * Fields added in a form carry a placeholder key until they are applied; then they take the key of the
+ * label they have by then, so the key says what the field holds.
+ */
+export function withKeys(fields: readonly FieldSpec[]): FieldSpec[] {
+  const given: string[] = [];
+  return fields.map((f) => {
+    if (f.key !== '' && !f.key.startsWith('neues-feld')) return f;
+    const others = fields.filter((g) => g.key !== f.key).map((g) => g.key);
+    const key = fieldKey(f.label, [...others, ...given]);
+    given.push(key);
+    return { ...f, key };
+  });
+}
+
+/** The template a design of this page amounts to. */
+export function designTemplate(
+  page: Page,
+  design: TitleBlockDesign,
+  name = '',
+  id: string = page.titleBlock.templateId,
+): Template {
+  return {
+    id,
+    planType: page.planType,
+    name,
+    defaultTitle: page.titleBlock.title.value,
+    titleBlock: { ...design.layout, fields: withKeys(design.layout.fields) },
+    legend: design.legend,
+  };
+}
+
+/** What stands in the way of applying or saving a design. */
+export function designProblems(design: TitleBlockDesign): string[] {
+  const l = design.layout;
+  const out: string[] = [];
+  if (l.fields.length === 0) out.push('Mindestens ein Feld wird gebraucht.');
+  if (l.fields.some((f) => blank(f.label))) out.push('Jedes Feld braucht eine Beschriftung.');
+  if (!(l.columns >= 1 && l.columns <= 6)) out.push('Spalten: 1 bis 6.');
+  if (!(l.rowHeight >= 3 && l.titleHeight >= 3)) out.push('Zeilen- und Titelhöhe mindestens 3 mm.');
+  if (!(l.fontSize > 0 && l.titleFontSize > 0)) out.push('Schriftgrößen müssen größer als 0 sein.');
+  if (!(l.logoWidth >= 0) || !(l.width > l.logoWidth))
+    out.push('Das Schriftfeld muss breiter als das Logo sein.');
+  return out;
+}
+
 /** The page's title block laid out anew from the design, keeping values by key; null when it does not fit. */
 export function rebuildTitleBlock(page: Page, design: TitleBlockDesign): TitleBlock | null {
-  const placed = placeTitleBlock(
-    { titleBlock: design.layout, legend: design.legend },
-    drawingArea(page.setup),
-  );
+  const t = designTemplate(page, design);
+  const placed = placeTitleBlock(t, drawingArea(page.setup));
   if (!placed) return null;
   const old = page.titleBlock;
   const valueOf = (key: string) => old.fields.find((f) => f.key === key)?.value ?? '';

@@ -6,7 +6,7 @@ import { useEffect, useState } from 'react';
 import { errorMessage, type Commands } from '@/app/commands';
 import { PLAN_TYPE_LABELS } from '@/app/labels';
 import type { PlanType, Template, TemplateSummary } from '@/app/types';
-import { fieldKey, newTemplateId, templateProblems } from '@/lib/titleBlockLayout';
+import { newTemplateId, templateProblems, withKeys } from '@/lib/titleBlockLayout';
 import { Button } from '@/shared/ui/Button';
 import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { FieldList, LegendControls, NumberGrid } from './LayoutControls';
@@ -49,18 +49,6 @@ const LEAVE_QUESTION = 'Ungespeicherte Änderungen an der Vorlage verwerfen?';
 
 function firstChoice(list: readonly TemplateSummary[]): string | null {
   return (list.find((t) => !t.builtin) ?? list[0])?.id ?? null;
-}
-
-/** Placeholder keys of fields added in the form take the key of their final label. */
-export function finalKeys(fields: Template['titleBlock']['fields']): Template['titleBlock']['fields'] {
-  const given: string[] = [];
-  return fields.map((f) => {
-    if (!f.key.startsWith('neues-feld')) return f;
-    const others = fields.filter((g) => g.key !== f.key).map((g) => g.key);
-    const key = fieldKey(f.label, [...others, ...given]);
-    given.push(key);
-    return { ...f, key };
-  });
 }
 
 const planTypeTitle = (t: PlanType) => PLAN_TYPE_LABELS[t]?.title ?? t;
@@ -135,7 +123,8 @@ export function TemplateEditor({
 
   const save = async () => {
     if (!draft || readOnly || !dirty || saving) return;
-    const fields = finalKeys(draft.titleBlock.fields);
+    // Fields added in the form take the key of the label they have now.
+    const fields = withKeys(draft.titleBlock.fields);
     const id = isNew
       ? newTemplateId(
           draft.name,
