@@ -14,6 +14,7 @@ import { Menu } from '@/shared/ui/Menu';
 import { usePrompt } from '@/shared/ui/usePrompt';
 import { useThemePref } from '@/shared/ui/useThemePref';
 import { SymbolDialogs } from '@/features/symbols/SymbolDialog';
+import { TitleBlockDialog } from '@/features/templates/TitleBlockDialog';
 import { useSymbolLibrary } from '@/features/symbols/symbolLibrary';
 import { PlanCanvas } from './canvas/PlanCanvas';
 import { useRulers } from './canvas/rulersStore';
@@ -316,7 +317,13 @@ export function Editor({ actions, io, projectName }: EditorProps) {
       {tavoDialog === 'findings' && (
         <FindingsDialog commands={io.api} dialogs={io.dialogs} notify={io.notify} onClose={closeTavoDialog} />
       )}
-      {titleDialogOpen && editorFlows.renderTitleDialog?.(ioCtx, titleDialogOpen)}
+      {titleDialogOpen && (
+        <TitleBlockDialog
+          initialTab={titleDialogOpen}
+          api={io.api}
+          onClose={() => useDocumentStore.getState().setTitleDialogOpen(false)}
+        />
+      )}
       {promptEl}
     </div>
   );

@@ -1,7 +1,6 @@
 // The flows of import, export, printing, calibration and the companion that the editor's menus start.
 // Each is reached through this one table, so the editor does not depend on where a flow lives.
 
-import type { ReactNode } from 'react';
 import { fetchWalk as fetchWalkFlow } from '@/features/companion/flows';
 import { exportFindingsReport } from '@/features/tavo/report';
 import type { Commands } from '@/app/commands';
@@ -25,8 +24,6 @@ export interface EditorFlows {
   calibrate(io: IOContext, a: Point, b: Point): Promise<void> | void;
   fetchWalk(api: Commands, notify: IOContext['notify']): Promise<void> | void;
   exportFindingsReport(api: Commands, dialogs: Dialogs, notify: IOContext['notify']): Promise<void> | void;
-  /** Dialogs of other parts of the program, mounted by the editor while their flag is set. */
-  renderTitleDialog?: (io: IOContext, tab: 'fill' | 'design') => ReactNode;
 }
 
 export const editorFlows: EditorFlows = {
