@@ -474,3 +474,39 @@ describe('projects', () => {
     screen.getByTitle('/bau/EG.skplan');
   });
 });
+
+describe('templates', () => {
+  it('a design saved as a template in the editor is offered at once by the template editor', async () => {
+    const own = {
+      id: 'user-buero',
+      planType: 'escape-rescue',
+      name: 'Büro',
+      defaultTitle: '',
+      hasLegend: false,
+      fields: [{ key: 'object', label: 'Objekt' }],
+      builtin: false,
+    };
+    api.saveTemplate.mockResolvedValue([own]);
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    click('Plan');
+    fireEvent.click(screen.getByRole('menuitem', { name: /^Schriftfeld gestalten …/ }));
+    const dialog = await screen.findByRole('dialog', { name: 'Schriftfeld' });
+    const field = (label: string, value: string) =>
+      fireEvent.change(within(dialog).getAllByLabelText(label)[0], { target: { value } });
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Feld' }));
+    field('Breite (mm)', '180');
+    field('Logobreite (mm)', '40');
+    field('Als eigene Vorlage speichern (für neue Pläne)', 'Büro');
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Speichern' }));
+    await within(dialog).findByText(/^Vorlage „Büro“ gespeichert/);
+    expect(api.saveTemplate).toHaveBeenCalledWith(
+      expect.objectContaining({ id: 'user-buero', name: 'Büro' }),
+    );
+    fireEvent.click(within(dialog).getByRole('button', { name: 'Schließen' }));
+    click('Datei');
+    fireEvent.click(screen.getByRole('menuitem', { name: /^Schriftfeld-Vorlagen …/ }));
+    const nav = await screen.findByRole('navigation', { name: 'Vorlagenliste' });
+    within(nav).getByRole('button', { name: /^Büro/ });
+  });
+});

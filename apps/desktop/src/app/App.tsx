@@ -93,6 +93,16 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
   const wizardForProject = useRef(false);
   const started = useRef(false);
   const [autosaver] = useState<Autosaver>(() => createAutosaver(api, (m) => setError(m)));
+  // A template saved from the editor's title-block dialog is offered at once by the wizard and the
+  // template editor.
+  const [editorApi] = useState<Commands>(() => ({
+    ...api,
+    saveTemplate: async (t) => {
+      const list = await api.saveTemplate(t);
+      setTemplates(list ?? []);
+      return list;
+    },
+  }));
 
   const setView = (v: View) => {
     viewRef.current = v;
@@ -517,7 +527,11 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
         />
       )}
       {view.kind === 'editor' && (
-        <Editor actions={actions} io={{ api, dialogs, notify }} projectName={project?.data.name ?? null} />
+        <Editor
+          actions={actions}
+          io={{ api: editorApi, dialogs, notify }}
+          projectName={project?.data.name ?? null}
+        />
       )}
       {view.kind === 'project' && project && (
         <ProjectView
