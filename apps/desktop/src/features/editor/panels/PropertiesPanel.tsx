@@ -877,9 +877,9 @@ export const PropertiesPanel = memo(function PropertiesPanel() {
           Ebene „{layer.name}“{layer.locked ? ' (gesperrt)' : ''}
         </p>
       )}
-      <KindFields key={e.id} e={e} page={page} />
+      <KindFields key={`kind-${e.id}`} e={e} page={page} />
       {MATERIAL_KINDS.includes(e.type) && (
-        <MaterialField key={selKey} value={'material' in e ? (e.material ?? '') : ''} />
+        <MaterialField key={`material-${selKey}`} value={'material' in e ? (e.material ?? '') : ''} />
       )}
       {e.type === 'area' && (
         <label className="ws-row">
