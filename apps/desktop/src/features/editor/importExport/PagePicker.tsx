@@ -86,18 +86,20 @@ function PagePickerDialog({ request }: { request: PagePickRequest }) {
         className="modal-panel"
         style={{ width: 420 }}
       >
-        <div className="modal-title" style={{ display: 'flex', justifyContent: 'space-between' }}>
-          <h2 id={titleId}>{request.title}</h2>
-          <Button
-            variant="ghost"
-            aria-label="Schließen"
-            title="Schließen"
-            onClick={() => answerPagePick(null)}
-          >
-            ×
-          </Button>
-        </div>
         <div className="modal-body">
+          <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center' }}>
+            <h2 id={titleId} className="modal-title">
+              {request.title}
+            </h2>
+            <Button
+              variant="ghost"
+              aria-label="Schließen"
+              title="Schließen"
+              onClick={() => answerPagePick(null)}
+            >
+              ×
+            </Button>
+          </div>
           <div style={{ display: 'flex', gap: 8, marginBottom: 8 }}>
             <Button onClick={() => choose(all)}>Alle</Button>
             <Button onClick={() => choose([request.current])}>Nur aktuelle Seite</Button>
