@@ -84,7 +84,7 @@ std::optional<doc::NewPlanDraft> last_draft(ServiceState& svc) {
 CommandError create_plan_error(const tpl::CreatePlanError& error) {
     if (error.kind == tpl::CreatePlanError::Kind::Template) return template_command_error(error.error);
     CommandError e = command_error("invalid", error.text());
-    for (const doc::DraftIssue& i : error.issues) e.issues.push_back({i.field, i.message});
+    e.issues = error.issues;
     return e;
 }
 

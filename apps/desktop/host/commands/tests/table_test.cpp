@@ -83,12 +83,13 @@ TEST(CommandTable, WithoutRegisteredStateTheCallIsRejectedByName) {
 TEST(CommandErrors, IssuesAreWrittenOnlyWhenThereAreAny) {
     EXPECT_EQ(serialize_command_error(command_error("io", "Keine gültige Skarvell-Datei: x")),
               R"({"code":"io","message":"Keine gültige Skarvell-Datei: x"})");
-    CommandError invalid{
-        "invalid", "Eingaben ungültig", {{"scale.ratio", "Maßstab"}, {"sheet.margins", "R"}}};
+    // The members go out sorted by key: issues stand between code and message.
+    CommandError invalid = command_error("invalid", "Eingaben ungültig");
+    invalid.issues = {{"scale.ratio", "Maßstab"}, {"sheet.margins", "R"}};
     EXPECT_EQ(
         serialize_command_error(invalid),
-        R"({"code":"invalid","message":"Eingaben ungültig","issues":[{"field":"scale.ratio","message":"Maßstab"},)"
-        R"({"field":"sheet.margins","message":"R"}]})");
+        R"({"code":"invalid","issues":[{"field":"scale.ratio","message":"Maßstab"},)"
+        R"({"field":"sheet.margins","message":"R"}],"message":"Eingaben ungültig"})");
     EXPECT_EQ(io_command_error(IoError{13, false, "Zugriff verweigert (/x)"}).message,
               "Zugriff verweigert (/x) (os error 13)");
 }
