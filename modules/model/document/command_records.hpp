@@ -270,6 +270,27 @@ struct StartupAction {
     friend bool operator==(const StartupAction&, const StartupAction&) = default;
 };
 
+// ---- updates ----
+
+enum class UpdateSource : std::uint8_t { BuiltIn, Custom };
+
+// The update location in effect: the user's setting, else the built-in one, else none.
+struct UpdateConfig {
+    std::string current_version;
+    std::optional<std::string> url;      // written as null when there is none
+    std::optional<UpdateSource> source;  // null exactly when url is
+    friend bool operator==(const UpdateConfig&, const UpdateConfig&) = default;
+};
+
+// A newer version the update location offers.
+struct AvailableUpdate {
+    std::string version;
+    std::string current_version;
+    std::optional<std::string> notes;  // written as null when absent
+    std::optional<std::string> date;   // RFC 3339; written as null when absent
+    friend bool operator==(const AvailableUpdate&, const AvailableUpdate&) = default;
+};
+
 // The reply of a failed command (its issues are the draft rules' findings, DraftIssue). Its members go out
 // sorted by key (code, issues, message), and issues only when there are any.
 struct CommandError {
@@ -314,4 +335,7 @@ SK_SCHEMA_RECORD(sk::doc::startup::New)
 SK_SCHEMA_RECORD(sk::doc::startup::Open)
 SK_SCHEMA_RECORD(sk::doc::startup::LastSession)
 SK_SCHEMA_UNION(sk::doc::StartupAction)
+SK_SCHEMA_ENUM(sk::doc::UpdateSource)
+SK_SCHEMA_RECORD(sk::doc::UpdateConfig)
+SK_SCHEMA_RECORD(sk::doc::AvailableUpdate)
 SK_SCHEMA_RECORD(sk::doc::CommandError)

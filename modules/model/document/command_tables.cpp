@@ -16,6 +16,7 @@ namespace p = sk::doc::primitive;
 namespace s = sk::doc::startup;
 
 constexpr std::string_view kDwgConverterKinds[] = {"libreDwg", "oda"};
+constexpr std::string_view kUpdateSources[] = {"builtIn", "custom"};
 
 constexpr Field kPolyline[] = {field<&p::Polyline::points>("points"), field<&p::Polyline::closed>("closed"),
                                field<&p::Polyline::width>("width", Def)};
@@ -106,6 +107,12 @@ constexpr Field kAutosaveInfo[] = {
     field<&AutosaveInfo::key>("key"), field<&AutosaveInfo::original_path>("originalPath", Opt),
     field<&AutosaveInfo::title>("title"), field<&AutosaveInfo::saved_at>("savedAt")};
 constexpr Field kStartupOpen[] = {field<&s::Open::path>("path")};
+constexpr Field kUpdateConfig[] = {field<&UpdateConfig::current_version>("currentVersion"),
+                                   field<&UpdateConfig::url>("url", Opt),
+                                   field<&UpdateConfig::source>("source", Opt)};
+constexpr Field kAvailableUpdate[] = {
+    field<&AvailableUpdate::version>("version"), field<&AvailableUpdate::current_version>("currentVersion"),
+    field<&AvailableUpdate::notes>("notes", Opt), field<&AvailableUpdate::date>("date", Opt)};
 constexpr Field kCommandError[] = {field<&CommandError::code>("code"),
                                    field<&CommandError::issues>("issues", Def, Omit),
                                    field<&CommandError::message>("message")};
@@ -124,6 +131,8 @@ constexpr Field kCommandError[] = {field<&CommandError::code>("code"),
 
 template <>
 const EnumTable EnumNames<DwgConverterKind>::table{kDwgConverterKinds};
+template <>
+const EnumTable EnumNames<UpdateSource>::table{kUpdateSources};
 
 SK_VARIANT(p::Polyline, "Primitive::Polyline", kPolyline)
 SK_VARIANT(p::Text, "Primitive::Text", kPrimitiveText)
@@ -154,6 +163,8 @@ SK_UNIT_VARIANT(s::None, "StartupAction::None")
 SK_UNIT_VARIANT(s::New, "StartupAction::New")
 SK_VARIANT(s::Open, "StartupAction::Open", kStartupOpen)
 SK_UNIT_VARIANT(s::LastSession, "StartupAction::LastSession")
+SK_RECORD(UpdateConfig, "UpdateConfig", kUpdateConfig)
+SK_RECORD(AvailableUpdate, "AvailableUpdate", kAvailableUpdate)
 SK_RECORD(CommandError, "CommandError", kCommandError)
 
 namespace {

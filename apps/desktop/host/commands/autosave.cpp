@@ -10,7 +10,7 @@
 #include "base/atomic_file.hpp"
 #include "commands/plan_io.hpp"
 #include "commands/text.hpp"
-#include "model/json/parse.hpp"
+#include "model/document/record_json.hpp"
 #include "model/json/writer.hpp"
 #include "platform/file_lock.hpp"
 
@@ -25,23 +25,6 @@ constexpr const char* kHeldElsewhere = "Sicherungskopie wird von einem anderen S
 
 CommandError autosave_error(const std::string& detail) {
     return command_error("autosave", "Sicherungskopie: " + detail);
-}
-
-template <class W>
-void write_info(W& w, const AutosaveInfo& info) {
-    w.begin_object();
-    w.key("key");
-    w.string(info.key);
-    w.key("originalPath");
-    if (info.original_path)
-        w.string(*info.original_path);
-    else
-        w.null();
-    w.key("title");
-    w.string(info.title);
-    w.key("savedAt");
-    w.string(info.saved_at);
-    w.end_object();
 }
 
 Result<void, CommandError> make_dir(const fs::path& dir) {
@@ -70,58 +53,16 @@ std::string autosave_info_file_text(const AutosaveInfo& info) {
     std::string out;
     json::StringSink sink(out);
     json::PrettyJsonWriter w(sink);
-    write_info(w, info);
-    (void)w.finish();
-    return out;
-}
-
-std::string autosave_list_json(const std::vector<AutosaveInfo>& infos) {
-    std::string out;
-    json::StringSink sink(out);
-    json::CompactJsonWriter w(sink);
-    w.begin_array();
-    for (const AutosaveInfo& info : infos) write_info(w, info);
-    w.end_array();
+    // Texts only: nothing the writer refuses, and a string sink does not fail.
+    (void)doc::write_json(w, info);
     (void)w.finish();
     return out;
 }
 
 Result<AutosaveInfo, std::string> parse_autosave_info(std::string_view text) {
-    auto parsed = json::parse(text, {json::MemberOrder::Text});
-    if (!parsed) return Err{parsed.error().text()};
-    if (!parsed->is_object()) return Err{std::string("expected an object")};
-    AutosaveInfo info;
-    bool seen[4] = {false, false, false, false};
-    static constexpr const char* kKeys[4] = {"key", "originalPath", "title", "savedAt"};
-    for (json::Member& m : parsed->as_object()) {
-        int k = 0;
-        while (k < 4 && m.key != kKeys[k]) ++k;
-        if (k == 4) continue;
-        if (seen[k]) return Err{"duplicate field `" + m.key + "`"};
-        seen[k] = true;
-        json::Value& v = m.value;
-        if (k == 1 && v.is_null()) continue;
-        if (!v.is_string()) return Err{"invalid type for `" + m.key + "`"};
-        std::string s = std::move(v.as_string());
-        switch (k) {
-            case 0:
-                info.key = std::move(s);
-                break;
-            case 1:
-                info.original_path = std::move(s);
-                break;
-            case 2:
-                info.title = std::move(s);
-                break;
-            case 3:
-                info.saved_at = std::move(s);
-                break;
-        }
-    }
-    for (int k : {0, 2, 3}) {
-        if (!seen[k]) return Err{"missing field `" + std::string(kKeys[k]) + "`"};
-    }
-    return info;
+    auto read = doc::read_json_text<AutosaveInfo>(text);
+    if (!read) return Err{std::move(read).error().message};
+    return std::move(read).value();
 }
 
 fs::path autosave_dir(const ServiceState& svc) {

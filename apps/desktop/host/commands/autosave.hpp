@@ -12,6 +12,7 @@
 #include "base/result.hpp"
 #include "commands/command_error.hpp"
 #include "commands/service_state.hpp"
+#include "model/document/command_records.hpp"
 #include "model/document/document.hpp"
 
 namespace sk::cmd {
@@ -19,21 +20,16 @@ namespace sk::cmd {
 // An information file is a few short texts; a larger one is not ours.
 inline constexpr std::size_t kAutosaveInfoLimit = 1u << 20;
 
-struct AutosaveInfo {
-    std::string key;
-    std::optional<std::string> original_path;
-    std::string title;
-    std::string saved_at;
-    bool operator==(const AutosaveInfo&) const = default;
-};
+// The model's record: the information file, the list reply and the reader share its table.
+using doc::AutosaveInfo;
 
 // 1 to 64 characters, each an ASCII letter, digit, "-" or "_".
 bool is_valid_autosave_key(std::string_view key);
 Result<void, CommandError> check_autosave_key(std::string_view key);
 
-// The information file's text (two-space indentation, no final line feed) and the compact result form.
+// The information file's text: two-space indentation, no final line feed.
 std::string autosave_info_file_text(const AutosaveInfo& info);
-std::string autosave_list_json(const std::vector<AutosaveInfo>& infos);
+// The information file read as a JSON text of its own; the error is the reader's message.
 Result<AutosaveInfo, std::string> parse_autosave_info(std::string_view text);
 
 std::filesystem::path autosave_dir(const ServiceState& svc);

@@ -12,6 +12,7 @@
 
 #include "commands/args.hpp"
 #include "commands/command_error.hpp"
+#include "model/document/record_json.hpp"
 #include "shell/call.hpp"
 
 namespace sk::cmd {
@@ -30,6 +31,15 @@ struct Rejection {
     std::string text;
 };
 using Outcome = std::variant<JsonResult, BytesResult, CommandError, Rejection>;
+
+// A described record (a list, a text, an optional: null when absent) as the command's result, in the
+// compact form of every reply; a value the writer refuses becomes the rejection text.
+template <class T>
+Outcome reply_of(const T& value) {
+    auto json = doc::reply_json(value);
+    if (!json) return Rejection{doc::write_error_text(json.error())};
+    return JsonResult{std::move(json).value()};
+}
 
 // What a command sees of its call.
 struct CommandCall {

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "commands/command_table.hpp"
-#include "commands/json_out.hpp"
 #include "companion/tavo_state.hpp"
 #include "companion/walk_client.hpp"
 #include "model/document/record_json.hpp"
@@ -22,13 +21,6 @@ namespace sk::cmd {
     companion::TavoState& var = *var##_held
 
 namespace {
-
-template <class T>
-Outcome reply(const T& value) {
-    auto json = doc::reply_json(value);
-    if (!json) return Rejection{doc::write_error_text(json.error())};
-    return JsonResult{std::move(json).value()};
-}
 
 CommandError walk_command_error(companion::WalkError e) {
     return command_error(e.code, std::move(e.message));
@@ -53,7 +45,7 @@ void add_companion_commands(CommandTable& t) {
         SK_ARG(session, call.args.record<doc::TavoSession>("session"));
         auto info = companion::tavo_start(state, std::move(session), emit_tavo_upload(call.app));
         if (!info) return command_error("tavo", std::move(info).error());
-        return reply(*info);
+        return reply_of(*info);
     });
     t.add("tavo_stop", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_TAVO(state);
@@ -64,7 +56,7 @@ void add_companion_commands(CommandTable& t) {
         SK_TAVO(state);
         auto info = companion::tavo_status(state);
         if (!info) return JsonResult{"null"};
-        return reply(*info);
+        return reply_of(*info);
     });
     t.add("tavo_set_findings", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_TAVO(state);
@@ -80,7 +72,7 @@ void add_companion_commands(CommandTable& t) {
         if (!config) return walk_command_error(std::move(config).error());
         auto info = companion::walk_publish(*config, session, id);
         if (!info) return walk_command_error(std::move(info).error());
-        return reply(*info);
+        return reply_of(*info);
     });
     t.add("walk_fetch", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(server, call.args.text("server"));
@@ -90,7 +82,7 @@ void add_companion_commands(CommandTable& t) {
         if (!config) return walk_command_error(std::move(config).error());
         auto value = companion::walk_fetch(*config, server, id, since);
         if (!value) return walk_command_error(std::move(value).error());
-        return JsonResult{compact_json(*value)};
+        return reply_of(*value);
     });
     t.add("walk_end", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(server, call.args.text("server"));
@@ -105,7 +97,7 @@ void add_companion_commands(CommandTable& t) {
         SK_ARG(server, call.args.text("server"));
         SK_ARG(id, call.args.integer("id"));
         SK_ARG(token, call.args.text("token"));
-        return reply(companion::walk_info(server, id, std::move(token)));
+        return reply_of(companion::walk_info(server, id, std::move(token)));
     });
 }
 

@@ -4,7 +4,6 @@
 #include "commands/command_table.hpp"
 #include "commands/companion_commands.hpp"
 #include "commands/export_commands.hpp"
-#include "commands/json_out.hpp"
 #include "commands/plan_commands.hpp"
 #include "commands/plan_io.hpp"
 #include "commands/plan_lock.hpp"
@@ -30,28 +29,24 @@ namespace sk::cmd {
 
 namespace {
 
-std::string owner_or_null(const std::optional<LockOwner>& owner) {
-    return owner ? lock_owner_json(*owner) : std::string("null");
-}
-
 void add_session_commands(CommandTable& t) {
     t.add("take_startup_action", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
-        return JsonResult{startup_action_json(take_startup_action(svc))};
+        return reply_of(take_startup_action(svc));
     });
     t.add("recent_files", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
-        return JsonResult{text_list_json(recent_files(svc))};
+        return reply_of(recent_files(svc));
     });
     t.add("lock_holder", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
-        return JsonResult{owner_or_null(lock_holder(svc, path))};
+        return reply_of(lock_holder(svc, path));
     });
     t.add("lock_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
-        return JsonResult{owner_or_null(lock_plan(svc, path))};
+        return reply_of(lock_plan(svc, path));
     });
     t.add("unlock_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
@@ -60,27 +55,20 @@ void add_session_commands(CommandTable& t) {
     });
 }
 
-// A document result, or the writer's text when it cannot be written.
-Outcome document_outcome(const doc::Document& document) {
-    auto json = document_json(document);
-    if (!json) return Rejection{std::move(json).error()};
-    return JsonResult{std::move(json).value()};
-}
-
 void add_plan_commands(CommandTable& t) {
     t.add("open_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         auto r = open_plan(svc, path);
         if (!r) return std::move(r).error();
-        return document_outcome(*r);
+        return reply_of(*r);
     });
     t.add("read_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         auto r = read_plan_command(svc, path);
         if (!r) return std::move(r).error();
-        return document_outcome(*r);
+        return reply_of(*r);
     });
     t.add("save_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
@@ -89,16 +77,14 @@ void add_plan_commands(CommandTable& t) {
         SK_ARG(force, call.args.optional_flag("force"));
         auto r = save_plan(svc, path, std::move(document), force.value_or(false));
         if (!r) return std::move(r).error();
-        auto json = saved_plan_json(*r);
-        if (!json) return Rejection{std::move(json).error()};
-        return JsonResult{std::move(json).value()};
+        return reply_of(*r);
     });
     t.add("open_project", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         auto r = open_project(svc, path);
         if (!r) return std::move(r).error();
-        return JsonResult{project_json(*r)};
+        return reply_of(*r);
     });
     t.add("save_project", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
@@ -106,7 +92,7 @@ void add_plan_commands(CommandTable& t) {
         SK_ARG(project, call.args.record<files::Project>("project"));
         auto r = save_project(svc, path, project);
         if (!r) return std::move(r).error();
-        return JsonResult{json_string(*r)};
+        return reply_of(*r);
     });
 }
 
@@ -118,18 +104,18 @@ void add_autosave_commands(CommandTable& t) {
         SK_ARG(document, call.args.record<doc::Document>("document"));
         auto r = write_autosave(svc, key, original_path, document);
         if (!r) return std::move(r).error();
-        return JsonResult{json_string(*r)};
+        return reply_of(*r);
     });
     t.add("list_autosaves", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
-        return JsonResult{autosave_list_json(list_autosaves(svc))};
+        return reply_of(list_autosaves(svc));
     });
     t.add("load_autosave", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(key, call.args.text("key"));
         auto r = load_autosave(svc, key);
         if (!r) return std::move(r).error();
-        return document_outcome(*r);
+        return reply_of(*r);
     });
     t.add("delete_autosave", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
@@ -145,9 +131,7 @@ void add_library_commands(CommandTable& t) {
         SK_SVC(svc);
         auto r = load_symbol_library(svc);
         if (!r) return std::move(r).error();
-        auto json = symbol_library_json(*r);
-        if (!json) return Rejection{std::move(json).error()};
-        return JsonResult{std::move(json).value()};
+        return reply_of(*r);
     });
     t.add("save_symbol_library", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);

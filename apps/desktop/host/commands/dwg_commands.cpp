@@ -84,13 +84,6 @@ namespace {
     if (!var##_read) return std::move(var##_read).error(); \
     ServiceState& var = *var##_read.value()
 
-template <class T>
-Outcome reply_of(const T& record) {
-    auto json = doc::reply_json(record);
-    if (!json) return Rejection{doc::write_error_text(json.error())};
-    return JsonResult{std::move(json).value()};
-}
-
 }  // namespace
 
 void add_dwg_commands(CommandTable& t) {

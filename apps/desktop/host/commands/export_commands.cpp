@@ -8,7 +8,6 @@
 
 #include "base/atomic_file.hpp"
 #include "commands/command_table.hpp"
-#include "commands/json_out.hpp"
 #include "commands/text.hpp"
 #include "export/dxf_export.hpp"
 #include "export/page_export.hpp"
@@ -191,7 +190,7 @@ namespace {
 
 Outcome text_outcome(Result<std::string, CommandError> r) {
     if (!r) return std::move(r).error();
-    return JsonResult{json_string(*r)};
+    return reply_of(*r);
 }
 
 }  // namespace
@@ -219,9 +218,7 @@ void add_export_commands(CommandTable& t) {
         SK_ARG(layers, call.args.record<std::vector<doc::PrimitiveLayer>>("layers"));
         auto r = export_dxf(path, layers);
         if (!r) return std::move(r).error();
-        auto json = doc::reply_json(*r);
-        if (!json) return Rejection{doc::write_error_text(json.error())};
-        return JsonResult{std::move(json).value()};
+        return reply_of(*r);
     });
     t.add("export_table", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));

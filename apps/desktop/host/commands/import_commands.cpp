@@ -20,13 +20,6 @@ namespace {
 
 CommandError import_command_error(const imp::ImportError& e) { return command_error("import", e.display()); }
 
-template <class T>
-Outcome reply_of(const T& record) {
-    auto json = doc::reply_json(record);
-    if (!json) return Rejection{doc::write_error_text(json.error())};
-    return JsonResult{std::move(json).value()};
-}
-
 }  // namespace
 
 Outcome read_pdf(const std::filesystem::path& path) {

@@ -1,10 +1,8 @@
 #include "commands/plan_commands.hpp"
 
-#include "commands/json_out.hpp"
 #include "commands/plan_io.hpp"
 #include "commands/plan_lock.hpp"
 #include "commands/text.hpp"
-#include "model/json/writer.hpp"
 #include "shell/host_config.hpp"
 
 namespace sk::cmd {
@@ -75,21 +73,6 @@ Result<std::string, CommandError> save_project(ServiceState& svc, const std::str
     if (!written) return Err{io(written.error())};
     push_recent_file(svc, p);
     return lossy_utf8(p);
-}
-
-Result<std::string, std::string> saved_plan_json(const SavedPlan& saved) {
-    auto doc_json = document_json(saved.document);
-    if (!doc_json) return Err{std::move(doc_json).error()};
-    return "{\"path\":" + json_string(saved.path) + ",\"document\":" + *doc_json + "}";
-}
-
-std::string project_json(const files::Project& project) {
-    std::string out;
-    json::StringSink sink(out);
-    json::CompactJsonWriter w(sink);
-    files::write_project_json(project, project.schema_version, w);
-    (void)w.finish();
-    return out;
 }
 
 }  // namespace sk::cmd

@@ -9,15 +9,14 @@
 #include "base/result.hpp"
 #include "commands/command_error.hpp"
 #include "commands/service_state.hpp"
+#include "model/document/command_records.hpp"
 #include "model/document/document.hpp"
 #include "model/files/project.hpp"
 
 namespace sk::cmd {
 
-struct SavedPlan {
-    std::string path;
-    doc::Document document;
-};
+// The reply of save_plan: the path written, then the document as saved.
+using doc::SavedPlan;
 
 // The program version stamped into every saved plan.
 std::string_view program_version();
@@ -29,9 +28,5 @@ Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const std::string& 
 Result<files::Project, CommandError> open_project(ServiceState& svc, const std::string& path);
 Result<std::string, CommandError> save_project(ServiceState& svc, const std::string& path,
                                                const files::Project& project);
-
-// {"path":…,"document":…}
-Result<std::string, std::string> saved_plan_json(const SavedPlan& saved);
-std::string project_json(const files::Project& project);
 
 }  // namespace sk::cmd

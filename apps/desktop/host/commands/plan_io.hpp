@@ -16,7 +16,4 @@ Result<void, files::PlanFileError> write_plan(const doc::Document& document,
 // An input or output failure for a text that can name no file.
 files::PlanFileError unnamable(const std::filesystem::path& path);
 
-// The document as a compact command result.
-Result<std::string, std::string> document_json(const doc::Document& document);
-
 }  // namespace sk::cmd

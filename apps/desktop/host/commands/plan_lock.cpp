@@ -8,7 +8,7 @@
 
 #include "base/atomic_file.hpp"
 #include "commands/text.hpp"
-#include "model/json/parse.hpp"
+#include "model/document/record_json.hpp"
 #include "model/json/writer.hpp"
 
 namespace sk::cmd {
@@ -27,61 +27,19 @@ std::string lock_computer() {
     return is_valid_utf8(host) ? host : std::string();
 }
 
-namespace {
-
-template <class W>
-void write_owner(W& w, const LockOwner& owner) {
-    w.begin_object();
-    w.key("user");
-    w.string(owner.user);
-    w.key("computer");
-    w.string(owner.computer);
-    w.key("since");
-    w.string(owner.since);
-    w.key("sameComputer");
-    w.boolean(owner.same_computer);
-    w.end_object();
-}
-
-}  // namespace
-
 std::string lock_owner_file_text(const LockOwner& owner) {
     std::string out;
     json::StringSink sink(out);
     json::PrettyJsonWriter w(sink);
-    write_owner(w, owner);
-    (void)w.finish();
-    return out;
-}
-
-std::string lock_owner_json(const LockOwner& owner) {
-    std::string out;
-    json::StringSink sink(out);
-    json::CompactJsonWriter w(sink);
-    write_owner(w, owner);
+    // Texts and a boolean: nothing the writer refuses, and a string sink does not fail.
+    (void)doc::write_json(w, owner);
     (void)w.finish();
     return out;
 }
 
 LockOwner parse_lock_owner(std::string_view text, std::string_view this_computer) {
-    LockOwner owner;
-    auto read = [&]() -> bool {
-        auto parsed = json::parse(text, {json::MemberOrder::Text});
-        if (!parsed || !parsed->is_object()) return false;
-        bool seen[3] = {false, false, false};
-        std::string* fields[3] = {&owner.user, &owner.computer, &owner.since};
-        static constexpr const char* kKeys[3] = {"user", "computer", "since"};
-        for (json::Member& m : parsed->as_object()) {
-            for (int k = 0; k < 3; ++k) {
-                if (m.key != kKeys[k]) continue;
-                if (seen[k] || !m.value.is_string()) return false;
-                seen[k] = true;
-                *fields[k] = std::move(m.value.as_string());
-            }
-        }
-        return true;
-    };
-    if (!read()) owner = LockOwner{};
+    auto read = doc::read_json_text<LockOwner>(text);
+    LockOwner owner = read ? std::move(read).value() : LockOwner{};
     owner.same_computer = !this_computer.empty() && owner.computer == this_computer;
     return owner;
 }

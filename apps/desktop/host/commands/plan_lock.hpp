@@ -10,6 +10,7 @@
 #include <string_view>
 #include <variant>
 
+#include "model/document/command_records.hpp"
 #include "platform/file_lock.hpp"
 
 namespace sk::cmd {
@@ -18,13 +19,8 @@ namespace sk::cmd {
 // record of ours and counts as an unreadable holder.
 inline constexpr std::size_t kLockFileLimit = 64 * 1024;
 
-struct LockOwner {
-    std::string user;
-    std::string computer;
-    std::string since;
-    bool same_computer = true;
-    bool operator==(const LockOwner&) const = default;
-};
+// The model's record: its file form and its reply form are written from one table.
+using doc::LockOwner;
 
 // The names a lock owner carries: USERNAME then USER; COMPUTERNAME then HOSTNAME, then the system's
 // host name. Blank values count as unset.
@@ -33,10 +29,8 @@ std::string lock_computer();
 
 // The owner as it stands in the lock file: indented by two blanks, no final line feed.
 std::string lock_owner_file_text(const LockOwner& owner);
-// The owner as a command result: {"user","computer","since","sameComputer"}.
-std::string lock_owner_json(const LockOwner& owner);
-// Reads an owner from lock-file text; anything but such an object gives empty texts. sameComputer
-// is then set from this computer's name.
+// Reads an owner from lock-file text, a JSON text of its own; anything unreadable gives empty
+// texts. sameComputer is never read: it is set from this computer's name.
 LockOwner parse_lock_owner(std::string_view text, std::string_view this_computer);
 // Reads the owner from a lock file (at most kLockFileLimit bytes).
 LockOwner read_lock_owner(const std::filesystem::path& lock_path);

@@ -1,6 +1,5 @@
 #include "commands/session_commands.hpp"
 
-#include "commands/json_out.hpp"
 #include "commands/text.hpp"
 #include "shell/diag.hpp"
 
@@ -18,20 +17,38 @@ std::vector<std::string> recent_files(ServiceState& svc) {
     return out;
 }
 
-host::StartupAction take_startup_action(ServiceState& svc) {
+namespace {
+
+doc::StartupAction reply_record(const host::StartupAction& action) {
+    switch (action.kind) {
+        case host::StartupAction::Kind::New:
+            return {doc::startup::New{}};
+        case host::StartupAction::Kind::Open:
+            return {doc::startup::Open{action.path}};
+        case host::StartupAction::Kind::LastSession:
+            return {doc::startup::LastSession{}};
+        case host::StartupAction::Kind::None:
+            break;
+    }
+    return {doc::startup::None{}};
+}
+
+}  // namespace
+
+doc::StartupAction take_startup_action(ServiceState& svc) {
     std::optional<host::StartupAction> taken;
     {
         std::lock_guard g(svc.startup_mutex);
         taken.swap(svc.startup_action);
     }
-    if (!taken) return host::StartupAction::none();
-    if (taken->kind != host::StartupAction::Kind::LastSession) return *taken;
+    if (!taken) return {doc::startup::None{}};
+    if (taken->kind != host::StartupAction::Kind::LastSession) return reply_record(*taken);
     std::lock_guard g(svc.settings_mutex);
     Settings& s = svc.settings.record;
     prune_missing_recent_files(s);
     // The pruned list reaches the file with the next write of the settings.
-    if (s.recent_files.empty()) return host::StartupAction::none();
-    return host::StartupAction::open(lossy_utf8(s.recent_files.front()));
+    if (s.recent_files.empty()) return {doc::startup::None{}};
+    return {doc::startup::Open{lossy_utf8(s.recent_files.front())}};
 }
 
 std::optional<LockOwner> lock_holder(ServiceState& svc, const std::string& path) {
@@ -62,24 +79,6 @@ std::optional<LockOwner> lock_plan(ServiceState& svc, const std::string& path) {
 void unlock_plan(ServiceState& svc) {
     std::lock_guard g(svc.plan_lock_mutex);
     svc.held_plan_lock.reset();
-}
-
-std::string startup_action_json(const host::StartupAction& action) {
-    std::string out = "{\"kind\":" + json_string(host::startup_kind_name(action.kind));
-    if (action.kind == host::StartupAction::Kind::Open) out += ",\"path\":" + json_string(action.path);
-    out += '}';
-    return out;
-}
-
-std::string text_list_json(const std::vector<std::string>& texts) {
-    std::string out;
-    json::StringSink sink(out);
-    json::CompactJsonWriter w(sink);
-    w.begin_array();
-    for (const std::string& t : texts) w.string(t);
-    w.end_array();
-    (void)w.finish();
-    return out;
 }
 
 }  // namespace sk::cmd

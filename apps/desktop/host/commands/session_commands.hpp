@@ -8,13 +8,15 @@
 
 #include "commands/plan_lock.hpp"
 #include "commands/service_state.hpp"
+#include "model/document/command_records.hpp"
 
 namespace sk::cmd {
 
 // The recent files whose file can still be examined; writes the settings when that dropped any.
 std::vector<std::string> recent_files(ServiceState& svc);
-// The command line's request, once; "lastSession" is resolved here to the most recent file.
-host::StartupAction take_startup_action(ServiceState& svc);
+// The command line's request, once, as the reply's record; "lastSession" is resolved here to the
+// most recent file, so it is never answered.
+doc::StartupAction take_startup_action(ServiceState& svc);
 
 // Who else holds the plan's lock; this process's own lock counts as nobody.
 std::optional<LockOwner> lock_holder(ServiceState& svc, const std::string& path);
@@ -22,9 +24,5 @@ std::optional<LockOwner> lock_holder(ServiceState& svc, const std::string& path)
 // else the other holder.
 std::optional<LockOwner> lock_plan(ServiceState& svc, const std::string& path);
 void unlock_plan(ServiceState& svc);
-
-// The JSON results.
-std::string startup_action_json(const host::StartupAction& action);
-std::string text_list_json(const std::vector<std::string>& texts);
 
 }  // namespace sk::cmd

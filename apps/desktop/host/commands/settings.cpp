@@ -9,8 +9,6 @@
 #include "commands/text.hpp"
 #include "model/document/document_schema.hpp"
 #include "model/document/record_json.hpp"
-#include "model/json/describe.hpp"
-#include "model/json/parse.hpp"
 #include "model/json/writer.hpp"
 
 namespace sk::cmd {
@@ -42,84 +40,10 @@ SettingsLoad load_settings(const fs::path& path) {
     return out;
 }
 
-namespace {
-
-using ReadResult = Result<void, std::string>;
-
-ReadResult fail(const std::string& message, json::Position at) { return Err{json::at_position(message, at)}; }
-
-std::string invalid_type(const json::Value& v, std::string_view expected) {
-    return json::invalid_type(json::describe(v), expected);
-}
-
-ReadResult read_optional_text(json::Value& v, std::optional<std::string>& out) {
-    if (v.is_null()) {
-        out.reset();
-        return {};
-    }
-    if (!v.is_string()) return fail(invalid_type(v, "a string"), v.position());
-    out = std::move(v.as_string());
-    return {};
-}
-
-}  // namespace
-
 Result<Settings, std::string> parse_settings(std::string_view bytes) {
-    auto parsed = json::parse(bytes, {json::MemberOrder::Text});
-    if (!parsed) return Err{parsed.error().text()};
-    json::Value& root = *parsed;
-    if (!root.is_object())
-        return Err{json::at_position(invalid_type(root, "struct Settings"), root.position())};
-
-    Settings s;
-    bool seen[4] = {false, false, false, false};
-    static constexpr const char* kKeys[4] = {"lastDraft", "recentFiles", "dwgConverter", "updateUrl"};
-    for (json::Member& m : root.as_object()) {
-        int which = -1;
-        for (int k = 0; k < 4; ++k) {
-            if (m.key == kKeys[k]) which = k;
-        }
-        if (which < 0) continue;  // not ours: dropped with the next write
-        if (seen[which]) return Err{json::at_position(json::duplicate_field(m.key), m.key_position)};
-        seen[which] = true;
-        json::Value& v = m.value;
-        ReadResult r;
-        switch (which) {
-            case 0:
-                if (v.is_null()) {
-                    s.last_draft.reset();
-                    break;
-                }
-                // Read in the file's own order, with its positions, like any JSON text of ours.
-                if (auto draft = doc::read_json_text_value<doc::NewPlanDraft>(v)) {
-                    s.last_draft = std::move(draft).value();
-                } else {
-                    r = Err{std::move(draft).error().message};
-                }
-                break;
-            case 1:
-                if (!v.is_array()) {
-                    r = fail(invalid_type(v, "a sequence"), v.position());
-                    break;
-                }
-                for (json::Value& e : v.as_array()) {
-                    if (!e.is_string()) {
-                        r = fail(invalid_type(e, "a string"), e.position());
-                        break;
-                    }
-                    s.recent_files.push_back(std::move(e.as_string()));
-                }
-                break;
-            case 2:
-                r = read_optional_text(v, s.dwg_converter);
-                break;
-            case 3:
-                r = read_optional_text(v, s.update_url);
-                break;
-        }
-        if (!r) return Err{std::move(r).error()};
-    }
-    return s;
+    auto read = doc::read_json_text<Settings>(bytes);
+    if (!read) return Err{std::move(read).error().message};
+    return std::move(read).value();
 }
 
 Result<std::string, SettingsError> settings_text(const Settings& settings) {
@@ -134,31 +58,9 @@ Result<std::string, SettingsError> settings_text(const Settings& settings) {
     std::string out;
     json::StringSink sink(out);
     json::PrettyJsonWriter w(sink);
-    w.begin_object();
-    w.key("lastDraft");
-    if (settings.last_draft) {
-        auto drafted = doc::write_json(w, *settings.last_draft);
-        if (!drafted) {
-            return Err{SettingsError{SettingsError::Kind::Serialise, doc::write_error_text(drafted.error())}};
-        }
-    } else {
-        w.null();
-    }
-    w.key("recentFiles");
-    w.begin_array();
-    for (const std::string& p : settings.recent_files) w.string(p);
-    w.end_array();
-    w.key("dwgConverter");
-    if (settings.dwg_converter)
-        w.string(*settings.dwg_converter);
-    else
-        w.null();
-    w.key("updateUrl");
-    if (settings.update_url)
-        w.string(*settings.update_url);
-    else
-        w.null();
-    w.end_object();
+    auto written = doc::write_json(w, settings);
+    if (!written)
+        return Err{SettingsError{SettingsError::Kind::Serialise, doc::write_error_text(written.error())}};
     auto done = w.finish();
     if (!done) return Err{SettingsError{SettingsError::Kind::Serialise, done.error().sink.message}};
     // The reader refuses a larger file, and a file the program cannot read again is never written.
@@ -201,3 +103,25 @@ void prune_missing_recent_files(Settings& settings) {
 }
 
 }  // namespace sk::cmd
+
+namespace sk::doc::schema {
+
+namespace {
+
+using sk::cmd::Settings;
+constexpr Presence Def = Presence::Default;
+
+constexpr Field kSettings[] = {
+    field<&Settings::last_draft>("lastDraft", Def),
+    field<&Settings::recent_files>("recentFiles", Def),
+    field<&Settings::dwg_converter>("dwgConverter", Def),
+    field<&Settings::update_url>("updateUrl", Def),
+};
+
+}  // namespace
+
+// The file is one object: an array at the top is refused like any other non-object.
+template <>
+const RecordTable Schema<Settings>::table{"Settings", false, kSettings, false};
+
+}  // namespace sk::doc::schema

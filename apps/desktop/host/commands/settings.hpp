@@ -10,6 +10,7 @@
 
 #include "base/result.hpp"
 #include "model/document/draft.hpp"
+#include "model/document/schema.hpp"
 
 namespace sk::cmd {
 
@@ -19,11 +20,14 @@ inline constexpr std::size_t kRecentFilesMax = 10;
 // not ours and is not read.
 inline constexpr std::size_t kSettingsFileLimit = 16u << 20;
 
+// Its JSON form is a table of the record engine (settings.cpp): every member optional, every one
+// written each time, absent ones as null; an object only.
 struct Settings {
     std::optional<doc::NewPlanDraft> last_draft;  // the draft of the last plan created
     std::vector<std::string> recent_files;        // most recent first
     std::optional<std::string> dwg_converter;
     std::optional<std::string> update_url;
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 struct SettingsLoad {
@@ -42,7 +46,7 @@ struct SettingsError {
 };
 
 SettingsLoad load_settings(const std::filesystem::path& path);
-// Strict JSON, lenient about members; the error is the reader's description with its position.
+// A JSON text of its own, lenient about members; the error is the reader's message with its position.
 Result<Settings, std::string> parse_settings(std::string_view bytes);
 // The exact file text: two-space indentation, every member every time, no final line feed.
 Result<std::string, SettingsError> settings_text(const Settings& settings);
@@ -54,3 +58,5 @@ void prune_missing_recent_files(Settings& settings);
 bool same_path_text(std::string_view a, std::string_view b);
 
 }  // namespace sk::cmd
+
+SK_SCHEMA_RECORD(sk::cmd::Settings)

@@ -28,13 +28,6 @@ namespace sk::cmd {
 
 namespace {
 
-template <class T>
-Outcome reply(const T& value) {
-    auto json = doc::reply_json(value);
-    if (!json) return Rejection{doc::write_error_text(json.error())};
-    return JsonResult{std::move(json).value()};
-}
-
 CommandError template_command_error(const tpl::TemplateError& e) {
     return command_error("template", e.text());
 }
@@ -68,10 +61,10 @@ Outcome create_plan(ServiceState& svc, const doc::NewPlanDraft& draft) {
     auto made = tpl::create_plan_from_draft(
         draft, tpl::CreatePlanContext{svc.template_list, std::move(now), std::string(host::kVersion)});
     if (!made) return create_plan_error(made.error());
-    auto json = document_json(*made);
-    if (!json) return Rejection{std::move(json).error()};
-    keep_last_draft(svc, draft);
-    return JsonResult{std::move(json).value()};
+    Outcome reply = reply_of(*made);
+    // Only a plan the page receives makes its draft the last one.
+    if (std::holds_alternative<JsonResult>(reply)) keep_last_draft(svc, draft);
+    return reply;
 }
 
 std::optional<doc::NewPlanDraft> last_draft(ServiceState& svc) {
@@ -99,7 +92,7 @@ void add_template_commands(CommandTable& t) {
         std::shared_lock lock(svc.template_mutex);
         auto found = tpl::find_template(svc.template_list, id);
         if (!found) return template_command_error(found.error());
-        return reply(**found);
+        return reply_of(**found);
     });
     t.add("save_template", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
@@ -124,13 +117,11 @@ void add_template_commands(CommandTable& t) {
     t.add("default_draft", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         (void)svc;
-        return reply(doc::default_new_plan_draft());
+        return reply_of(doc::default_new_plan_draft());
     });
     t.add("last_draft", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
-        auto draft = last_draft(svc);
-        if (!draft) return JsonResult{"null"};
-        return reply(*draft);
+        return reply_of(last_draft(svc));  // null when none is stored
     });
     t.add("create_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);

@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "commands/service_state.hpp"
-#include "model/json/writer.hpp"
 #include "platform/restart.hpp"
 #include "shell/host_config.hpp"
 #include "update/build_settings.hpp"
@@ -22,13 +21,6 @@ namespace {
 CommandError update_command_error(std::string message) { return command_error("update", std::move(message)); }
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
-
-void write_optional(json::CompactJsonWriter& w, const std::optional<std::string>& v) {
-    if (v)
-        w.string(*v);
-    else
-        w.null();
-}
 
 update::UpdateContext context_of(ServiceState& svc, const UpdateCommandSettings& settings,
                                  std::string_view version) {
@@ -58,37 +50,25 @@ UpdateCommandSettings built_in_update_command_settings() {
     return s;
 }
 
-std::string update_config_json(std::string_view current_version, const std::optional<std::string>& setting,
-                               std::string_view builtin_location) {
-    std::optional<std::string> url, source;
+doc::UpdateConfig update_config(std::string_view current_version, const std::optional<std::string>& setting,
+                                std::string_view builtin_location) {
+    doc::UpdateConfig c;
+    c.current_version = std::string(current_version);
     if (setting) {
-        url = *setting;
-        source = "custom";
+        c.url = *setting;
+        c.source = doc::UpdateSource::Custom;
     } else if (!blank(builtin_location)) {
-        url = std::string(builtin_location);
-        source = "builtIn";
+        c.url = std::string(builtin_location);
+        c.source = doc::UpdateSource::BuiltIn;
     }
-    std::string out;
-    json::StringSink sink(out);
-    json::CompactJsonWriter w(sink);
-    w.begin_object();
-    w.key("currentVersion");
-    w.string(current_version);
-    w.key("url");
-    write_optional(w, url);
-    w.key("source");
-    write_optional(w, source);
-    w.end_object();
-    (void)w.finish();
-    return out;
+    return c;
 }
 
 void add_update_commands(CommandTable& t, UpdateCommandSettings settings) {
     auto shared = std::make_shared<const UpdateCommandSettings>(std::move(settings));
     t.add("update_config", Runs::EventLoop, [shared](CommandCall& call) -> Outcome {
         SK_ARG(svc, call.svc());
-        return JsonResult{
-            update_config_json(call.app.version(), read_update_url(*svc), shared->builtin_location)};
+        return reply_of(update_config(call.app.version(), read_update_url(*svc), shared->builtin_location));
     });
     t.add("set_update_url", Runs::EventLoop, [shared](CommandCall& call) -> Outcome {
         SK_ARG(url, call.args.optional_text("url"));
@@ -105,8 +85,7 @@ void add_update_commands(CommandTable& t, UpdateCommandSettings settings) {
         // The layer takes a change back when the settings file cannot be written, so memory and file agree.
         if (auto kept = store_update_url(*svc, std::move(stored)); !kept)
             return update_command_error(kept.error().text());
-        return JsonResult{
-            update_config_json(call.app.version(), read_update_url(*svc), shared->builtin_location)};
+        return reply_of(update_config(call.app.version(), read_update_url(*svc), shared->builtin_location));
     });
     t.add("check_update", Runs::Task, [shared](CommandCall& call) -> Outcome {
         SK_ARG(svc, call.svc());
@@ -114,21 +93,7 @@ void add_update_commands(CommandTable& t, UpdateCommandSettings settings) {
         if (!checked) return update_command_error(std::move(checked).error());
         if (!checked->update) return JsonResult{"null"};
         const update::Update& u = *checked->update;
-        std::string out;
-        json::StringSink sink(out);
-        json::CompactJsonWriter w(sink);
-        w.begin_object();
-        w.key("version");
-        w.string(u.version);
-        w.key("currentVersion");
-        w.string(u.current_version);
-        w.key("notes");
-        write_optional(w, u.notes);
-        w.key("date");
-        write_optional(w, u.date);
-        w.end_object();
-        (void)w.finish();
-        return JsonResult{std::move(out)};
+        return reply_of(doc::AvailableUpdate{u.version, u.current_version, u.notes, u.date});
     });
     t.add("install_update", Runs::Task, [shared](CommandCall& call) -> Outcome {
         SK_ARG(svc, call.svc());

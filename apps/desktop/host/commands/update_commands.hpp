@@ -6,6 +6,7 @@
 
 #include "base/result.hpp"
 #include "commands/command_table.hpp"
+#include "model/document/command_records.hpp"
 
 namespace sk::cmd {
 
@@ -19,9 +20,9 @@ struct UpdateCommandSettings {
 // The build's settings with the real restart.
 UpdateCommandSettings built_in_update_command_settings();
 
-// {"currentVersion":…,"url":…,"source":…}
-std::string update_config_json(std::string_view current_version, const std::optional<std::string>& setting,
-                               std::string_view builtin_location);
+// The location in effect: the setting when there is one, else the built-in location unless blank.
+doc::UpdateConfig update_config(std::string_view current_version, const std::optional<std::string>& setting,
+                                std::string_view builtin_location);
 
 void add_update_commands(CommandTable& table,
                          UpdateCommandSettings settings = built_in_update_command_settings());

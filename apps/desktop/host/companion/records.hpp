@@ -1,21 +1,18 @@
 #pragma once
 // The companion's answers on the command channel: the address of the phone server on this PC and
 // the address of a walk on the company server, each with its QR code. Written by the one record
-// engine from the tables in records.cpp.
+// engine from the model's table and the one in records.cpp.
 
 #include <cstdint>
 #include <string>
 
+#include "model/document/command_records.hpp"
 #include "model/document/schema.hpp"
 
 namespace sk::companion {
 
-struct TavoInfo {
-    std::string url;
-    std::uint32_t port = 0;  // a TCP port; the channel has no 16-bit kind
-    std::string qr_svg;
-    friend bool operator==(const TavoInfo&, const TavoInfo&) = default;
-};
+// The phone server's address: the model's record, port as a 16-bit count.
+using doc::TavoInfo;
 
 struct WalkInfo {
     std::string server;
@@ -28,5 +25,4 @@ struct WalkInfo {
 
 }  // namespace sk::companion
 
-SK_SCHEMA_RECORD(sk::companion::TavoInfo)
 SK_SCHEMA_RECORD(sk::companion::WalkInfo)

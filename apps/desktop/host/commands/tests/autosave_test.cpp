@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "commands/json_out.hpp"
 #include "model/json/parse.hpp"
 #include "test_support.hpp"
 

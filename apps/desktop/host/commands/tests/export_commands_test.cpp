@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/json_out.hpp"
 #include "commands/tests/test_support.hpp"
 
 namespace sk::cmd::test {

@@ -4,7 +4,6 @@
 
 #include <set>
 
-#include "commands/json_out.hpp"
 #include "commands/settings.hpp"
 #include "model/json/parse.hpp"
 #include "test_support.hpp"

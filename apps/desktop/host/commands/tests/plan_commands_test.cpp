@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "commands/json_out.hpp"
 #include "commands/plan_io.hpp"
 #include "model/json/parse.hpp"
 #include "test_support.hpp"

@@ -6,7 +6,6 @@
 
 #include <thread>
 
-#include "commands/json_out.hpp"
 #include "commands/service_state.hpp"
 #include "commands/session_commands.hpp"
 #include "platform/file_lock.hpp"
@@ -108,6 +107,9 @@ TEST(PlanLock, UnreadableOwnersComeBackEmpty) {
               (LockOwner{"x", "", "", false}));
     EXPECT_EQ(parse_lock_owner(R"({"computer":"PC-17"})", "PC-17"), (LockOwner{"", "PC-17", "", true}));
     EXPECT_EQ(parse_lock_owner(R"({"computer":"pc-17"})", "PC-17").same_computer, false);
+    // The array form holds the three texts in order; a fourth element is refused.
+    EXPECT_EQ(parse_lock_owner(R"(["anna","PC-17"])", "PC-17"), (LockOwner{"anna", "PC-17", "", true}));
+    EXPECT_EQ(parse_lock_owner(R"(["anna","PC-17","s",true])", "PC-17"), (LockOwner{"", "", "", false}));
     EXPECT_EQ(parse_lock_owner(R"({"computer":""})", "").same_computer, false);
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/json_out.hpp"
 #include "commands/service_state.hpp"
 #include "commands/session_commands.hpp"
 #include "model/json/parse.hpp"
@@ -77,6 +76,7 @@ TEST(SettingsFile, DamagedTextsAreRefusedWhole) {
         {R"({"lastDraft": {"units": 5, "planType": 7}})",
          "integer `5`, expected struct Units at line 1 column 25"},
         {R"("settings")", "expected struct Settings"},
+        {R"([[], ["a"]])", "invalid type: sequence, expected struct Settings"},
         {"{} x", "trailing characters"},
         {"", "EOF while parsing a value"},
     };

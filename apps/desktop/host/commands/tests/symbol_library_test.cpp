@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/json_out.hpp"
 #include "model/json/parse.hpp"
 #include "test_support.hpp"
 

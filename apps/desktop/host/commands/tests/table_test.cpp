@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "commands/json_out.hpp"
 #include "test_support.hpp"
 
 namespace sk::cmd {
@@ -86,10 +85,9 @@ TEST(CommandErrors, IssuesAreWrittenOnlyWhenThereAreAny) {
     // The members go out sorted by key: issues stand between code and message.
     CommandError invalid = command_error("invalid", "Eingaben ungültig");
     invalid.issues = {{"scale.ratio", "Maßstab"}, {"sheet.margins", "R"}};
-    EXPECT_EQ(
-        serialize_command_error(invalid),
-        R"({"code":"invalid","issues":[{"field":"scale.ratio","message":"Maßstab"},)"
-        R"({"field":"sheet.margins","message":"R"}],"message":"Eingaben ungültig"})");
+    EXPECT_EQ(serialize_command_error(invalid),
+              R"({"code":"invalid","issues":[{"field":"scale.ratio","message":"Maßstab"},)"
+              R"({"field":"sheet.margins","message":"R"}],"message":"Eingaben ungültig"})");
     EXPECT_EQ(io_command_error(IoError{13, false, "Zugriff verweigert (/x)"}).message,
               "Zugriff verweigert (/x) (os error 13)");
 }

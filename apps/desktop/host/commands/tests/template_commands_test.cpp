@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "commands/json_out.hpp"
 #include "model/json/parse.hpp"
 #include "templates/store.hpp"
 #include "test_support.hpp"

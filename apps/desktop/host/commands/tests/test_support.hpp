@@ -13,7 +13,15 @@
 
 #include "commands/command_table.hpp"
 #include "commands/service_state.hpp"
+#include "model/document/record_json.hpp"
 #include "shell/call.hpp"
+
+namespace sk::cmd {
+
+// A text as the JSON string a reply holds it in.
+inline std::string json_string(const std::string& s) { return doc::reply_json(s).value(); }
+
+}  // namespace sk::cmd
 
 namespace sk::cmd::test {
 
