@@ -15,7 +15,6 @@
 #include <system_error>
 #include <thread>
 
-#include "companion/value_json.hpp"
 #include "model/document/record_json.hpp"
 #include "model/json/writer.hpp"
 
@@ -155,7 +154,7 @@ std::string session_summary_json(const doc::TavoSession& session) {
     json::CompactJsonWriter w(sink);
     w.begin_object();
     w.key("findings");
-    write_parsed(w, session.findings);
+    (void)doc::write_json(w, session.findings);  // passed on as the page sent it
     w.key("pages");
     w.begin_array();
     for (const doc::TavoPage& p : session.pages) {

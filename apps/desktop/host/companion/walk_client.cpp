@@ -7,7 +7,6 @@
 #include <mutex>
 
 #include "companion/qr_svg.hpp"
-#include "companion/value_json.hpp"
 #include "model/document/command_records.hpp"
 #include "model/document/record_json.hpp"
 #include "model/json/parse.hpp"
@@ -251,7 +250,8 @@ std::string publish_body(const json::Value& session, std::optional<std::int64_t>
     else
         w.null();
     w.key("session");
-    write_parsed(w, session);
+    // The session stands at the depth it had in the call's arguments, within the writer's bound.
+    (void)doc::write_json(w, session);
     w.end_object();
     (void)w.finish();
     return out;
