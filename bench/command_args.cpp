@@ -2,6 +2,7 @@
 // parsed by the command channel and read as a command argument) against reading the same
 // document from its "document.json" text, in the same run. Goal: the argument within 1.2x.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,17 +126,22 @@ int main() {
         std::fprintf(stderr, "the argument does not read back as the plan\n");
         return 1;
     }
+    // The three readings take turns, so a change in the machine's load meets all of them alike.
     const int runs = 7;
     std::size_t sink = 0;
-    const double file = best_seconds(runs, [&] {
-        auto d = read_document_json(*pretty);
-        if (!d) std::abort();
-        sink += d->pages.size();
-    });
-    const double argument =
-        best_seconds(runs, [&] { sink += read_save_plan_argument(arguments).pages.size(); });
-    const double same_text =
-        best_seconds(runs, [&] { sink += read_save_plan_argument(pretty_arguments).pages.size(); });
+    double file = 1e300, argument = 1e300, same_text = 1e300;
+    for (int i = 0; i < runs; ++i) {
+        file = std::min(file, best_seconds(1, [&] {
+                            auto d = read_document_json(*pretty);
+                            if (!d) std::abort();
+                            sink += d->pages.size();
+                        }));
+        argument = std::min(
+            argument, best_seconds(1, [&] { sink += read_save_plan_argument(arguments).pages.size(); }));
+        same_text = std::min(same_text, best_seconds(1, [&] {
+                                 sink += read_save_plan_argument(pretty_arguments).pages.size();
+                             }));
+    }
 
     std::printf(
         "save_plan argument of 100000 entities: %.1f MB compact, document.json %.1f MB pretty (best of %d)\n",
