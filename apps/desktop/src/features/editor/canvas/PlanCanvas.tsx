@@ -19,7 +19,14 @@ import {
 import { fitView, sheetSize } from '@/lib/sheet';
 import { FindingPins, pinRadius } from '@/features/tavo/FindingPins';
 import { isTyping } from '../workspace/shortcuts';
-import { CanvasInput, bandRect, isDrawingTool, type CanvasCallbacks } from './input';
+import {
+  CanvasInput,
+  bandRect,
+  isDrawingTool,
+  pressCount,
+  type CanvasCallbacks,
+  type LastPress,
+} from './input';
 import { Rulers } from './Rulers';
 import { useRulers } from './rulersStore';
 
@@ -137,6 +144,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
   }, [input]);
 
   const svg = useRef<SVGSVGElement>(null);
+  const lastPress = useRef<LastPress | null>(null);
   const view = page
     ? fitView(page.view, size.width / Math.max(1, size.height), 0)
     : { x: 0, y: 0, w: 1, h: 1 };
@@ -293,7 +301,10 @@ export function PlanCanvas(props: PlanCanvasProps) {
         style={{ cursor: pointer, touchAction: 'none' }}
         onPointerDown={(e) => {
           if (e.button !== 2) (e.currentTarget as Element).setPointerCapture?.(e.pointerId);
-          input.press(ptr(e));
+          const last = e.button === 0 ? lastPress.current : null;
+          const press = pressCount(e.detail, e.timeStamp, e.clientX, e.clientY, last);
+          lastPress.current = e.button === 0 ? press : null;
+          input.press({ ...ptr(e), detail: press.count });
         }}
         onPointerMove={(e) => input.move(ptr(e))}
         onPointerUp={(e) => input.release(e.shiftKey)}

@@ -4,7 +4,14 @@ import type { Tool } from '@/app/store/editing';
 import { useDocumentStore as useStore } from '@/app/store/documentStore';
 import { line } from '@/test/fixtures';
 import { current, layer, open, pageWith, rect, st } from '@/test/storeFixtures';
-import { CanvasInput, MSG_NO_GUIDE, MSG_NO_OBJECT, type PointerInput } from './input';
+import {
+  CanvasInput,
+  MSG_NO_GUIDE,
+  MSG_NO_OBJECT,
+  pressCount,
+  type LastPress,
+  type PointerInput,
+} from './input';
 
 // Fixture pages: margins 10 mm, 1:100, unit m. World (x, y) lies at sheet (10 + x/100, 10 + y/100).
 const sheet = (p: Point) => ({ x: 10 + p.x / 100, y: 10 + p.y / 100 });
@@ -299,5 +306,18 @@ describe('typed coordinates and the view', () => {
     for (let i = 0; i < 80; i++) input.wheel(1, anchor);
     expect(current().view.w).toBeCloseTo(4 * 420);
     expect(st().dirty).toBe(false);
+  });
+});
+
+describe('counting the presses of a double click', () => {
+  const before: LastPress = { time: 1000, x: 50, y: 50, count: 1 };
+  it.each([
+    ['the browser gives its own count', 2, 1100, 50, 50, null, 2],
+    ['a first press without a count', 0, 1100, 50, 50, null, 1],
+    ['a second press soon at the same place', 0, 1300, 52, 49, before, 2],
+    ['a second press too late', 0, 1501, 50, 50, before, 1],
+    ['a second press too far away', 0, 1100, 55, 50, before, 1],
+  ])('%s', (_what, detail, time, x, y, last, count) => {
+    expect(pressCount(detail, time, x, y, last).count).toBe(count);
   });
 });

@@ -114,6 +114,38 @@ interface Pools {
   pickable: Page;
 }
 
+/** The press before, for counting a double click where the browser does not. */
+export interface LastPress {
+  time: number;
+  x: number;
+  y: number;
+  count: number;
+}
+
+/** Longest pause and widest move between the two presses of a double click (ms, screen px). */
+export const DOUBLE_CLICK_MS = 500;
+export const DOUBLE_CLICK_PX = 4;
+
+/**
+ * The click count of a press: the browser's own where it gives one (pointer events in Chromium carry
+ * none), otherwise counted here from the previous press of the same button at nearly the same place.
+ */
+export function pressCount(
+  detail: number,
+  time: number,
+  x: number,
+  y: number,
+  last: LastPress | null,
+): LastPress {
+  if (detail > 0) return { time, x, y, count: detail };
+  const again =
+    last !== null &&
+    time - last.time <= DOUBLE_CLICK_MS &&
+    Math.abs(x - last.x) <= DOUBLE_CLICK_PX &&
+    Math.abs(y - last.y) <= DOUBLE_CLICK_PX;
+  return { time, x, y, count: again ? last.count + 1 : 1 };
+}
+
 export class CanvasInput {
   draft: { tool: Tool; points: Point[] } = { tool: 'select', points: [] };
   cursor: Point | null = null;
