@@ -1,7 +1,7 @@
 // The entries of a page's legend: the signs the page uses, added after what the user stored in the
 // legend editor unless the user switched that off, with their labels and the heading.
 
-import type { Dash, LegendContent, LegendItem, LegendSign, Page } from '@/app/types';
+import type { Dash, Entity, LegendContent, LegendItem, LegendSign, Page } from '@/app/types';
 import { legendText, walkEntities } from './objectInfo';
 import { symbolName } from './symbols';
 
@@ -40,33 +40,33 @@ export function defaultLabel(sign: LegendSign): string {
   }
 }
 
-interface Usage {
-  escapeRoute: boolean;
-  /** Sign ids in first-occurrence order, each with its own legend text when one was found. */
-  symbols: Map<string, string | undefined>;
-}
-
-function usage(page: Page): Usage {
-  const languages = page.titleBlock.legendLanguages ?? [];
-  const out: Usage = { escapeRoute: false, symbols: new Map() };
-  for (const layer of page.layers) {
-    if (!layer.visible) continue;
-    walkEntities(layer.entities, (e) => {
-      if (e.type === 'escapeRoute') out.escapeRoute = true;
-      else if (e.type === 'symbol') {
-        if (out.symbols.get(e.symbolId) !== undefined) return;
-        out.symbols.set(e.symbolId, legendText(e.info, languages));
-      }
-    });
-  }
-  return out;
+/** The entities on the page's visible layers, in order, groups entered depth-first. */
+function walkVisible(page: Page, visit: (e: Entity) => void): void {
+  for (const layer of page.layers) if (layer.visible) walkEntities(layer.entities, visit);
 }
 
 /** The signs the page uses on its visible layers: the escape route first, then signs by first use. */
 export function usedSigns(page: Page): LegendSign[] {
-  const u = usage(page);
-  const out: LegendSign[] = u.escapeRoute ? [{ kind: 'escapeRoute' }] : [];
-  for (const id of u.symbols.keys()) out.push({ kind: 'symbol', symbolId: id });
+  let escapeRoute = false;
+  const ids = new Set<string>();
+  walkVisible(page, (e) => {
+    if (e.type === 'escapeRoute') escapeRoute = true;
+    else if (e.type === 'symbol') ids.add(e.symbolId);
+  });
+  const out: LegendSign[] = escapeRoute ? [{ kind: 'escapeRoute' }] : [];
+  for (const id of ids) out.push({ kind: 'symbol', symbolId: id });
+  return out;
+}
+
+/** Per sign id, the legend text of the first sign of that id on a visible layer that has one. */
+function ownLabels(page: Page): Map<string, string> {
+  const languages = page.titleBlock.legendLanguages ?? [];
+  const out = new Map<string, string>();
+  walkVisible(page, (e) => {
+    if (e.type !== 'symbol' || out.has(e.symbolId)) return;
+    const text = legendText(e.info, languages);
+    if (text !== undefined) out.set(e.symbolId, text);
+  });
   return out;
 }
 
@@ -78,15 +78,14 @@ export function allItems(
   const items = content?.items ?? [];
   if (content && content.auto === false) return items;
   const keys = new Set(items.map(signKey));
-  const u = usage(page);
+  const own = ownLabels(page);
   const out = [...items];
-  const add = (sign: LegendSign, own?: string) => {
-    if (keys.has(signKey(sign))) return;
+  for (const sign of usedSigns(page)) {
+    if (keys.has(signKey(sign))) continue;
     keys.add(signKey(sign));
-    out.push({ ...sign, label: own ?? defaultLabel(sign) } as LegendItem);
-  };
-  if (u.escapeRoute) add({ kind: 'escapeRoute' });
-  for (const [id, own] of u.symbols) add({ kind: 'symbol', symbolId: id }, own);
+    const label = (sign.kind === 'symbol' ? own.get(sign.symbolId) : undefined) ?? defaultLabel(sign);
+    out.push({ ...sign, label } as LegendItem);
+  }
   return out;
 }
 

@@ -5,7 +5,7 @@ import { ColorInput } from './ColorInput';
 import { ContextMenu, contextMenuPosition } from './ContextMenu';
 import { ErrorBanner } from './ErrorBanner';
 import { Field } from './Field';
-import * as icons from './icons';
+import * as cadIcons from './cadIcons';
 import { Menu } from './Menu';
 import { usePrompt, type PromptOptions } from './usePrompt';
 
@@ -224,8 +224,8 @@ describe('ErrorBanner and Field', () => {
   });
 });
 
-describe('icons', () => {
-  it.each(Object.entries(icons))('%s is a hidden 20-unit drawing at 18 px by default', (_name, Icon) => {
+describe('cadIcons', () => {
+  it.each(Object.entries(cadIcons))('%s is a hidden 20-unit drawing at 18 px by default', (_name, Icon) => {
     const { container } = render(<Icon className="x" stroke="red" />);
     const svg = container.querySelector('svg')!;
     expect(svg.getAttribute('viewBox')).toBe('0 0 20 20');
@@ -237,6 +237,6 @@ describe('icons', () => {
   });
 
   it('there is one per tool of the palette', () => {
-    expect(Object.keys(icons)).toHaveLength(49);
+    expect(Object.keys(cadIcons)).toHaveLength(49);
   });
 });

@@ -157,6 +157,20 @@ const countIn = (lo: number, hi: number) => (v: number) => {
   return n >= lo && n <= hi ? n : null;
 };
 
+/** A length field: shown in the display unit to three decimals; above 0, stored times the unit factor. */
+function UnitInput({
+  mm,
+  factor,
+  ...rest
+}: {
+  label: string;
+  mm: number;
+  factor: number;
+  onValue: (mm: number) => void;
+}) {
+  return <NumField {...rest} value={round(mm / factor, 3)} accept={positive(factor)} />;
+}
+
 function PenEditor({
   title,
   pen,
@@ -446,22 +460,22 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
       break;
     case 'ellipse':
       out.push(
-        <NumField
+        <UnitInput
           key="rx"
           label={`Radius X (${unit})`}
-          value={len(e.rx)}
-          accept={positive(f)}
+          mm={e.rx}
+          factor={f}
           onValue={(v) =>
             upd((d) => {
               if (d.type === 'ellipse') d.rx = v;
             })
           }
         />,
-        <NumField
+        <UnitInput
           key="ry"
           label={`Radius Y (${unit})`}
-          value={len(e.ry)}
-          accept={positive(f)}
+          mm={e.ry}
+          factor={f}
           onValue={(v) =>
             upd((d) => {
               if (d.type === 'ellipse') d.ry = v;
@@ -588,22 +602,22 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
             })
           }
         />,
-        <NumField
+        <UnitInput
           key="w"
           label={`Breite (${unit})`}
-          value={len(e.width)}
-          accept={positive(f)}
+          mm={e.width}
+          factor={f}
           onValue={(v) =>
             upd((d) => {
               if (d.type === 'opening') d.width = v;
             })
           }
         />,
-        <NumField
+        <UnitInput
           key="dp"
           label={`Wanddicke (${unit})`}
-          value={len(e.depth)}
-          accept={positive(f)}
+          mm={e.depth}
+          factor={f}
           onValue={(v) =>
             upd((d) => {
               if (d.type === 'opening') d.depth = v;
@@ -654,11 +668,11 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
             })
           }
         />,
-        <NumField
+        <UnitInput
           key="w"
           label={`Laufbreite (${unit})`}
-          value={len(e.width)}
-          accept={positive(f)}
+          mm={e.width}
+          factor={f}
           onValue={(v) =>
             upd((d) => {
               if (d.type === 'stair') d.width = v;
@@ -695,11 +709,11 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
       break;
     case 'scaleBar':
       out.push(
-        <NumField
+        <UnitInput
           key="l"
           label={`Länge (${unit})`}
-          value={len(e.length)}
-          accept={positive(f)}
+          mm={e.length}
+          factor={f}
           onValue={(v) =>
             upd((d) => {
               if (d.type === 'scaleBar') d.length = v;
@@ -721,11 +735,11 @@ function KindFields({ e, page }: { e: Entity; page: Page }) {
       break;
     case 'fireGrid':
       out.push(
-        <NumField
+        <UnitInput
           key="c"
           label={`Weite (${unit})`}
-          value={len(e.cell)}
-          accept={positive(f)}
+          mm={e.cell}
+          factor={f}
           onValue={(v) =>
             upd((d) => {
               if (d.type === 'fireGrid') d.cell = v;

@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
-import { NorthIcon } from '@/shared/ui/icons';
+import { NorthIcon } from '@/shared/ui/cadIcons';
 import { OptionField } from '../canvas/OptionField';
 import { TOOL_HINTS } from './builders';
 import { FURNITURE_BY_ID } from '@/lib/furniture';

@@ -3,7 +3,7 @@
 import type { ComponentType } from 'react';
 import { Circle, Hand, Hexagon, MousePointer2, Pipette, Ruler, Square, Type } from 'lucide-react';
 import type { Tool } from '@/app/store/editing';
-import * as I from '@/shared/ui/icons';
+import * as I from '@/shared/ui/cadIcons';
 
 export interface ToolDef {
   id: Tool;

@@ -3,7 +3,7 @@ import { Magnet } from 'lucide-react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import type { SnapKind } from '@/app/store/editing';
 import { formatGerman } from '@/lib/geometry';
-import * as I from '@/shared/ui/icons';
+import * as I from '@/shared/ui/cadIcons';
 import type { CanvasStatus } from '../canvas/status';
 import { IconButton, Sep } from './IconButton';
 
