@@ -11,7 +11,7 @@
 using namespace sk::companion;
 
 // The page itself is not what is fuzzed here; the program embeds it at build time.
-std::string_view sk::companion::phone_page() { return "<!doctype html><html></html>\n"; }
+const std::string_view sk::companion::PHONE_PAGE = "<!doctype html><html></html>\n";
 
 namespace {
 

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             static const Updater updater = [] {
                 UpdaterConfig config;
                 config.current_version = "1.4.2";
-                return Updater::build(config, kFolderPlaceholder).value();
+                return build_updater(config, kFolderPlaceholder).value();
             }();
             if (auto manifest = sk::json::parse(rest)) {
                 if (auto update = updater.evaluate(*manifest); update && *update) {

@@ -111,6 +111,17 @@ std::optional<doc::DwgConverter> find_dwg_converters(const std::optional<fs::pat
     return std::nullopt;
 }
 
+Result<void, ImportError> run_with_timeout(const ConverterRunner& run, const fs::path& program,
+                                           const std::vector<std::string>& args, const std::string& label) {
+    auto ran = run(program, args);
+    if (!ran) return Err{dxf_error(label + " konnte nicht gestartet werden: " + ran.error())};
+    if (ran->timed_out) {
+        return Err{dxf_error(label + " hat nach " + std::to_string(kConverterTimeLimit.count()) +
+                             " s nicht geantwortet")};
+    }
+    return {};
+}
+
 Result<fs::path, ImportError> run_dwg_converter(const doc::DwgConverter& converter, const fs::path& dwg,
                                                 const fs::path& work, const ConverterRunner& run) {
     struct stat st {};
@@ -141,12 +152,7 @@ Result<fs::path, ImportError> run_dwg_converter(const doc::DwgConverter& convert
     else
         args = {in.string(), out.string(), "ACAD2018", "DXF", "0", "1", "*.DWG"};
     const std::string label = converter_label(converter);
-    auto ran = run(converter.path, args);
-    if (!ran) return Err{dxf_error(label + " konnte nicht gestartet werden: " + ran.error())};
-    if (ran->timed_out) {
-        return Err{dxf_error(label + " hat nach " + std::to_string(kConverterTimeLimit.count()) +
-                             " s nicht geantwortet")};
-    }
+    SK_TRY(run_with_timeout(run, converter.path, args, label));
     struct stat produced {};
     if (::stat(out_file.c_str(), &produced) != 0 || !S_ISREG(produced.st_mode)) {
         return Err{dxf_error(

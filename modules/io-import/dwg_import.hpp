@@ -53,6 +53,11 @@ struct ConverterRun {
 using ConverterRunner = std::function<Result<ConverterRun, std::string>(
     const std::filesystem::path& program, const std::vector<std::string>& args)>;
 
+// Runs the converter (program and arguments) and waits for its end; a failure to start and the time
+// limit are import errors that name the converter by its label.
+Result<void, ImportError> run_with_timeout(const ConverterRunner& run, const std::filesystem::path& program,
+                                           const std::vector<std::string>& args, const std::string& label);
+
 // Checks and copies the drawing into "in/plan.dwg" of the work folder (created here, readable only by
 // this user), runs the converter and answers the path of "out/plan.dxf".
 Result<std::filesystem::path, ImportError> run_dwg_converter(const doc::DwgConverter& converter,

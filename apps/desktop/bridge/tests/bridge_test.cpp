@@ -20,7 +20,7 @@ const std::string kToken = "test-token-0123456789";
 // A table of three made-up commands, enough to see how answers of every kind travel.
 class FakeTable final : public sk::host::CommandHandler {
   public:
-    bool invoke(sk::host::Call& call, sk::host::AppHandle& app) override {
+    bool invoke_handler(sk::host::Call& call, sk::host::AppHandle& app) override {
         if (call.cmd == "echo") {
             call.reply.resolve_json(call.bytes_payload ? "\"bytes:" + std::to_string(call.bytes.size()) + "\""
                                                        : call.args_json);

@@ -23,7 +23,7 @@ std::string startup_action_json(const StartupAction& a) {
 
 class StandinTable : public CommandHandler {
   public:
-    bool invoke(Call& call, AppHandle& app) override {
+    bool invoke_handler(Call& call, AppHandle& app) override {
         if (call.cmd != "take_startup_action") return false;
         auto state = app.state<StartupState>();
         StartupAction taken;

@@ -49,7 +49,7 @@ void run(const CommandFn& fn, host::Call& call, host::AppHandle& app) {
 
 }  // namespace
 
-bool CommandTable::invoke(host::Call& call, host::AppHandle& app) {
+bool CommandTable::invoke_handler(host::Call& call, host::AppHandle& app) {
     auto it = entries_.find(std::string_view(call.cmd));
     if (it == entries_.end()) return false;
     const Entry& entry = it->second;

@@ -65,7 +65,7 @@ class CommandTable final : public host::CommandHandler {
     bool has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
     std::vector<std::string> names() const;
 
-    bool invoke(host::Call& call, host::AppHandle& app) override;
+    bool invoke_handler(host::Call& call, host::AppHandle& app) override;
 
   private:
     struct Entry {

@@ -48,14 +48,14 @@ bool ends_with_csv(const std::string& path) {
 
 Result<std::string, CommandError> export_pdf(const std::string& path, const std::vector<doc::PageSvg>& pages,
                                              std::string_view title) {
-    std::string target = ensure_extension(path, "pdf");
+    std::string target = ensure_export_extension(path, "pdf");
     auto bytes = exports::export_pdf_pages(pages, title);
     if (!bytes) return Err{export_error(bytes.error())};
     return write_bytes(target, *bytes);
 }
 
 Result<std::string, CommandError> export_png(const std::string& path, const doc::PageSvg& page, float dpi) {
-    std::string target = ensure_extension(path, "png");
+    std::string target = ensure_export_extension(path, "png");
     auto bytes = exports::export_png_page(page, dpi);
     if (!bytes) return Err{export_error(bytes.error())};
     return write_bytes(target, *bytes);
@@ -76,12 +76,12 @@ Result<std::string, CommandError> export_svg(const std::string& path, const std:
     if (rest.rfind("<svg", 0) != 0 && rest.rfind("<?xml", 0) != 0) {
         return Err{command_error("export", "Ungültiges SVG")};
     }
-    return write_bytes(ensure_extension(path, "svg"), svg);
+    return write_bytes(ensure_export_extension(path, "svg"), svg);
 }
 
 Result<doc::DxfExportResult, CommandError> export_dxf(const std::string& path,
                                                       const std::vector<doc::PrimitiveLayer>& layers) {
-    std::string target = ensure_extension(path, "dxf");
+    std::string target = ensure_export_extension(path, "dxf");
     SK_TRY(check_name(target));
     auto report = exports::export_dxf_file(layers, target);
     if (!report) return Err{export_error(report.error())};
@@ -90,7 +90,7 @@ Result<doc::DxfExportResult, CommandError> export_dxf(const std::string& path,
 
 Result<std::string, CommandError> export_table(const std::string& path, const doc::Table& table) {
     bool csv = ends_with_csv(path);
-    std::string target = ensure_extension(path, csv ? "csv" : "xlsx");
+    std::string target = ensure_export_extension(path, csv ? "csv" : "xlsx");
     SK_TRY(check_name(target));
     auto written = csv ? exports::export_table_csv(table, target) : exports::export_table_xlsx(table, target);
     if (!written) return Err{export_error(written.error())};

@@ -88,13 +88,13 @@ bool HeldPlanLock::guards(std::string_view plan_path) const { return plan_path_k
 
 LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner) {
     fs::path lock_path = lock_file_path(plan_path);
-    if (!names_a_file(plan_path)) return LockFailed{describe_errno(EINVAL) + " (" + lock_path.string() + ")"};
+    if (!names_a_file(plan_path)) return Failed{describe_errno(EINVAL) + " (" + lock_path.string() + ")"};
     platform::LockAcquire got = platform::acquire_file_lock(lock_path);
     switch (got.kind) {
         case platform::LockAcquire::Kind::Busy:
-            return LockHeldBy{read_lock_owner(lock_path)};
+            return HeldBy{read_lock_owner(lock_path)};
         case platform::LockAcquire::Kind::Failed:
-            return LockFailed{describe_errno(got.error) + " (" + lock_path.string() + ")"};
+            return Failed{describe_errno(got.error) + " (" + lock_path.string() + ")"};
         case platform::LockAcquire::Kind::Acquired:
             break;
     }
@@ -102,7 +102,7 @@ LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owne
     // A lock file left behind by a holder that died is taken over with its old content gone.
     if (::ftruncate(fd, 0) != 0) {
         int e = errno;
-        return LockFailed{describe_errno(e) + " (" + lock_path.string() + ")"};
+        return Failed{describe_errno(e) + " (" + lock_path.string() + ")"};
     }
     // The owner record is a courtesy to other users: the lock holds even when it cannot be written.
     std::string text = lock_owner_file_text(owner);
@@ -115,7 +115,7 @@ LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owne
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    return LockAcquired{HeldPlanLock(std::move(got.fd), plan_path, std::move(lock_path))};
+    return Acquired{HeldPlanLock(std::move(got.fd), plan_path, std::move(lock_path))};
 }
 
 std::optional<LockOwner> find_lock_holder(const std::string& plan_path) {

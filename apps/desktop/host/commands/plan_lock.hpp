@@ -59,16 +59,18 @@ class HeldPlanLock {
     std::filesystem::path lock_path_;
 };
 
-struct LockAcquired {
+// What taking a plan's lock file gives: the lock, the owner of the process that holds it, or the
+// system's text of the failure.
+struct Acquired {
     HeldPlanLock lock;
 };
-struct LockHeldBy {
+struct HeldBy {
     LockOwner owner;
 };
-struct LockFailed {
+struct Failed {
     std::string text;
 };
-using LockAttempt = std::variant<LockAcquired, LockHeldBy, LockFailed>;
+using LockAttempt = std::variant<Acquired, HeldBy, Failed>;
 
 // Takes the plan's lock file and writes the owner into it (a failed write still holds the lock).
 LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner);

@@ -67,12 +67,12 @@ std::optional<LockOwner> lock_plan(ServiceState& svc, const std::string& path) {
     }
     LockOwner owner{lock_user(), lock_computer(), now_rfc3339(), true};
     LockAttempt attempt = create_lock_file(p, owner);
-    if (auto* got = std::get_if<LockAcquired>(&attempt)) {
+    if (auto* got = std::get_if<Acquired>(&attempt)) {
         svc.held_plan_lock.emplace(std::move(got->lock));
         return std::nullopt;
     }
-    if (auto* held = std::get_if<LockHeldBy>(&attempt)) return held->owner;
-    host::diag("Sperre für " + lossy_utf8(p) + " nicht möglich: " + std::get<LockFailed>(attempt).text);
+    if (auto* held = std::get_if<HeldBy>(&attempt)) return held->owner;
+    host::diag("Sperre für " + lossy_utf8(p) + " nicht möglich: " + std::get<Failed>(attempt).text);
     return std::nullopt;
 }
 

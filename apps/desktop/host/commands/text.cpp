@@ -142,6 +142,10 @@ std::string ensure_extension(std::string_view path, std::string_view extension) 
     return out;
 }
 
+std::string ensure_export_extension(std::string_view path, std::string_view extension) {
+    return ensure_extension(path, extension);
+}
+
 std::string plan_path_key(std::string_view path) {
     std::string key;
     std::size_t i = 0;

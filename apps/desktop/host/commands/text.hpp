@@ -29,6 +29,9 @@ std::string rfc3339(long long seconds, long nanos);
 // The path with "." and the extension appended unless its last component already ends in that
 // extension (ASCII letter case ignored). A name whose only "." is its first character has none.
 std::string ensure_extension(std::string_view path, std::string_view extension);
+// Every export applies the same rule with the extension of its format, so "plan.png" exported as
+// PDF becomes "plan.png.pdf".
+std::string ensure_export_extension(std::string_view path, std::string_view extension);
 
 // The last component of a path ("/" and "\" both separate), or empty when there is none.
 std::string_view last_component(std::string_view path);

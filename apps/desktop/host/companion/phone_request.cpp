@@ -101,7 +101,7 @@ class Reader {
     std::size_t len_ = 0;
 };
 
-PhoneReply error_400(std::string_view message) { return json_error(400, message); }
+PhoneReply error_400(std::string_view message) { return tavo_json_error(400, message); }
 
 void put_escaped(std::string& out, std::string_view s) {
     static constexpr char kHex[] = "0123456789abcdef";
@@ -261,7 +261,7 @@ bool token_matches(const PhoneRequest& request, std::string_view token) {
     return false;
 }
 
-PhoneReply json_error(int status, std::string_view message) {
+PhoneReply tavo_json_error(int status, std::string_view message) {
     PhoneReply r;
     r.status = status;
     r.content_type = "application/json; charset=utf-8";
@@ -290,7 +290,7 @@ Result<PhoneRequest, PhoneReply> read_phone_request(
             std::size_t room = kHeadLimit + 1 - head.size();
             head.append(avail.substr(0, std::min(take, room)));
             reader.consume(take);
-            if (head.size() > kHeadLimit) return Err{json_error(431, "Kopf zu groß")};
+            if (head.size() > kHeadLimit) return Err{tavo_json_error(431, "Kopf zu groß")};
             line_done = lf != std::string_view::npos;
         }
         std::string_view line = std::string_view(head).substr(line_start);
@@ -327,7 +327,7 @@ Result<PhoneRequest, PhoneReply> read_phone_request(
         start = lf + 1;
     }
 
-    if (req.content_length > kBodyLimit) return Err{json_error(413, "Zu groß")};
+    if (req.content_length > kBodyLimit) return Err{tavo_json_error(413, "Zu groß")};
 
     std::size_t q = raw_target.find('?');
     std::string_view raw_path = raw_target.substr(0, q);

@@ -66,7 +66,7 @@ bool token_matches(const PhoneRequest& request, std::string_view token);
 bool same_secret(std::string_view a, std::string_view b);
 
 // The JSON error reply {"error": message}.
-PhoneReply json_error(int status, std::string_view message);
+PhoneReply tavo_json_error(int status, std::string_view message);
 
 // Reads the head and then the body of one request. keep_body sees the request without its body and
 // says whether the body is wanted; a body that is not wanted is still read to its end (so the reply

@@ -14,6 +14,7 @@
 #include <shared_mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "model/document/record_json.hpp"
 #include "model/json/writer.hpp"
@@ -35,7 +36,7 @@ constexpr std::string_view kOtherPlan =
     "Tavo neu verbinden.";
 constexpr int kWakeTimeoutMs = 200;
 
-PhoneReply json_reply(std::string body) {
+PhoneReply tavo_json_reply(std::string body) {
     return PhoneReply{200, "application/json; charset=utf-8", std::move(body)};
 }
 
@@ -64,12 +65,12 @@ bool send_all(int fd, std::string_view bytes) {
     return true;
 }
 
-void write_reply(int fd, const PhoneReply& reply) {
+void tavo_write_response(int fd, const PhoneReply& reply) {
     if (!send_all(fd, reply_head(reply))) return;
     send_all(fd, reply.body);
 }
 
-void handle_connection(int fd, const std::shared_ptr<ServedState>& state) {
+void tavo_handle_connection(int fd, const std::shared_ptr<ServedState>& state) {
     timeval tv{};
     tv.tv_sec = kReadTimeoutSeconds;
     if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
@@ -81,7 +82,7 @@ void handle_connection(int fd, const std::shared_ptr<ServedState>& state) {
     SocketSource source(fd);
     auto request = read_phone_request(source, [&](const PhoneRequest& r) { return wants_body(*state, r); });
     PhoneReply reply = request ? route_phone_request(*state, *request) : std::move(request).error();
-    write_reply(fd, reply);
+    tavo_write_response(fd, reply);
     ::close(fd);
 }
 
@@ -99,7 +100,7 @@ void accept_loop(int listener, std::shared_ptr<ServedState> state, std::shared_p
             continue;
         }
         try {
-            std::thread([fd, state] { handle_connection(fd, state); }).detach();
+            std::thread([fd, state] { tavo_handle_connection(fd, state); }).detach();
         } catch (const std::system_error&) {
             ::close(fd);  // no thread for it: the phone sees a closed connection and tries again
         }
@@ -148,16 +149,12 @@ std::string os_error_text(int err) {
     return std::string(text) + " (os error " + std::to_string(err) + ")";
 }
 
-std::string session_summary_json(const doc::TavoSession& session) {
-    std::string out;
-    json::StringSink sink(out);
-    json::CompactJsonWriter w(sink);
-    w.begin_object();
-    w.key("findings");
-    (void)doc::write_json(w, session.findings);  // passed on as the page sent it
-    w.key("pages");
+namespace {
+
+// The session's pages without their drawings, in session order.
+void served_page_list(json::CompactJsonWriter& w, const std::vector<doc::TavoPage>& pages) {
     w.begin_array();
-    for (const doc::TavoPage& p : session.pages) {
+    for (const doc::TavoPage& p : pages) {
         w.begin_object();
         w.key("heightMm");
         w.f64(p.height_mm);
@@ -170,6 +167,19 @@ std::string session_summary_json(const doc::TavoSession& session) {
         w.end_object();
     }
     w.end_array();
+}
+
+}  // namespace
+
+std::string session_summary_json(const doc::TavoSession& session) {
+    std::string out;
+    json::StringSink sink(out);
+    json::CompactJsonWriter w(sink);
+    w.begin_object();
+    w.key("findings");
+    (void)doc::write_json(w, session.findings);  // passed on as the page sent it
+    w.key("pages");
+    served_page_list(w, session.pages);
     w.key("planId");
     w.string(session.plan_id);
     w.key("title");
@@ -194,19 +204,19 @@ bool wants_body(const ServedState& state, const PhoneRequest& request) {
 
 namespace {
 
-PhoneReply api_route(ServedState& state, const PhoneRequest& req) {
+PhoneReply tavo_api_route(ServedState& state, const PhoneRequest& req) {
     if (req.method == "POST" && req.path == "/api/findings") {
         auto upload = doc::read_json_text<doc::TavoUpload>(req.body);
-        if (!upload) return json_error(400, "Ungültige Daten: " + upload.error().message);
+        if (!upload) return tavo_json_error(400, "Ungültige Daten: " + upload.error().message);
         std::string served;
         {
             std::shared_lock lock(state.mutex);
             served = state.session.plan_id;
         }
-        if (upload->plan_id != served) return json_error(409, kOtherPlan);
+        if (upload->plan_id != served) return tavo_json_error(409, kOtherPlan);
         std::size_t n = upload->findings.size();
         if (state.notifier) state.notifier(std::move(upload).value());
-        return json_reply("{\"received\":" + std::to_string(n) + "}");
+        return tavo_json_reply("{\"received\":" + std::to_string(n) + "}");
     }
     if (req.method == "GET" && req.path == "/api/page") {
         std::string_view id;
@@ -218,26 +228,26 @@ PhoneReply api_route(ServedState& state, const PhoneRequest& req) {
         std::shared_lock lock(state.mutex);
         for (const doc::TavoPage& p : state.session.pages)
             if (p.id == id) return PhoneReply{200, "image/svg+xml", p.svg};
-        return json_error(404, "Seite nicht gefunden");
+        return tavo_json_error(404, "Seite nicht gefunden");
     }
     if (req.method == "GET" && req.path == "/api/session") {
         std::shared_lock lock(state.mutex);
-        return json_reply(session_summary_json(state.session));
+        return tavo_json_reply(session_summary_json(state.session));
     }
-    return json_error(405, "Nicht unterstützt");
+    return tavo_json_error(405, "Nicht unterstützt");
 }
 
 }  // namespace
 
 PhoneReply route_phone_request(ServedState& state, const PhoneRequest& req) {
     if (req.method == "GET" && (req.path == "/" || req.path == "/index.html"))
-        return PhoneReply{200, "text/html; charset=utf-8", std::string(phone_page())};
+        return PhoneReply{200, "text/html; charset=utf-8", std::string(PHONE_PAGE)};
     if (req.path.size() >= 5 && req.path.compare(0, 5, "/api/") == 0) {
-        if (!token_matches(req, state.token)) return json_error(403, kDenied);
-        return api_route(state, req);
+        if (!token_matches(req, state.token)) return tavo_json_error(403, kDenied);
+        return tavo_api_route(state, req);
     }
     if (req.method == "GET" && req.path == "/favicon.ico") return PhoneReply{404, "text/plain", ""};
-    return json_error(404, "Nicht gefunden");
+    return tavo_json_error(404, "Nicht gefunden");
 }
 
 Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::TavoSession session,

@@ -23,8 +23,8 @@ inline constexpr std::uint16_t kPreferredPort = 8765;
 // Called on connection threads, possibly several at once, without any lock held.
 using UploadNotifier = std::function<void(doc::TavoUpload)>;
 
-// The phone page served at "/" and "/index.html".
-std::string_view phone_page();
+// The phone page served at "/" and "/index.html", byte for byte.
+extern const std::string_view PHONE_PAGE;
 
 struct ServedState;  // shared by the handle, the accepting thread and every connection thread
 

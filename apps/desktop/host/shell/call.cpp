@@ -93,7 +93,7 @@ std::string json_quote(std::string_view text) {
 std::string not_found_text(std::string_view cmd) { return "Command " + std::string(cmd) + " not found"; }
 
 void dispatch_command(Call& call, CommandHandler* handler, AppHandle& app) {
-    if (handler && handler->invoke(call, app)) return;
+    if (handler && handler->invoke_handler(call, app)) return;
     call.reply.reject_text(not_found_text(call.cmd));
 }
 

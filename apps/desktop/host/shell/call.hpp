@@ -109,14 +109,14 @@ class AppHandle {
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
 
-// The command table plugs in here. invoke runs on the main thread for every call whose name does not
+// The command table plugs in here. invoke_handler runs on the main thread for every call whose name does not
 // begin with "shell:". Return true when the name is one of the table's: the call then belongs to the
 // table, which answers call.reply at once or moves the call into a task (app.spawn) and answers there.
 // Return false to leave the call untouched; the shell then rejects it with not_found_text.
 class CommandHandler {
   public:
     virtual ~CommandHandler() = default;
-    virtual bool invoke(Call& call, AppHandle& app) = 0;
+    virtual bool invoke_handler(Call& call, AppHandle& app) = 0;
 };
 
 // The JSON string of a text: the rejection form of a plain message.

@@ -84,7 +84,7 @@ TEST(Reply, TextRejectionsAreJsonStrings) {
 }
 
 struct Table : CommandHandler {
-    bool invoke(Call& call, AppHandle& app) override {
+    bool invoke_handler(Call& call, AppHandle& app) override {
         if (call.cmd == "echo") return call.reply.resolve_json(call.args_json), true;
         if (call.cmd == "later") {
             app.spawn([reply = call.reply] { reply.resolve_json("\"done\""); });

@@ -46,7 +46,7 @@ Result<CheckResult, std::string> check_for_update(const UpdateContext& context) 
     auto location = resolve_update_location(context.setting, context.builtin_default, context.style);
     if (!location) return Err{std::move(location).error()};
     if (auto* web = std::get_if<WebLocation>(&*location)) {
-        auto updater = Updater::build(context.updater, web->address.text());
+        auto updater = build_updater(context.updater, web->address.text());
         if (!updater) return Err{std::move(updater).error()};
         auto update = updater->check();
         if (!update) return Err{update_error_message(*location, update.error())};
@@ -57,7 +57,7 @@ Result<CheckResult, std::string> check_for_update(const UpdateContext& context) 
     if (!bytes) return Err{update_error_message(*location, bytes.error())};
     auto manifest = json::parse(*bytes);
     if (!manifest) return Err{"latest.json ist ung\u00fcltig: " + manifest.error().text()};
-    auto updater = Updater::build(context.updater, kFolderPlaceholder);
+    auto updater = build_updater(context.updater, kFolderPlaceholder);
     if (!updater) return Err{std::move(updater).error()};
     auto update = updater->evaluate(*manifest);
     if (!update) return Err{"latest.json passt nicht: " + update.error()};
@@ -87,7 +87,7 @@ Result<void, std::string> install_update(const UpdateContext& context) {
         std::string path = path_in_folder(manifest_folder(*file), *name, file->style);
         auto bytes = read_capped_file(path, kInstallerCap, kInstallerLabel);
         if (!bytes) return Err{std::move(bytes).error()};
-        auto updater = Updater::build(context.updater, kFolderPlaceholder);
+        auto updater = build_updater(context.updater, kFolderPlaceholder);
         if (!updater) return Err{std::move(updater).error()};
         if (auto ok = updater->install_from_bytes(update, *bytes); !ok) {
             return Err{"Installation abgelehnt oder fehlgeschlagen: " + ok.error()};
@@ -97,7 +97,7 @@ Result<void, std::string> install_update(const UpdateContext& context) {
     auto allowed = require_web_address(update.download.text(), context.builtin_default, context.style);
     if (!allowed) return Err{"Download-Adresse abgelehnt: " + allowed.error()};
     const WebAddress& endpoint = std::get<WebLocation>(checked->location).address;
-    auto updater = Updater::build(context.updater, endpoint.text());
+    auto updater = build_updater(context.updater, endpoint.text());
     if (!updater) return Err{std::move(updater).error()};
     auto bytes = updater->download(update);
     if (!bytes) return Err{"Installation fehlgeschlagen: " + bytes.error()};

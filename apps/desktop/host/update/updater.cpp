@@ -135,7 +135,7 @@ bool is_rfc3339(std::string_view s) {
            s[pos + 3] == ':' && digits_at(s, pos + 4, 2, om) && oh <= 23 && om <= 59;
 }
 
-Result<Updater, std::string> Updater::build(UpdaterConfig config, std::string_view endpoint) {
+Result<Updater, std::string> build_updater(UpdaterConfig config, std::string_view endpoint) {
     auto address = parse_web_address(endpoint);
     if (!address)
         return Err{"Ung\u00fcltige Update-Adresse " + std::string(endpoint) + ": " + address.error()};

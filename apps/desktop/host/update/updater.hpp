@@ -44,12 +44,14 @@ int compare_versions(const host::SemVer& a, const host::SemVer& b);
 // Whether a text is an RFC 3339 date and time.
 bool is_rfc3339(std::string_view text);
 
+class Updater;
+
+// An updater for one endpoint. Fails for an endpoint that is no http(s) address or plain http when that
+// is not allowed, and for a running version or key that does not read.
+Result<Updater, std::string> build_updater(UpdaterConfig config, std::string_view endpoint);
+
 class Updater {
   public:
-    // Fails for an endpoint that is no http(s) address or plain http when that is not allowed, and
-    // for a running version or key that does not read.
-    static Result<Updater, std::string> build(UpdaterConfig config, std::string_view endpoint);
-
     // Asks the endpoint for its manifest: 204 means no update; another status that is no success, a
     // failed connection or a manifest that does not fit is a failure.
     Result<std::optional<Update>, std::string> check() const;
@@ -63,6 +65,7 @@ class Updater {
     Result<void, std::string> install_from_bytes(const Update& update, std::string_view bytes) const;
 
   private:
+    friend Result<Updater, std::string> build_updater(UpdaterConfig config, std::string_view endpoint);
     Updater(UpdaterConfig config, WebAddress endpoint, host::SemVer current)
         : config_(std::move(config)), endpoint_(std::move(endpoint)), current_(std::move(current)) {}
     UpdaterConfig config_;

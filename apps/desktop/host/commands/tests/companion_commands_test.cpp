@@ -44,7 +44,7 @@ struct Companion {
         c.cmd = cmd;
         c.args_json = args;
         c.reply = host::Reply([&](host::Answer a) { got = std::move(a); }, cmd);
-        EXPECT_TRUE(table.invoke(c, app)) << cmd;
+        EXPECT_TRUE(table.invoke_handler(c, app)) << cmd;
         return got;
     }
     EventApp app;
@@ -128,7 +128,7 @@ TEST(CompanionCommands, ArgumentsStateAndWalkErrors) {
     host::Call call;
     call.cmd = "tavo_status";
     call.reply = host::Reply([&](host::Answer a) { got = std::move(a); }, "tavo_status");
-    ASSERT_TRUE(bare.invoke(call, empty));
+    ASSERT_TRUE(bare.invoke_handler(call, empty));
     EXPECT_EQ(got.json, "\"command tavo_status has no registered state for its parameter state\"");
 }
 

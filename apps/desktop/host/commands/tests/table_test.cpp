@@ -57,7 +57,7 @@ TEST(CommandTable, ABytesPayloadHasNoKeys) {
     c.bytes_payload = true;
     std::optional<host::Answer> got;
     c.reply = host::Reply([&](host::Answer a) { got = std::move(a); }, c.cmd);
-    ASSERT_TRUE(p.table.invoke(c, p.app));
+    ASSERT_TRUE(p.table.invoke_handler(c, p.app));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->json,
               json_string("invalid args `path` for command `lock_holder`: command lock_holder expected a "
@@ -72,7 +72,7 @@ TEST(CommandTable, WithoutRegisteredStateTheCallIsRejectedByName) {
     c.cmd = "recent_files";
     std::optional<host::Answer> got;
     c.reply = host::Reply([&](host::Answer a) { got = std::move(a); }, c.cmd);
-    ASSERT_TRUE(table.invoke(c, app));
+    ASSERT_TRUE(table.invoke_handler(c, app));
     ASSERT_TRUE(got);
     EXPECT_EQ(got->kind, host::Answer::Kind::Reject);
     EXPECT_NE(got->json.find("recent_files"), std::string::npos);

@@ -81,7 +81,7 @@ struct Program {
         c.cmd = cmd;
         c.args_json = args;
         c.reply = host::Reply([&](host::Answer a) { got = std::move(a); }, cmd);
-        if (!table.invoke(c, app)) return std::nullopt;
+        if (!table.invoke_handler(c, app)) return std::nullopt;
         return got;
     }
     // The JSON of a resolved call; a rejection fails the test.

@@ -175,7 +175,7 @@ TEST(ReadRequest, HeadLimitIsInclusive) {
 }
 
 TEST(ReplyHead, ExactBytesAndReasons) {
-    PhoneReply r = json_error(403, "nein");
+    PhoneReply r = tavo_json_error(403, "nein");
     EXPECT_EQ(
         reply_head(r),
         "HTTP/1.1 403 Forbidden\r\nContent-Type: application/json; charset=utf-8\r\nContent-Length: 16\r\n"
@@ -195,7 +195,7 @@ TEST(ReplyHead, ExactBytesAndReasons) {
     for (const Case& c : cases)
         EXPECT_EQ(reply_head(PhoneReply{c.status, "t", ""}).substr(0, 13 + std::strlen(c.reason)),
                   "HTTP/1.1 " + std::to_string(c.status) + " " + c.reason);
-    EXPECT_EQ(json_error(400, "a\"b\\c\n\x01ü").body, "{\"error\":\"a\\\"b\\\\c\\n\\u0001ü\"}");
+    EXPECT_EQ(tavo_json_error(400, "a\"b\\c\n\x01ü").body, "{\"error\":\"a\\\"b\\\\c\\n\\u0001ü\"}");
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ class PhoneServer : public ::testing::Test {
 const char* kDenied = "Zugang abgelehnt – bitte den QR-Code in Skarvell neu scannen.";
 
 TEST_F(PhoneServer, ServesThePageWithoutTokenAndRoutesTheRest) {
-    std::string page(phone_page());
+    std::string page(PHONE_PAGE);
     ASSERT_TRUE(page.starts_with("<!doctype html>"));
     ASSERT_TRUE(page.ends_with("</html>\n"));
     struct Case {

@@ -52,7 +52,7 @@ TEST(UpdateVersions, ReleaseDates) {
 Updater updater_at(const char* version) {
     UpdaterConfig config;
     config.current_version = version;
-    return Updater::build(config, "https://localhost/latest.json").value();
+    return build_updater(config, "https://localhost/latest.json").value();
 }
 
 // "none", "update VERSION NOTES DATE URL" or "fails: MESSAGE".
@@ -104,15 +104,15 @@ TEST(UpdateManifest, Verdicts) {
 TEST(UpdateManifest, EndpointsAndSettings) {
     UpdaterConfig config;
     config.current_version = "1.0.0";
-    EXPECT_TRUE(Updater::build(config, "http://10.0.0.1/latest.json").ok());
+    EXPECT_TRUE(build_updater(config, "http://10.0.0.1/latest.json").ok());
     config.insecure_transport_allowed = false;
-    EXPECT_FALSE(Updater::build(config, "http://10.0.0.1/latest.json").ok());
-    EXPECT_FALSE(Updater::build(config, "ftp://10.0.0.1/latest.json").ok());
+    EXPECT_FALSE(build_updater(config, "http://10.0.0.1/latest.json").ok());
+    EXPECT_FALSE(build_updater(config, "ftp://10.0.0.1/latest.json").ok());
     config.pubkey = "kein Schl\u00fcssel";
-    EXPECT_FALSE(Updater::build(config, "https://h.example/latest.json").ok());
+    EXPECT_FALSE(build_updater(config, "https://h.example/latest.json").ok());
     config.pubkey = "";
     config.current_version = "eins";
-    EXPECT_FALSE(Updater::build(config, "https://h.example/latest.json").ok());
+    EXPECT_FALSE(build_updater(config, "https://h.example/latest.json").ok());
 }
 
 TEST(UpdateSignature, MinisignFixtures) {
