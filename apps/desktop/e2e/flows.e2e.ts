@@ -2,7 +2,7 @@ import { existsSync, mkdirSync, mkdtempSync, readdirSync, rmSync, statSync, writ
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
+import type { Browser, Locator, Page } from 'playwright-core';
 import { planDoc } from '../src/test/fixtures';
 import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
 
@@ -175,6 +175,77 @@ describe('the program in Chromium against the host', () => {
     await question.getByRole('button', { name: 'Abbrechen' }).click();
     await question.waitFor({ state: 'detached' });
     expect((await bridge.state()).destroyed).toBe(false);
+  });
+
+  it('the notice and the error line float below the bars, which stay usable while they are shown', async ({
+    skip,
+  }) => {
+    const bridge = await bridgeFor();
+    if ((await missing(bridge, [...SAVE, 'load_image'])).length) skip();
+    const plans = folder('skarvell-e2e-plans-');
+    const path = join(plans, 'EG.skplan');
+    await planFile(bridge, path);
+    const good = join(plans, 'Ausgang.svg');
+    writeFileSync(
+      good,
+      "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'><rect width='20' height='10'/></svg>",
+    );
+    const broken = join(plans, 'kaputt.svg');
+    writeFileSync(broken, 'kein svg');
+    const { page, problems } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByTestId('plan-title').filter({ hasText: 'Erdgeschoss' }).waitFor();
+
+    const bars = [
+      page.getByRole('menubar', { name: 'Menüleiste' }),
+      page.getByRole('toolbar', { name: 'Symbolleiste' }),
+      page.getByRole('toolbar', { name: 'Eingabezeile' }),
+    ];
+    // Every control of the bars is the topmost element at its centre, and the box starts below them.
+    const expectBarsFree = async (box: Locator) => {
+      const boxTop = (await box.boundingBox())!.y;
+      for (const bar of bars) {
+        const r = (await bar.boundingBox())!;
+        expect(boxTop).toBeGreaterThanOrEqual(r.y + r.height);
+        const covered = await bar.evaluate((el) =>
+          [...el.querySelectorAll('button, input, select')]
+            .filter((c) => {
+              const b = c.getBoundingClientRect();
+              if (b.width === 0 || b.height === 0) return false;
+              const top = document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2);
+              return !top || !c.contains(top);
+            })
+            .map((c) => c.getAttribute('aria-label') ?? c.textContent),
+        );
+        expect(covered).toEqual([]);
+      }
+    };
+    const importSvg = async (paths: string[]) => {
+      await bridge.queueDialogs([{ op: 'dialog.open', answer: paths }]);
+      await page.getByRole('button', { name: 'Import', exact: true }).click();
+      await page.getByRole('menuitem', { name: /^Symbole aus SVG…/ }).click();
+    };
+
+    await importSvg([broken]);
+    const error = page.getByRole('alert').filter({ hasText: /^Nicht lesbar: kaputt / });
+    await error.waitFor();
+    await expectBarsFree(error);
+    await error.getByRole('button', { name: 'Schließen' }).click();
+
+    await importSvg([good]);
+    const notice = page.getByRole('status').filter({ hasText: /^1 Symbol\(e\) importiert/ });
+    await notice.waitFor();
+    await expectBarsFree(notice);
+    // The menus open while the notice stays.
+    await page.getByRole('button', { name: 'Transformieren', exact: true }).click();
+    await page.getByRole('menu', { name: 'Transformieren' }).waitFor();
+    await page.keyboard.press('Escape');
+    expect(await notice.isVisible()).toBe(true);
+    await notice.getByRole('button', { name: 'Hinweis schließen' }).click();
+    await notice.waitFor({ state: 'detached' });
+    expect(problems).toEqual([]);
   });
 
   it('after a crash the recovery dialog offers the autosave copy and restores it', async ({ skip }) => {

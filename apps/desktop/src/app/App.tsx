@@ -495,7 +495,22 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
     };
   }, []);
 
-  const showBoxes = view.kind === 'editor' || view.kind === 'project';
+  // The view places them below its own bars, so they never cover a menu or a button there.
+  const boxes = error ? (
+    <ErrorBanner message={error} onClose={() => setError(null)} className="toast" />
+  ) : notice ? (
+    <div role="status" className="notice-box toast">
+      <span>{notice}</span>
+      <button
+        type="button"
+        className="banner-close"
+        aria-label="Hinweis schließen"
+        onClick={() => setNotice(null)}
+      >
+        ×
+      </button>
+    </div>
+  ) : null;
 
   return (
     <>
@@ -531,6 +546,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
           actions={actions}
           io={{ api: editorApi, dialogs, notify }}
           projectName={project?.data.name ?? null}
+          banner={boxes}
         />
       )}
       {view.kind === 'project' && project && (
@@ -542,26 +558,13 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
           onChange={(data) => void updateProject(data)}
           onOpenPlan={(p) => void openPath(p)}
           onNewPlan={() => void wizardOrError(true)}
+          banner={boxes}
           onClose={() => {
             setProject(null);
             setView({ kind: 'start' });
             refreshQuietly();
           }}
         />
-      )}
-      {showBoxes && error && <ErrorBanner message={error} onClose={() => setError(null)} className="toast" />}
-      {showBoxes && notice && !error && (
-        <div role="status" className="notice-box toast">
-          <span>{notice}</span>
-          <button
-            type="button"
-            className="banner-close"
-            aria-label="Hinweis schließen"
-            onClick={() => setNotice(null)}
-          >
-            ×
-          </button>
-        </div>
       )}
       {recovery.length > 0 && !savePrompt && (
         <RecoveryDialog

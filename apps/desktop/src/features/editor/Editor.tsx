@@ -1,7 +1,7 @@
 // The plan editor's window: menus and file indicator, toolbar and input line, the dock columns around
 // the drawing area, page tabs, status line and the dialogs. It holds no document data of its own.
 
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Home } from 'lucide-react';
 import type { Commands } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
@@ -10,6 +10,7 @@ import { findEntity, selectPage } from '@/app/store/queries';
 import { fmtM, fmtM2 } from '@/lib/geometry';
 import { mmPerUnitOf } from '@/lib/render';
 import { ContextMenu } from '@/shared/ui/ContextMenu';
+import { ToastSlot } from '@/shared/ui/ToastSlot';
 import { Menu } from '@/shared/ui/Menu';
 import { usePrompt } from '@/shared/ui/usePrompt';
 import { useThemePref } from '@/shared/ui/useThemePref';
@@ -66,6 +67,8 @@ export interface EditorProps {
   actions: FileActions;
   io: EditorIO;
   projectName?: string | null;
+  /** The shell's notice or error box, shown over the drawing area below the bars. */
+  banner?: ReactNode;
 }
 
 /** The file name of a path after either kind of separator, or "Unbenannt". */
@@ -85,7 +88,7 @@ export function measureMessage(m: {
   return `Gemessene Länge: ${fmtM(m.length)} m (${m.segments} Abschnitt${m.segments === 1 ? '' : 'e'})`;
 }
 
-export function Editor({ actions, io, projectName }: EditorProps) {
+export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const page = useDocumentStore(selectPage);
   const doc = useDocumentStore((s) => s.doc);
   const path = useDocumentStore((s) => s.path);
@@ -245,6 +248,7 @@ export function Editor({ actions, io, projectName }: EditorProps) {
         onZoomOut={() => h.zoomBy(1 / 1.5)}
       />
       <InputBar status={status} unit={unit} mmPerUnit={mmPerUnit} />
+      <ToastSlot>{banner}</ToastSlot>
       <div className="ws-middle">
         <DockColumn side="left" panels={panels} />
         <div className="ws-center">

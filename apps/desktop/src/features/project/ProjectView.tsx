@@ -2,7 +2,7 @@
 // the project data carried into every plan's title blocks, and printing or exporting all pages as one
 // PDF. The view never writes the project file: every change goes to the host through `onChange`.
 
-import { useId, useState } from 'react';
+import { useId, useState, type ReactNode } from 'react';
 import { ArrowDown, ArrowUp, Trash2 } from 'lucide-react';
 import type { Commands } from '@/app/commands';
 import { errorMessage } from '@/app/commands';
@@ -22,6 +22,7 @@ import {
 import { Button } from '@/shared/ui/Button';
 import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { inputClass } from '@/shared/ui/Field';
+import { ToastSlot } from '@/shared/ui/ToastSlot';
 
 export interface ProjectViewProps {
   project: Project;
@@ -32,6 +33,8 @@ export interface ProjectViewProps {
   onOpenPlan: (path: string) => void;
   onNewPlan: () => void;
   onClose: () => void;
+  /** The shell's notice or error box, shown below the project's bar. */
+  banner?: ReactNode;
 }
 
 export function ProjectView({
@@ -43,6 +46,7 @@ export function ProjectView({
   onOpenPlan,
   onNewPlan,
   onClose,
+  banner,
 }: ProjectViewProps) {
   const [busy, setBusy] = useState<string | null>(null);
   const [message, setMessage] = useState<string | null>(null);
@@ -143,6 +147,7 @@ export function ProjectView({
           Projekt schließen
         </Button>
       </div>
+      <ToastSlot>{banner}</ToastSlot>
       <div className="frame-body">
         <div className="frame-card">
           <ErrorBanner message={error} onClose={() => setError(null)} />
