@@ -23,10 +23,14 @@ cairo_status_t append_to_string(void* closure, const unsigned char* data, unsign
     return CAIRO_STATUS_SUCCESS;
 }
 
+// The XML parser's messages end in a line feed; the text goes into a one-line German message.
 std::string gerror_text(GError* e, const char* fallback) {
     std::string out = e && e->message ? e->message : fallback;
     if (e) g_error_free(e);
-    return out;
+    while (!out.empty() &&
+           (out.back() == ' ' || out.back() == '\t' || out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    return out.empty() ? fallback : out;
 }
 
 // The document's own size: its width and height in absolute units, else those of its view box.

@@ -261,6 +261,10 @@ TEST(SvgImport, Refused) {
         SCOPED_TRACE(c.svg);
         auto r = parse_svg(c.svg);
         ASSERT_FALSE(r);
+        // The text ends up inside a sentence of the notice; the XML parser's own line feed must not.
+        const std::string shown = r.error().display();
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.find_last_not_of(" \t\r\n"), shown.size() - 1) << shown;
         if (c.display)
             EXPECT_EQ(r.error().display(), c.display);
         else
