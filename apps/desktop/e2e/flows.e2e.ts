@@ -248,6 +248,41 @@ describe('the program in Chromium against the host', () => {
     expect(problems).toEqual([]);
   });
 
+  it('a number prompt takes a decimal comma whatever the browser reads numbers with', async ({ skip }) => {
+    const bridge = await bridgeFor();
+    if ((await missing(bridge, [...SAVE, 'read_plan'])).length) skip();
+    const plans = folder('skarvell-e2e-plans-');
+    const path = join(plans, 'EG.skplan');
+    await planFile(bridge, path);
+    const { page, problems } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByTestId('plan-title').filter({ hasText: 'Erdgeschoss' }).waitFor();
+
+    await page.getByRole('button', { name: 'Bearbeiten', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Alles auswählen/ }).click();
+    await page.getByRole('button', { name: 'Transformieren', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Drehen …/ }).click();
+    const prompt = page.getByRole('dialog', { name: 'Drehen' });
+    const angle = prompt.getByLabel('Winkel in Grad (im Uhrzeigersinn)');
+    await angle.fill('');
+    // Typed key by key, as the user does: a number input of an English-reading browser drops the comma.
+    await angle.pressSequentially('22,5');
+    expect(await angle.inputValue()).toBe('22,5');
+    await prompt.getByRole('button', { name: 'OK' }).click();
+    await prompt.waitFor({ state: 'detached' });
+
+    await page.getByRole('button', { name: 'Speichern', exact: true }).click();
+    await expect.poll(async () => (await bridge.state()).title).toBe('EG.skplan – Skarvell');
+    const saved = (await bridge.call('read_plan', { path })).ok as {
+      pages: { layers: { entities: { points: { x: number; y: number }[] }[] }[] }[];
+    };
+    const [a, b] = saved.pages[0].layers[0].entities[0].points;
+    expect((Math.atan2(b.y - a.y, b.x - a.x) * 180) / Math.PI).toBeCloseTo(22.5, 6);
+    expect(problems).toEqual([]);
+  });
+
   it('after a crash the recovery dialog offers the autosave copy and restores it', async ({ skip }) => {
     const dataHome = folder('skarvell-e2e-home-');
     const first = await bridgeFor(dataHome);

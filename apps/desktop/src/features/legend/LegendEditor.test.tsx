@@ -86,7 +86,8 @@ describe('Legende bearbeiten', () => {
     fireEvent.change(screen.getByLabelText('Beschriftung 1'), { target: { value: 'Ausgang' } });
     await userEvent.selectOptions(screen.getByLabelText('Spalten'), '3');
     const size = screen.getByLabelText('Schriftgröße (mm)');
-    fireEvent.change(size, { target: { value: '3.2' } });
+    expect((size as HTMLInputElement).value).toBe('2,6');
+    fireEvent.change(size, { target: { value: '3,2' } });
     // Outside 1.5 … 8 the previous value stays.
     fireEvent.change(size, { target: { value: '9' } });
     await userEvent.click(screen.getByRole('button', { name: 'Linie' }));

@@ -16,6 +16,7 @@ import {
 import { Legend, LegendSignGlyph, SvgDefs } from '@/lib/render';
 import { SYMBOLS } from '@/lib/symbols';
 import { Button } from '@/shared/ui/Button';
+import { showDecimal } from '@/shared/ui/DecimalInput';
 import { inputClass } from '@/shared/ui/Field';
 
 export const LINE_STYLES: readonly [Dash, string][] = [
@@ -77,7 +78,7 @@ export function LegendEditor({ page, onClose }: { page: Page; onClose: () => voi
   const titleId = useId();
   const [draft, setDraft] = useState<LegendContent>(() => editableContent(page));
   const [note, setNote] = useState<string | null>(null);
-  const [sizeText, setSizeText] = useState(String(draft.textSize ?? LEGEND_TEXT_SIZE));
+  const [sizeText, setSizeText] = useState(showDecimal(draft.textSize ?? LEGEND_TEXT_SIZE));
   const [symbolId, setSymbolId] = useState(SYMBOLS[0].id);
   const [areaColor, setAreaColor] = useState('#22c55e');
   const [lineColor, setLineColor] = useState('#dc2626');
@@ -158,10 +159,8 @@ export function LegendEditor({ page, onClose }: { page: Page; onClose: () => voi
               <span className="field-label">Schriftgröße (mm)</span>
               <input
                 className={inputClass}
-                type="number"
-                min={TEXT_SIZE_MIN}
-                max={TEXT_SIZE_MAX}
-                step={0.1}
+                type="text"
+                inputMode="decimal"
                 value={sizeText}
                 onChange={(e) => {
                   setSizeText(e.target.value);
@@ -174,7 +173,7 @@ export function LegendEditor({ page, onClose }: { page: Page; onClose: () => voi
                   )
                     setDraft({ ...draft, textSize: v });
                 }}
-                onBlur={() => setSizeText(String(draft.textSize ?? LEGEND_TEXT_SIZE))}
+                onBlur={() => setSizeText(showDecimal(draft.textSize ?? LEGEND_TEXT_SIZE))}
               />
             </label>
             <label style={{ display: 'flex', gap: 6, alignItems: 'center' }}>

@@ -55,14 +55,15 @@ describe('Objekt ändern', () => {
     open([sign('s', 'stairs', { noScale: true })]);
     useDocumentStore.getState().setObjectDialog('s');
     render(<SymbolDialogs notify={vi.fn()} />);
-    fireEvent.change(screen.getByLabelText(/mit diesem Faktor/), { target: { value: '2' } });
+    // The factor is typed with a decimal comma.
+    fireEvent.change(screen.getByLabelText(/mit diesem Faktor/), { target: { value: '2,5' } });
     await userEvent.click(screen.getByRole('tab', { name: 'Auswertung' }));
     expect(screen.getByLabelText('Anzahl').textContent).toBe('1');
     fireEvent.change(screen.getByLabelText('Benennung'), { target: { value: '' } });
     fireEvent.change(screen.getByLabelText('Legendentext-DE'), { target: { value: '' } });
     await userEvent.click(screen.getByLabelText('Symbolbeschreibung für die Auswertung verwenden'));
     await userEvent.click(screen.getByRole('button', { name: 'Übernehmen' }));
-    expect(first()).toMatchObject({ size: 1600, info: { noScale: true, useForEvaluation: false } });
+    expect(first()).toMatchObject({ size: 2000, info: { noScale: true, useForEvaluation: false } });
     expect(Object.keys((first() as { info: object }).info).sort()).toEqual(['noScale', 'useForEvaluation']);
     // The factor acts once per apply.
     await userEvent.click(screen.getByRole('tab', { name: 'Objekt' }));

@@ -225,10 +225,8 @@ export function ObjectTab(p: ObjectTabProps) {
           <input
             id={factorId}
             className={inputClass}
-            type="number"
-            min={0.1}
-            max={20}
-            step={0.1}
+            type="text"
+            inputMode="decimal"
             value={p.factor}
             onChange={(e) => p.onFactor!(e.target.value)}
           />

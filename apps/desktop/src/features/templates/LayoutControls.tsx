@@ -5,6 +5,7 @@ import { useId } from 'react';
 import type { FieldSpec, LegendLayout, TitleBlockLayout } from '@/app/types';
 import { fieldKey } from '@/lib/titleBlockLayout';
 import { Button } from '@/shared/ui/Button';
+import { DecimalInput } from '@/shared/ui/DecimalInput';
 
 type NumKey = 'width' | 'logoWidth' | 'titleHeight' | 'rowHeight' | 'columns' | 'titleFontSize' | 'fontSize';
 
@@ -21,8 +22,11 @@ export const NUM_FIELDS: readonly { key: NumKey; label: string; step: number; mi
 
 export const MAX_FIELDS = 40;
 
-/** An emptied input counts as 0, so the checks name the size rather than the form losing it. */
-export const inputNumber = (text: string) => (text.trim() === '' ? 0 : Number(text));
+/**
+ * An emptied input counts as 0, so the checks name the size rather than the form losing it. A decimal
+ * comma reads as a point.
+ */
+export const inputNumber = (text: string) => (text.trim() === '' ? 0 : Number(text.replace(',', '.')));
 
 export function NumberGrid({
   layout,
@@ -39,16 +43,27 @@ export function NumberGrid({
           <label className="field-label" htmlFor={`${id}-${f.key}`}>
             {f.label}
           </label>
-          <input
-            id={`${id}-${f.key}`}
-            type="number"
-            className="input"
-            step={f.step}
-            min={f.min}
-            max={f.max}
-            value={Number.isFinite(layout[f.key]) ? layout[f.key] : ''}
-            onChange={(e) => onChange({ ...layout, [f.key]: inputNumber(e.target.value) })}
-          />
+          {Number.isInteger(f.step) ? (
+            <input
+              id={`${id}-${f.key}`}
+              type="number"
+              className="input"
+              step={f.step}
+              min={f.min}
+              max={f.max}
+              value={Number.isFinite(layout[f.key]) ? layout[f.key] : ''}
+              onChange={(e) => onChange({ ...layout, [f.key]: inputNumber(e.target.value) })}
+            />
+          ) : (
+            // Text sizes take decimals, typed with a comma.
+            <DecimalInput
+              id={`${id}-${f.key}`}
+              className="input"
+              value={layout[f.key]}
+              parse={inputNumber}
+              onValue={(v) => onChange({ ...layout, [f.key]: v })}
+            />
+          )}
         </div>
       ))}
     </div>

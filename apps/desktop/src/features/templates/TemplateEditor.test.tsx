@@ -204,6 +204,21 @@ describe('saving', () => {
     expect((button('Speichern') as HTMLButtonElement).disabled).toBe(true);
   });
 
+  it('takes text sizes with a decimal comma or point and keeps the text while it is typed', async () => {
+    const { api } = setup([OWN]);
+    await loaded('Büro');
+    const title = screen.getByLabelText('Schrift Titel (mm)') as HTMLInputElement;
+    expect(title.value).toBe('5,5');
+    fireEvent.change(title, { target: { value: '4,' } });
+    expect(title.value).toBe('4,');
+    fireEvent.change(title, { target: { value: '4,2' } });
+    fireEvent.change(screen.getByLabelText('Schrift Felder (mm)'), { target: { value: '2.8' } });
+    fireEvent.click(button('Speichern'));
+    await waitFor(() => expect(api.saveTemplate).toHaveBeenCalledOnce());
+    expect(api.saveTemplate.mock.calls[0][0].titleBlock).toMatchObject({ titleFontSize: 4.2, fontSize: 2.8 });
+    expect(title.value).toBe('4,2');
+  });
+
   it('keeps the id of a listed template when it is renamed', async () => {
     const { api } = setup([OWN]);
     await loaded('Büro');

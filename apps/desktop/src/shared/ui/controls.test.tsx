@@ -184,18 +184,19 @@ describe('usePrompt', () => {
     await expect(answer!).resolves.toBe(start);
   });
 
-  it('answers the entered text untrimmed, also for numbers', async () => {
+  // A number field takes a decimal comma whatever the browser's locale, so it must not be a number input.
+  it.each(['12.5', '23,5', ' 7,25 '])('answers the number %j as typed, untrimmed', async (typed) => {
     render(<Host />);
     let answer: Promise<string | null>;
     act(() => {
       answer = ask({ title: 'Maß', label: 'Länge', type: 'number', min: 0 });
     });
     const input = screen.getByLabelText('Länge') as HTMLInputElement;
-    expect(input.type).toBe('number');
-    expect(input.min).toBe('0');
-    fireEvent.change(input, { target: { value: '12.5' } });
+    expect(input.inputMode).toBe('decimal');
+    fireEvent.change(input, { target: { value: typed } });
+    expect(input.value).toBe(typed);
     fireEvent.submit(input.form!);
-    await expect(answer!).resolves.toBe('12.5');
+    await expect(answer!).resolves.toBe(typed);
   });
 });
 

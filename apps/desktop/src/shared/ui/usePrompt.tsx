@@ -9,7 +9,9 @@ export interface PromptOptions {
   defaultValue?: string;
   /** A choice list instead of free text. */
   options?: { value: string; label: string }[];
+  /** "number" offers the number keys but takes the text as typed, a decimal comma included. */
   type?: 'text' | 'number';
+  /** The smallest sensible value; a text field has no minimum of its own, so `validate` checks it. */
   min?: number;
   confirmLabel?: string;
   validate?: (text: string) => string | null;
@@ -102,13 +104,14 @@ function PromptDialog({
                 ))}
               </select>
             ) : (
+              // A number input would drop "23,5" in a browser that reads numbers with a decimal
+              // point, so numbers are typed as text and parsed by the caller.
               <input
                 id={inputId}
                 className={inputClass}
                 autoFocus
-                type={options.type ?? 'text'}
-                min={options.min}
-                step="any"
+                type="text"
+                inputMode={options.type === 'number' ? 'decimal' : undefined}
                 value={value}
                 onChange={(e) => setValue(e.target.value)}
               />
