@@ -40,7 +40,11 @@ bool sheet_size_ok(float side) { return side > 0.0f && side <= kMaxSheetMm; }
 std::string take_message(GError* error, const char* fallback) {
     std::string text = error != nullptr && error->message != nullptr ? error->message : fallback;
     if (error != nullptr) g_error_free(error);
-    return text;
+    // The XML parser ends its messages with a line feed; the text goes into a sentence of ours.
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    return text.empty() ? std::string(fallback) : text;
 }
 
 // Parses from memory with no base location, so the drawing can reach no file or address outside

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "export/tests/export_test_support.hpp"
 
 namespace sk::exports {
@@ -36,7 +38,9 @@ TEST(PdfExport, RefusesBadInputBeforeWritingAnything) {
     for (const auto& c : cases) {
         auto r = export_pdf_pages(c.pages, "Plan");
         ASSERT_FALSE(r) << c.text;
-        EXPECT_EQ(message(r.error()).substr(0, c.text.size()), c.text);
+        const std::string m = message(r.error());
+        EXPECT_EQ(m.substr(0, c.text.size()), c.text);
+        EXPECT_TRUE(std::isspace(static_cast<unsigned char>(m.back())) == 0) << m;
     }
 }
 
