@@ -40,7 +40,7 @@ import { InputBar } from './workspace/InputBar';
 import { MainToolbar } from './workspace/MainToolbar';
 import { editorMenus, type MenuHandlers } from './workspace/menus';
 import { PageTabs } from './workspace/PageTabs';
-import { isTyping, shortcutFor } from './workspace/shortcuts';
+import { isTyping, modalDialogOpen, shortcutFor } from './workspace/shortcuts';
 import { StatusLine } from './workspace/StatusLine';
 import { ToolGroups, ToolOptions } from './tools/ToolPalette';
 import './workspace/workspace.css';
@@ -140,7 +140,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
-      const action = shortcutFor(e, isTyping(e.target));
+      const action = shortcutFor(e, isTyping(e.target) || modalDialogOpen());
       if (!action) return;
       const x = handlers.current;
       if (typeof action === 'object') {

@@ -18,7 +18,7 @@ import {
 } from '@/lib/render';
 import { fitView, sheetSize } from '@/lib/sheet';
 import { FindingPins, pinRadius } from '@/features/tavo/FindingPins';
-import { isTyping } from '../workspace/shortcuts';
+import { isTyping, modalDialogOpen } from '../workspace/shortcuts';
 import {
   CanvasInput,
   bandRect,
@@ -130,6 +130,8 @@ export function PlanCanvas(props: PlanCanvasProps) {
   useEffect(() => {
     const onKey = (type: 'down' | 'up') => (e: KeyboardEvent) => {
       if (isTyping(e.target)) return;
+      // A press while a modal dialog is open is the dialog's; a release still ends a held space bar.
+      if (type === 'down' && modalDialogOpen()) return;
       const used = input.key({ key: e.key, shift: e.shiftKey, ctrl: e.ctrlKey || e.metaKey, type });
       if (used && (e.key === ' ' || e.key.startsWith('Arrow') || e.key === 'Backspace')) e.preventDefault();
     };

@@ -38,6 +38,14 @@ export function isTyping(target: EventTarget | null): boolean {
   return tag === 'INPUT' || tag === 'TEXTAREA' || tag === 'SELECT' || el.isContentEditable === true;
 }
 
+/**
+ * Whether a modal dialog is open. Its keys are its own: the drawing area takes none of them, and of
+ * the editor's shortcuts only those that also work while typing apply.
+ */
+export function modalDialogOpen(): boolean {
+  return typeof document !== 'undefined' && document.querySelector('[aria-modal="true"]') !== null;
+}
+
 export function shortcutFor(e: KeyLike, typing: boolean): ShortcutAction | null {
   const ctrl = e.ctrlKey || e.metaKey;
   const k = e.key.toLowerCase();
