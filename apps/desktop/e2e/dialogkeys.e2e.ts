@@ -42,13 +42,14 @@ describe('keys while a dialog is open', () => {
     return { page, problems };
   }
 
-  async function openObjectDialog(page: Page) {
+  async function openFromArrangeMenu(page: Page, entry: string, title: string) {
     await page.getByRole('button', { name: 'Anordnen', exact: true }).click();
-    await page.getByRole('menuitem', { name: 'Objekt ändern …' }).click();
-    const dialog = page.getByRole('dialog', { name: 'Objekt ändern' });
+    await page.getByRole('menuitem', { name: entry }).click();
+    const dialog = page.getByRole('dialog', { name: title });
     await dialog.waitFor();
     return dialog;
   }
+  const openObjectDialog = (page: Page) => openFromArrangeMenu(page, 'Objekt ändern …', 'Objekt ändern');
 
   it('leaves the plan, the selection and the tool alone while the focus is on a dialog button', async () => {
     const { page, problems } = await planWithSelectedSign();
@@ -66,6 +67,20 @@ describe('keys while a dialog is open', () => {
     // With the dialog gone the same key works on the plan again.
     await page.keyboard.press('Delete');
     await page.getByText('Symbole & Text (0)').waitFor({ timeout: 5000 });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it.each([
+    ['Objekt ändern …', 'Objekt ändern'],
+    ['Auswahl als eigenes Symbol speichern …', 'Neues eigenes Symbol'],
+  ])('closes "%s" on Escape right after the menu opened it, keeping the selection', async (entry, title) => {
+    const { page, problems } = await planWithSelectedSign();
+    const dialog = await openFromArrangeMenu(page, entry, title);
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached', timeout: 2000 });
+    await page.getByText('1 ausgewählt').waitFor({ timeout: 2000 });
+    await page.getByText('Symbole & Text (1)').waitFor({ timeout: 2000 });
     expect(problems).toEqual([]);
     await page.close();
   });

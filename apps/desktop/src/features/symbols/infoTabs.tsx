@@ -1,7 +1,7 @@
 // The building blocks of the dialogs that edit object information: the frame with its tab row and the
 // tabs themselves, shared by "Objekt ändern" and the own-symbol dialog.
 
-import { useId, type ReactNode } from 'react';
+import { useEffect, useId, type ReactNode } from 'react';
 import type { Dash, InfoField, Layer, ObjectInfo } from '@/app/types';
 import { Button } from '@/shared/ui/Button';
 import { ColorInput } from '@/shared/ui/ColorInput';
@@ -30,19 +30,19 @@ export function DialogFrame<T extends string>({
   width = 560,
 }: DialogFrameProps<T>) {
   const titleId = useId();
+  // Escape closes the dialog wherever the focus is: opened from a menu, the dialog does not have it.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        e.stopPropagation();
+        onClose();
+      }
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [onClose]);
   return (
-    <div
-      className="modal-layer"
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby={titleId}
-      onKeyDown={(e) => {
-        if (e.key === 'Escape') {
-          e.stopPropagation();
-          onClose();
-        }
-      }}
-    >
+    <div className="modal-layer" role="dialog" aria-modal="true" aria-labelledby={titleId}>
       <div className="modal-panel" style={{ width }}>
         <div className="modal-body">
           <h2 id={titleId} className="modal-title">
