@@ -508,9 +508,12 @@ void Parser::close_array(Value& out) {
 void Parser::close_object(Value& out) {
     Frame& f = frames_.back();
     auto first = mems_.begin() + static_cast<std::ptrdiff_t>(f.start);
-    Object items(std::make_move_iterator(first), std::make_move_iterator(mems_.end()));
+    Object items;
+    if (opt_.order == MemberOrder::Sorted)
+        append_sorted_members(mems_.data() + f.start, mems_.size() - f.start, items);
+    else
+        items.assign(std::make_move_iterator(first), std::make_move_iterator(mems_.end()));
     mems_.erase(first, mems_.end());
-    if (opt_.order == MemberOrder::Sorted) sort_members(items);
     out = Value(std::move(items));
     out.set_position(f.pos);
     out.set_end_position(here());
@@ -630,7 +633,7 @@ value_done:
         return Err{err_};
     } else {
         Frame& f = frames_.back();
-        mems_.push_back(Member{std::move(f.key), std::move(v), f.key_pos});
+        mems_.emplace_back(std::move(f.key), std::move(v), f.key_pos);
         skip_ws();
         if (p_ == end_) {
             fail(Code::EofWhileParsingObject);

@@ -37,52 +37,22 @@ void take_nested(Value& v, std::vector<Value>& pending) {
 
 }  // namespace
 
-void Value::destroy() noexcept {
-    switch (kind_) {
-        case Kind::String:
-            s_.~basic_string();
-            break;
-        case Kind::Array:
-        case Kind::Object:
-            // Deep trees are taken apart level by level on the heap, so that destroying a value
-            // never recurses deeper than one level, however deep the value.
-            if (has_nested(*this)) {
-                std::vector<Value> pending;
-                take_nested(*this, pending);
-                while (!pending.empty()) {
-                    Value v = std::move(pending.back());
-                    pending.pop_back();
-                    take_nested(v, pending);
-                }
-            }
-            if (kind_ == Kind::Array)
-                a_.~Container<Array>();
-            else
-                o_.~Container<Object>();
-            break;
-        default:
-            break;
+void Value::destroy_container() noexcept {
+    // Deep trees are taken apart level by level on the heap, so that destroying a value never
+    // recurses deeper than one level, however deep the value.
+    if (has_nested(*this)) {
+        std::vector<Value> pending;
+        take_nested(*this, pending);
+        while (!pending.empty()) {
+            Value v = std::move(pending.back());
+            pending.pop_back();
+            take_nested(v, pending);
+        }
     }
-    kind_ = Kind::Null;
-}
-
-void Value::move_from(Value& o) noexcept {
-    kind_ = o.kind_;
-    pos_ = o.pos_;
-    switch (kind_) {
-        case Kind::String:
-            new (&s_) std::string(std::move(o.s_));
-            break;
-        case Kind::Array:
-            new (&a_) Container<Array>(std::move(o.a_));
-            break;
-        case Kind::Object:
-            new (&o_) Container<Object>(std::move(o.o_));
-            break;
-        default:
-            u_ = o.u_;
-            break;
-    }
+    if (kind_ == Kind::Array)
+        a_.~Container<Array>();
+    else
+        o_.~Container<Object>();
 }
 
 // *this is null. Copies o level by level with an explicit list of jobs instead of recursion.
@@ -217,53 +187,57 @@ inline bool key_less(const std::string& a, const std::string& b) noexcept {
         return static_cast<unsigned char>(a[0]) < static_cast<unsigned char>(b[0]);
     return a < b;
 }
+inline bool same_key(const std::string& a, const std::string& b) noexcept {
+    return a.size() == b.size() &&
+           (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
 }  // namespace
 
-void sort_members(Object& members) {
-    std::size_t n = members.size();
+void append_sorted_members(Member* first, std::size_t n, Object& out) {
     bool in_order = true;
-    for (std::size_t i = 1; i < n && in_order; ++i) in_order = key_less(members[i - 1].key, members[i].key);
-    if (in_order) return;
+    for (std::size_t i = 1; i < n && in_order; ++i) in_order = key_less(first[i - 1].key, first[i].key);
+    if (in_order) {
+        out.reserve(out.size() + n);
+        for (std::size_t i = 0; i < n; ++i) out.push_back(std::move(first[i]));
+        return;
+    }
+    // The order is worked out on positions, and each member then moves once, straight to its
+    // place. Most objects are small records, whose positions fit in a byte each on the stack;
+    // equal keys keep their order in the text.
+    std::uint8_t small[32];
+    std::vector<std::uint32_t> large;
+    auto place = [&](auto* order) {
+        // Of each run of equal keys the last one (the last in the text) stays.
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < n; ++k)
+            if (k + 1 == n || !same_key(first[order[k]].key, first[order[k + 1]].key)) ++kept;
+        out.reserve(out.size() + kept);
+        for (std::size_t k = 0; k < n; ++k)
+            if (k + 1 == n || !same_key(first[order[k]].key, first[order[k + 1]].key))
+                out.push_back(std::move(first[order[k]]));
+    };
     if (n <= 32) {
-        // Most objects are small records: sort their positions, which are one byte each, and
-        // then move each member once into its place, instead of a stable sort that takes a
-        // buffer from the heap for every object.
-        std::uint8_t order[32];
-        for (std::size_t i = 0; i < n; ++i) order[i] = static_cast<std::uint8_t>(i);
+        for (std::size_t i = 0; i < n; ++i) small[i] = static_cast<std::uint8_t>(i);
         for (std::size_t i = 1; i < n; ++i) {
-            const std::uint8_t t = order[i];
+            const std::uint8_t t = small[i];
             std::size_t j = i;
-            for (; j > 0 && key_less(members[t].key, members[order[j - 1]].key); --j) order[j] = order[j - 1];
-            order[j] = t;
+            for (; j > 0 && key_less(first[t].key, first[small[j - 1]].key); --j) small[j] = small[j - 1];
+            small[j] = t;
         }
-        bool placed[32] = {};
-        for (std::size_t k = 0; k < n; ++k) {
-            if (placed[k] || order[k] == k) continue;
-            Member held = std::move(members[k]);
-            std::size_t j = k;
-            while (true) {
-                placed[j] = true;
-                const std::size_t from = order[j];
-                if (from == k) {
-                    members[j] = std::move(held);
-                    break;
-                }
-                members[j] = std::move(members[from]);
-                j = from;
-            }
-        }
+        place(small);
     } else {
-        std::stable_sort(members.begin(), members.end(),
-                         [](const Member& x, const Member& y) { return x.key < y.key; });
+        large.resize(n);
+        for (std::size_t i = 0; i < n; ++i) large[i] = static_cast<std::uint32_t>(i);
+        std::stable_sort(large.begin(), large.end(),
+                         [&](std::uint32_t x, std::uint32_t y) { return first[x].key < first[y].key; });
+        place(large.data());
     }
-    // Of each run of equal keys the last one (the last in the text) stays.
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + 1 < n && members[i].key == members[i + 1].key) continue;
-        if (out != i) members[out] = std::move(members[i]);
-        ++out;
-    }
-    members.erase(members.begin() + static_cast<std::ptrdiff_t>(out), members.end());
+}
+
+void sort_members(Object& members) {
+    Object sorted;
+    append_sorted_members(members.data(), members.size(), sorted);
+    members = std::move(sorted);
 }
 
 void sort_all_members(Value& root) {

@@ -135,8 +135,17 @@ class Value {
         C items;
         Position end;
     };
-    void destroy() noexcept;
-    void move_from(Value& o) noexcept;
+    // Values are moved and dropped millions of times while a document is parsed and read: the
+    // scalars and texts are handled here, containers out of line.
+    void destroy() noexcept {
+        if (kind_ == Kind::String)
+            s_.~basic_string();
+        else if (kind_ == Kind::Array || kind_ == Kind::Object)
+            destroy_container();
+        kind_ = Kind::Null;
+    }
+    void destroy_container() noexcept;
+    inline void move_from(Value& o) noexcept;
     void copy_from(const Value& o);
 
     Kind kind_;
@@ -161,6 +170,25 @@ struct Member {
     }
 };
 
+inline void Value::move_from(Value& o) noexcept {
+    kind_ = o.kind_;
+    pos_ = o.pos_;
+    switch (kind_) {
+        case Kind::String:
+            new (&s_) std::string(std::move(o.s_));
+            break;
+        case Kind::Array:
+            new (&a_) Container<Array>(std::move(o.a_));
+            break;
+        case Kind::Object:
+            new (&o_) Container<Object>(std::move(o.o_));
+            break;
+        default:
+            u_ = o.u_;
+            break;
+    }
+}
+
 inline Value::Value(Array a) noexcept : kind_(Kind::Array) { new (&a_) Container<Array>{std::move(a), {}}; }
 inline Value::Value(Object o) noexcept : kind_(Kind::Object) {
     new (&o_) Container<Object>{std::move(o), {}};
@@ -177,6 +205,9 @@ inline bool operator!=(const Value& a, const Value& b) noexcept { return !(a == 
 void sort_members(Object& members);
 // The same for every object inside the value, at any depth (without recursion).
 void sort_all_members(Value& value);
+// Moves the n members from first on to the end of out, in the order sort_members gives them;
+// what is left at first is moved-from.
+void append_sorted_members(Member* first, std::size_t n, Object& out);
 
 // The kind's name for diagnostics in tests and logs ("null", "bool", "uint", ...).
 const char* kind_name(Kind k) noexcept;
