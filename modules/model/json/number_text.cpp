@@ -22,6 +22,14 @@ std::size_t format_f64(double value, char* out) noexcept {
         std::memcpy(p, "0.0", 3);
         return std::size_t(p - out) + 3;
     }
+    // Whole numbers below 2^53, which plans are full of, are their own shortest digits: every
+    // neighbouring double is another whole number. They come out as the integer with ".0".
+    if (a < 9007199254740992.0 && a == std::floor(a)) {
+        p = std::to_chars(p, out + kNumberTextMax, static_cast<std::uint64_t>(a)).ptr;
+        *p++ = '.';
+        *p++ = '0';
+        return std::size_t(p - out);
+    }
 
     // Shortest round-trip digits in scientific form: d[.ddd]e(+|-)XX.
     char sci[kNumberTextMax];
