@@ -156,11 +156,18 @@ HttpResponse Bridge::ipc(const HttpRequest& req) {
         c.reset();  // a call the table did not keep is answered (or rejected) by now
     });
     Answer a = answer.get();
+    // A plan's document is megabytes long: the envelope is put together with one copy of it.
+    auto envelope = [&a](std::string_view member) {
+        std::string body;
+        body.reserve(member.size() + a.json.size() + 1);
+        body.append(member).append(a.json).push_back('}');
+        return json_response(200, std::move(body));
+    };
     switch (a.kind) {
         case Answer::Kind::Json:
-            return json_response(200, "{\"ok\":" + a.json + "}");
+            return envelope("{\"ok\":");
         case Answer::Kind::Reject:
-            return json_response(200, "{\"err\":" + a.json + "}");
+            return envelope("{\"err\":");
         case Answer::Kind::Bytes: {
             HttpResponse r;
             r.content_type = "application/octet-stream";
@@ -238,7 +245,7 @@ void Bridge::serve_connection(int fd) {
     } else {
         r = status_only(req.error().status);
     }
-    write_all(fd, serialize_response(r));
+    write_response(fd, r);
     // Let the peer read the answer before the socket goes, even if it is still sending a body that
     // was refused unread.
     ::shutdown(fd, SHUT_WR);

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -233,13 +234,22 @@ std::string reason_phrase(int status) {
     }
 }
 
-std::string serialize_response(const HttpResponse& r) {
+namespace {
+
+std::string serialize_head(const HttpResponse& r) {
     std::string out = "HTTP/1.1 " + std::to_string(r.status) + " " + reason_phrase(r.status) + "\r\n";
     if (!r.content_type.empty()) out += "Content-Type: " + r.content_type + "\r\n";
     out += "Content-Length: " + std::to_string(r.body.size()) + "\r\n";
     out += "Cache-Control: no-store\r\nX-Content-Type-Options: nosniff\r\nConnection: close\r\n";
     for (const auto& [k, v] : r.headers) out += k + ": " + v + "\r\n";
     out += "\r\n";
+    return out;
+}
+
+}  // namespace
+
+std::string serialize_response(const HttpResponse& r) {
+    std::string out = serialize_head(r);
     if (!r.head_only) out += r.body;
     return out;
 }
@@ -250,6 +260,33 @@ bool write_all(int fd, std::string_view data) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
         data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool write_response(int fd, const HttpResponse& r) {
+    const std::string head = serialize_head(r);
+    std::string_view parts[2] = {head, r.head_only ? std::string_view() : std::string_view(r.body)};
+    // Both parts go out in one gathered send, so the head never waits alone for an acknowledgement.
+    std::size_t at = 0;
+    while (at < 2) {
+        iovec iov[2];
+        int count = 0;
+        for (std::size_t i = at; i < 2; ++i)
+            if (!parts[i].empty()) iov[count++] = {const_cast<char*>(parts[i].data()), parts[i].size()};
+        if (count == 0) break;
+        msghdr msg{};
+        msg.msg_iov = iov;
+        msg.msg_iovlen = static_cast<std::size_t>(count);
+        ssize_t n = ::sendmsg(fd, &msg, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        auto sent = static_cast<std::size_t>(n);
+        while (at < 2 && sent >= parts[at].size()) {
+            sent -= parts[at].size();
+            ++at;
+        }
+        if (at < 2) parts[at].remove_prefix(sent);
     }
     return true;
 }

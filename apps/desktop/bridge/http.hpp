@@ -72,6 +72,8 @@ std::string serialize_response(const HttpResponse& r);
 
 // Writes all of data, retrying on short writes; false when the peer is gone.
 bool write_all(int fd, std::string_view data);
+// Writes the response as serialize_response gives it, without copying the body into the head.
+bool write_response(int fd, const HttpResponse& r);
 
 // Decodes %XX escapes of a path; fails on a malformed escape and on an encoded NUL.
 std::optional<std::string> percent_decode(std::string_view s);
