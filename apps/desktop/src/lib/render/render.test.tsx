@@ -313,6 +313,21 @@ describe('merge rule', () => {
     const { merged } = mergeLines(es, new Set(['c']));
     expect(merged.map((m) => m.d)).toEqual(['M0 0L10 0M1 1L2 2L3 1Z', 'M7 7L8 8']);
   });
+
+  it('joins a line to its pen when lines of other pens came between', () => {
+    const es = [
+      line(pts(0, 0, 1, 0), { id: 'a' }),
+      line(pts(2, 0, 3, 0), { id: 'b', dash: 'dashed' }),
+      line(pts(4, 0, 5, 0), { id: 'c', width: 0.7 }),
+      line(pts(6, 0, 7, 0), { id: 'd' }),
+    ];
+    const { merged } = mergeLines(es);
+    expect(merged.map((m) => [m.pen.dash, m.pen.width, m.d])).toEqual([
+      ['solid', 0.35, 'M0 0L1 0M6 0L7 0'],
+      ['dashed', 0.35, 'M2 0L3 0'],
+      ['solid', 0.7, 'M4 0L5 0'],
+    ]);
+  });
 });
 
 describe('legend box', () => {

@@ -269,8 +269,11 @@ export function mergeLines(
   entities: readonly Entity[],
   hiddenIds?: ReadonlySet<string>,
 ): { merged: MergedPath[]; rest: Entity[] } {
-  const byKey = new Map<string, { pen: Pen; parts: string[] }>();
+  type Slot = { pen: Pen; parts: string[] };
+  const byKey = new Map<string, Slot>();
   const rest: Entity[] = [];
+  // Neighbouring lines mostly share their pen: the last one's slot is taken without a key.
+  let last: { stroke: string; width: number; dash: Dash; slot: Slot } | null = null;
   for (const e of entities) {
     if (hiddenIds?.has(e.id)) continue;
     if (e.type !== 'line' || e.points.length < 2 || (e.closed && e.fill)) {
@@ -278,16 +281,22 @@ export function mergeLines(
       continue;
     }
     const dash: Dash = e.dash ?? 'solid';
-    const key = `${e.stroke}|${e.width}|${dash}`;
-    let slot = byKey.get(key);
-    if (!slot) {
-      slot = { pen: { stroke: e.stroke, width: e.width, dash }, parts: [] };
-      byKey.set(key, slot);
+    let slot: Slot;
+    if (last && last.stroke === e.stroke && last.width === e.width && last.dash === dash) {
+      slot = last.slot;
+    } else {
+      const key = `${e.stroke}|${e.width}|${dash}`;
+      let found = byKey.get(key);
+      if (!found) {
+        found = { pen: { stroke: e.stroke, width: e.width, dash }, parts: [] };
+        byKey.set(key, found);
+      }
+      slot = found;
+      last = { stroke: e.stroke, width: e.width, dash, slot };
     }
-    let d = '';
-    e.points.forEach((p, i) => {
-      d += `${i === 0 ? 'M' : 'L'}${p.x} ${p.y}`;
-    });
+    const pts = e.points;
+    let d = 'M' + pts[0].x + ' ' + pts[0].y;
+    for (let i = 1; i < pts.length; i++) d += 'L' + pts[i].x + ' ' + pts[i].y;
     if (e.closed) d += 'Z';
     slot.parts.push(d);
   }
