@@ -165,7 +165,6 @@ export function PlanCanvas(props: PlanCanvasProps) {
 
   if (!page || !doc) return null;
   const ratio = page.setup.scale.ratio;
-  const sheetPerPx = view.w / (svg.current?.clientWidth || size.width);
   function sheetAt(clientX: number, clientY: number): Point {
     const r = svg.current?.getBoundingClientRect();
     const left = r?.left ?? 0;
@@ -179,7 +178,9 @@ export function PlanCanvas(props: PlanCanvasProps) {
     button: e.button,
     shift: e.shiftKey,
     detail: e.detail,
-    sheetPerPx,
+    // Read at the event, not while drawing: the width of a freshly drawn plan would make the
+    // browser lay out all of it before it is shown.
+    sheetPerPx: view.w / (svg.current?.clientWidth || size.width),
   });
 
   const drag = input.drag;
@@ -187,7 +188,9 @@ export function PlanCanvas(props: PlanCanvasProps) {
   const selectedIds = new Set(selection);
   const trace = tracePageOf(doc, page);
   const selected: Entity[] = [];
-  for (const l of page.layers) for (const e of l.entities) if (selectedIds.has(e.id)) selected.push(e);
+  // Nothing is selected right after a plan opens: its entities need no walk then.
+  if (selectedIds.size > 0)
+    for (const l of page.layers) for (const e of l.entities) if (selectedIds.has(e.id)) selected.push(e);
   const pts = input.points();
   const cursor = input.cursor;
   const preview = input.preview();
