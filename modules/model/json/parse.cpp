@@ -633,7 +633,7 @@ value_done:
         return Err{err_};
     } else {
         Frame& f = frames_.back();
-        mems_.emplace_back(std::move(f.key), std::move(v), f.key_pos);
+        mems_.push_back(Member{std::move(f.key), std::move(v), f.key_pos});
         skip_ws();
         if (p_ == end_) {
             fail(Code::EofWhileParsingObject);
