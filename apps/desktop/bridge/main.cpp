@@ -14,6 +14,7 @@
 
 #include "bridge.hpp"
 #include "cli.hpp"
+#include "platform/memory.hpp"
 #include "shell/app_parts.hpp"
 
 namespace {
@@ -27,6 +28,7 @@ void fail(const std::string& text) {
 
 int main(int argc, char** argv) {
     using namespace sk::bridge;
+    sk::platform::keep_plan_buffers_in_heap();
     auto opts = parse_bridge_args(argc, argv);
     if (!opts) {
         fail(opts.error());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/desktop.hpp"
+#include "platform/memory.hpp"
 #include "shell/app_parts.hpp"
 #include "shell/command_line.hpp"
 #include "shell/diag.hpp"
@@ -71,6 +72,7 @@ std::optional<HostConfiguration> configuration_on_own_thread() {
 }
 
 int run_app(int argc, char** argv) {
+    platform::keep_plan_buffers_in_heap();
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     StartupAction action;
     auto parsed = parse_command_line(args);
