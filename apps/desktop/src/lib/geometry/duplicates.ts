@@ -15,18 +15,20 @@ export const DUPLICATE_TOLERANCE = 1;
 type Line = Extract<Entity, { type: 'line' }>;
 
 const MAX_CELLS = 4096;
-/** Cells are kept in one flat array over the span of all tested segments, up to this many. */
+/** Cells are kept in one flat array over the span of all stored segments, up to this many. */
 const MAX_FLAT_CELLS = 1 << 22;
+/** Cell indices up to this size are exact in a double; a span beyond it is searched without a grid. */
+const MAX_CELL_INDEX = 2 ** 52;
 
 /**
- * Segments as four coordinate columns. Imports bring tens of thousands of lines, and the longest-first
- * order visits them out of document order; flat columns keep that walk cheap.
+ * Segments as four coordinate columns. Imports bring tens of thousands of lines; flat columns keep
+ * the walk over them cheap and free of garbage.
  */
 class Segments {
-  x0: Float64Array;
-  y0: Float64Array;
-  x1: Float64Array;
-  y1: Float64Array;
+  readonly x0: Float64Array;
+  readonly y0: Float64Array;
+  readonly x1: Float64Array;
+  readonly y1: Float64Array;
   n = 0;
 
   constructor(capacity: number) {
@@ -36,7 +38,9 @@ class Segments {
     this.y1 = new Float64Array(capacity);
   }
 
+  /** Appends a→b unless it has length zero. */
   push(a: Point, b: Point): void {
+    if (a.x === b.x && a.y === b.y) return;
     const i = this.n++;
     this.x0[i] = a.x;
     this.y0[i] = a.y;
@@ -44,49 +48,107 @@ class Segments {
     this.y1[i] = b.y;
   }
 
-  length(i: number): number {
-    return Math.hypot(this.x1[i] - this.x0[i], this.y1[i] - this.y0[i]);
+  /** Appends the segments of a line, closing segment included when closed with more than two points. */
+  pushLine(l: Line): void {
+    const p = l.points;
+    for (let i = 1; i < p.length; i++) this.push(p[i - 1], p[i]);
+    if (l.closed && p.length > 2) this.push(p[p.length - 1], p[0]);
+  }
+
+  /** Appends segment k of another set. */
+  copy(from: Segments, k: number): void {
+    const i = this.n++;
+    this.x0[i] = from.x0[k];
+    this.y0[i] = from.y0[k];
+    this.x1[i] = from.x1[k];
+    this.y1[i] = from.y1[k];
   }
 }
 
-/** The segments of a line, closing segment included when closed with more than two points; zero-length ones dropped. */
-function eachSegment(l: Line, visit: (a: Point, b: Point) => void): void {
-  const p = l.points;
-  const add = (a: Point, b: Point) => {
-    if (a.x !== b.x || a.y !== b.y) visit(a, b);
-  };
-  for (let i = 1; i < p.length; i++) add(p[i - 1], p[i]);
-  if (l.closed && p.length > 2) add(p[p.length - 1], p[0]);
-}
-
 function segmentCount(l: Line): number {
+  const p = l.points;
   let n = 0;
-  eachSegment(l, () => n++);
+  for (let i = 1; i < p.length; i++) if (p[i - 1].x !== p[i].x || p[i - 1].y !== p[i].y) n++;
+  const a = p[p.length - 1];
+  if (l.closed && p.length > 2 && (a.x !== p[0].x || a.y !== p[0].y)) n++;
   return n;
 }
 
-function identityKey(l: Line, tol: number): string {
-  const keys = l.points.map((p) => `${Math.round(p.x / tol) + 0},${Math.round(p.y / tol) + 0}`);
-  const fwd = keys.join(';');
-  const rev = [...keys].reverse().join(';');
-  return (l.closed ? 'c|' : 'o|') + (rev < fwd ? rev : fwd);
+const sameNumber = (u: number, v: number) => u === v || (u !== u && v !== v);
+
+/**
+ * Whether two lines have the same identity key: the same closed flag and, in the same or in reverse
+ * order, the same points, each coordinate divided by the tolerance and rounded. Compared as numbers:
+ * equal numbers write equal texts, and NaN writes one text too.
+ */
+function sameKey(a: Line, b: Line, tol: number): boolean {
+  const p = a.points;
+  const q = b.points;
+  const n = p.length;
+  if (!a.closed !== !b.closed || q.length !== n) return false;
+  const same = (i: number, j: number) =>
+    sameNumber(Math.round(p[i].x / tol), Math.round(q[j].x / tol)) &&
+    sameNumber(Math.round(p[i].y / tol), Math.round(q[j].y / tol));
+  let forward = true;
+  for (let i = 0; i < n && forward; i++) forward = same(i, i);
+  if (forward) return true;
+  for (let i = 0; i < n; i++) if (!same(i, n - 1 - i)) return false;
+  return true;
 }
 
-/** Reused buffers of the cover test. */
+/** Reused buffers of the cover test, one place for every candidate. */
 class Intervals {
-  lo: number[] = [];
-  hi: number[] = [];
-  order: number[] = [];
+  readonly lo: Float64Array;
+  readonly hi: Float64Array;
+  private readonly order: Int32Array;
+  private readonly tmp: Float64Array;
+
+  constructor(capacity: number) {
+    this.lo = new Float64Array(capacity);
+    this.hi = new Float64Array(capacity);
+    this.order = new Int32Array(capacity);
+    this.tmp = new Float64Array(capacity);
+  }
+
+  /**
+   * Sorts the first n intervals by their lower station. Intervals of equal lower station may come in
+   * any order: the cover test reaches the same answer for each.
+   */
+  sort(n: number): void {
+    const { lo, hi } = this;
+    if (n <= 32) {
+      for (let i = 1; i < n; i++) {
+        const l = lo[i];
+        const h = hi[i];
+        let j = i - 1;
+        for (; j >= 0 && lo[j] > l; j--) {
+          lo[j + 1] = lo[j];
+          hi[j + 1] = hi[j];
+        }
+        lo[j + 1] = l;
+        hi[j + 1] = h;
+      }
+      return;
+    }
+    const order = this.order.subarray(0, n);
+    for (let i = 0; i < n; i++) order[i] = i;
+    order.sort((i, j) => lo[i] - lo[j]);
+    const tmp = this.tmp;
+    for (let i = 0; i < n; i++) tmp[i] = hi[order[i]];
+    hi.set(tmp.subarray(0, n));
+    for (let i = 0; i < n; i++) tmp[i] = lo[order[i]];
+    lo.set(tmp.subarray(0, n));
+  }
 }
 
-/** Whether the candidates (indices into segs), collinear within tol with gaps of at most tol, cover s. */
+/** Whether the candidates (indices into segs), collinear within tol with gaps of at most tol, cover a→b. */
 function covered(
   ax: number,
   ay: number,
   bx: number,
   by: number,
   segs: Segments,
-  candidates: readonly number[],
+  candidates: Int32Array,
   count: number,
   tol: number,
   buf: Intervals,
@@ -95,121 +157,201 @@ function covered(
   if (L === 0) return true;
   const ux = (bx - ax) / L;
   const uy = (by - ay) / L;
+  const { x0, y0, x1, y1 } = segs;
+  const { lo, hi } = buf;
   let n = 0;
   for (let c = 0; c < count; c++) {
     const k = candidates[c];
-    const px = segs.x0[k] - ax;
-    const py = segs.y0[k] - ay;
-    const qx = segs.x1[k] - ax;
-    const qy = segs.y1[k] - ay;
+    const px = x0[k] - ax;
+    const py = y0[k] - ay;
+    const qx = x1[k] - ax;
+    const qy = y1[k] - ay;
     if (!(Math.abs(-px * uy + py * ux) <= tol && Math.abs(-qx * uy + qy * ux) <= tol)) continue;
     const sp = px * ux + py * uy;
     const sq = qx * ux + qy * uy;
-    buf.lo[n] = Math.min(sp, sq);
-    buf.hi[n] = Math.max(sp, sq);
-    buf.order[n] = n;
+    lo[n] = Math.min(sp, sq);
+    hi[n] = Math.max(sp, sq);
     n++;
   }
   if (n === 0) return false;
-  const order = n === 1 ? [0] : buf.order.slice(0, n).sort((i, j) => buf.lo[i] - buf.lo[j]);
+  buf.sort(n);
   let reach = 0;
-  for (const i of order) {
-    if (buf.lo[i] > reach + tol) return false;
-    reach = Math.max(reach, buf.hi[i]);
+  for (let i = 0; i < n; i++) {
+    if (lo[i] > reach + tol) return false;
+    reach = Math.max(reach, hi[i]);
     if (reach >= L - tol) return true;
   }
   return reach >= L - tol;
 }
 
-/** Stored segments by the square cells their boxes meet; a segment meeting too many is shared by all. */
+/** Open addressing from a cell's two indices (counted from the span's corner) to a dense cell number. */
+class CellNumbers {
+  private readonly ki: Float64Array;
+  private readonly kj: Float64Array;
+  private readonly id: Int32Array;
+  private readonly mask: number;
+  size = 0;
+
+  constructor(cells: number) {
+    let capacity = 16;
+    while (capacity < 2 * cells) capacity *= 2;
+    this.ki = new Float64Array(capacity);
+    this.kj = new Float64Array(capacity);
+    this.id = new Int32Array(capacity).fill(-1);
+    this.mask = capacity - 1;
+  }
+
+  private slot(i: number, j: number): number {
+    let h =
+      Math.imul(i | 0, 0x9e3779b1) ^
+      Math.imul((i / 0x100000000) | 0, 0x85ebca6b) ^
+      Math.imul(j | 0, 0xc2b2ae35) ^
+      Math.imul((j / 0x100000000) | 0, 0x27d4eb2f);
+    h = Math.imul(h ^ (h >>> 15), 0x2c1b3c6d);
+    let s = (h ^ (h >>> 13)) & this.mask;
+    while (this.id[s] !== -1 && (this.ki[s] !== i || this.kj[s] !== j)) s = (s + 1) & this.mask;
+    return s;
+  }
+
+  /** The cell's number, or -1 when it has none. */
+  get(i: number, j: number): number {
+    return this.id[this.slot(i, j)];
+  }
+
+  add(i: number, j: number): number {
+    const s = this.slot(i, j);
+    if (this.id[s] === -1) {
+      this.ki[s] = i;
+      this.kj[s] = j;
+      this.id[s] = this.size++;
+    }
+    return this.id[s];
+  }
+}
+
+/**
+ * Stored segments by the square cells their boxes meet; a segment meeting too many is shared by all.
+ * Every segment that may be stored is known in advance, so each cell gets its place in one array up
+ * front (counted once) and stored segments fill it in the order they come.
+ */
 class SegmentGrid {
-  private readonly flat: (number[] | undefined)[] | null;
-  private readonly hashed = new Map<string, number[]>();
-  private readonly shared: number[] = [];
-  private readonly stored: number[] = [];
-  private readonly seen: Int32Array;
+  /** Cell range of the last `range` call. */
+  private rx0 = 0;
+  private rx1 = 0;
+  private ry0 = 0;
+  private ry1 = 0;
   private readonly i0: number;
   private readonly j0: number;
   private readonly ni: number;
   private readonly nj: number;
+  /** Whether the span is small enough for cell numbers by position; else `numbers` gives them. */
+  private readonly flat: boolean;
+  /** Whether cells are used at all: not when the span is too wide for exact cell indices. */
+  private readonly gridded: boolean;
+  private readonly numbers: CellNumbers | null = null;
+  /** Cell c holds slots start[c] … next[c] − 1. */
+  private readonly start: Int32Array;
+  private readonly next: Int32Array;
+  private readonly slots: Int32Array;
+  private readonly shared: Int32Array;
+  private sharedN = 0;
+  private readonly stored: Int32Array;
+  private storedN = 0;
+  private readonly seen: Int32Array;
   private query = 0;
-  readonly found: number[] = [];
+  readonly found: Int32Array;
 
   constructor(
     private readonly side: number,
     private readonly segs: Segments,
   ) {
-    let x0 = Infinity;
-    let y0 = Infinity;
-    let x1 = -Infinity;
-    let y1 = -Infinity;
-    for (let k = 0; k < segs.n; k++) {
-      x0 = Math.min(x0, segs.x0[k], segs.x1[k]);
-      y0 = Math.min(y0, segs.y0[k], segs.y1[k]);
-      x1 = Math.max(x1, segs.x0[k], segs.x1[k]);
-      y1 = Math.max(y1, segs.y0[k], segs.y1[k]);
+    const n = segs.n;
+    this.shared = new Int32Array(n);
+    this.stored = new Int32Array(n);
+    this.seen = new Int32Array(n);
+    this.found = new Int32Array(n);
+    let i0 = Infinity;
+    let i1 = -Infinity;
+    let j0 = Infinity;
+    let j1 = -Infinity;
+    let total = 0;
+    for (let k = 0; k < n; k++) {
+      if (!this.range(k, 0)) continue;
+      i0 = Math.min(i0, this.rx0);
+      i1 = Math.max(i1, this.rx1);
+      j0 = Math.min(j0, this.ry0);
+      j1 = Math.max(j1, this.ry1);
+      total += (this.rx1 - this.rx0 + 1) * (this.ry1 - this.ry0 + 1);
     }
-    this.i0 = Math.floor(x0 / side);
-    this.j0 = Math.floor(y0 / side);
-    this.ni = Math.floor(x1 / side) - this.i0 + 1;
-    this.nj = Math.floor(y1 / side) - this.j0 + 1;
-    this.flat = this.ni * this.nj <= MAX_FLAT_CELLS ? new Array(this.ni * this.nj) : null;
-    this.seen = new Int32Array(segs.n);
-  }
-
-  /**
-   * The cells met by segment k's box widened by m, as flat indices or string keys into `at`; false
-   * when the box meets too many.
-   */
-  private cells(k: number, m: number, at: (number | string)[]): boolean {
-    const { segs, side } = this;
-    const x0 = Math.floor((Math.min(segs.x0[k], segs.x1[k]) - m) / side);
-    const x1 = Math.floor((Math.max(segs.x0[k], segs.x1[k]) + m) / side);
-    const y0 = Math.floor((Math.min(segs.y0[k], segs.y1[k]) - m) / side);
-    const y1 = Math.floor((Math.max(segs.y0[k], segs.y1[k]) + m) / side);
-    at.length = 0;
-    if (!((x1 - x0 + 1) * (y1 - y0 + 1) <= MAX_CELLS)) return false;
-    for (let i = x0; i <= x1; i++) {
-      for (let j = y0; j <= y1; j++) {
-        if (this.flat) {
-          const di = i - this.i0;
-          const dj = j - this.j0;
-          // Nothing is stored outside the span of the tested segments.
-          if (di >= 0 && dj >= 0 && di < this.ni && dj < this.nj) at.push(di * this.nj + dj);
-        } else {
-          at.push(`${i},${j}`);
+    this.i0 = i0;
+    this.j0 = j0;
+    this.ni = i1 - i0 + 1;
+    this.nj = j1 - j0 + 1;
+    this.gridded = Math.max(-i0, i1, -j0, j1) <= MAX_CELL_INDEX;
+    const cells = this.ni * this.nj;
+    this.flat = this.gridded && cells <= Math.min(MAX_FLAT_CELLS, 8 * n + 65536);
+    if (!this.gridded) total = 0;
+    else if (!this.flat) this.numbers = new CellNumbers(total);
+    const count = new Int32Array((this.flat ? cells : total) + 1);
+    if (this.gridded) {
+      for (let k = 0; k < n; k++) {
+        if (!this.range(k, 0)) continue;
+        for (let i = this.rx0; i <= this.rx1; i++) {
+          for (let j = this.ry0; j <= this.ry1; j++) {
+            const di = i - this.i0;
+            const dj = j - this.j0;
+            count[this.numbers ? this.numbers.add(di, dj) : di * this.nj + dj]++;
+          }
         }
       }
     }
-    return true;
+    const used = this.numbers ? this.numbers.size : this.flat ? cells : 0;
+    this.start = new Int32Array(used + 1);
+    for (let c = 0; c < used; c++) this.start[c + 1] = this.start[c] + count[c];
+    this.next = this.start.slice(0, used);
+    this.slots = new Int32Array(total);
   }
 
-  private readonly at: (number | string)[] = [];
-
-  private list(key: number | string): number[] | undefined {
-    return typeof key === 'number' && this.flat ? this.flat[key] : this.hashed.get(String(key));
+  /**
+   * The cells met by segment k's box widened by m into rx0 … ry1; false when the box meets too many
+   * (or its coordinates are not finite).
+   */
+  private range(k: number, m: number): boolean {
+    const { segs, side } = this;
+    const ax = segs.x0[k];
+    const bx = segs.x1[k];
+    const ay = segs.y0[k];
+    const by = segs.y1[k];
+    this.rx0 = Math.floor((Math.min(ax, bx) - m) / side);
+    this.rx1 = Math.floor((Math.max(ax, bx) + m) / side);
+    this.ry0 = Math.floor((Math.min(ay, by) - m) / side);
+    this.ry1 = Math.floor((Math.max(ay, by) + m) / side);
+    return (this.rx1 - this.rx0 + 1) * (this.ry1 - this.ry0 + 1) <= MAX_CELLS;
   }
 
   add(k: number): void {
-    this.stored.push(k);
-    if (!this.cells(k, 0, this.at)) {
-      this.shared.push(k);
+    this.stored[this.storedN++] = k;
+    if (!this.gridded) return;
+    if (!this.range(k, 0)) {
+      this.shared[this.sharedN++] = k;
       return;
     }
-    for (const key of this.at) {
-      const list = this.list(key);
-      if (list) list.push(k);
-      else if (typeof key === 'number' && this.flat) this.flat[key] = [k];
-      else this.hashed.set(String(key), [k]);
+    const { slots, next, numbers, i0, j0, nj } = this;
+    for (let i = this.rx0; i <= this.rx1; i++) {
+      for (let j = this.ry0; j <= this.ry1; j++) {
+        const c = numbers ? numbers.get(i - i0, j - j0) : (i - i0) * nj + (j - j0);
+        slots[next[c]++] = k;
+      }
     }
   }
 
-  private take(list: readonly number[] | undefined, q: number, n: number): number {
-    if (!list) return n;
-    for (const s of list) {
-      if (this.seen[s] === q) continue;
-      this.seen[s] = q;
-      this.found[n++] = s;
+  private take(list: Int32Array, from: number, to: number, q: number, n: number): number {
+    const { seen, found } = this;
+    for (let p = from; p < to; p++) {
+      const s = list[p];
+      if (seen[s] === q) continue;
+      seen[s] = q;
+      found[n++] = s;
     }
     return n;
   }
@@ -217,70 +359,150 @@ class SegmentGrid {
   /** The stored segments near segment k, each once, into `found`; returns their count. */
   near(k: number, tol: number): number {
     const q = ++this.query;
-    let n = this.take(this.shared, q, 0);
     // A query too long for its cells looks at every stored segment, so that a long line covered by
     // several shorter ones is still found.
-    if (!this.cells(k, tol, this.at)) return this.take(this.stored, q, n);
-    for (const key of this.at) n = this.take(this.list(key), q, n);
+    if (!this.gridded || !this.range(k, tol)) return this.take(this.stored, 0, this.storedN, q, 0);
+    let n = this.take(this.shared, 0, this.sharedN, q, 0);
+    // Nothing is stored outside the span of the stored segments.
+    const { i0, j0, nj, numbers, start, next, slots } = this;
+    const x0 = Math.max(this.rx0, i0);
+    const x1 = Math.min(this.rx1, i0 + this.ni - 1);
+    const y0 = Math.max(this.ry0, j0);
+    const y1 = Math.min(this.ry1, j0 + nj - 1);
+    for (let i = x0; i <= x1; i++) {
+      for (let j = y0; j <= y1; j++) {
+        const c = numbers ? numbers.get(i - i0, j - j0) : (i - i0) * nj + (j - j0);
+        if (c >= 0) n = this.take(slots, start[c], next[c], q, n);
+      }
+    }
     return n;
   }
+}
+
+const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
+/**
+ * Line numbers by length, longest first, equal lengths in document order. A radix sort over the bits
+ * of the lengths (for lengths of at least 0 their order as unsigned integers): linear, where a sort
+ * with a comparison function costs most of the search on large imports. Lengths that are not finite
+ * take the comparison sort.
+ */
+function longestFirst(length: Float64Array): Int32Array {
+  const n = length.length;
+  let a = new Int32Array(n);
+  for (let i = 0; i < n; i++) a[i] = i;
+  for (let i = 0; i < n; i++) {
+    if (!(length[i] >= 0 && length[i] < Infinity)) {
+      return Int32Array.from(Array.from(a).sort((i, j) => length[j] - length[i]));
+    }
+  }
+  const words = new Int32Array(length.buffer, length.byteOffset, 2 * n);
+  let b = new Int32Array(n);
+  const digit = new Int32Array(n);
+  const count = new Int32Array(2048);
+  // Six digits of 11 bits, the lowest first; each pass is stable, so the order of equal digits is
+  // the order of the lower digits before, and at the start the document order.
+  for (let pass = 0; pass < 6; pass++) {
+    const word = pass < 3 === LITTLE_ENDIAN ? 0 : 1;
+    const shift = (pass % 3) * 11;
+    for (let p = 0; p < n; p++) digit[p] = 2047 - ((words[2 * a[p] + word] >>> shift) & 2047);
+    count.fill(0);
+    for (let p = 0; p < n; p++) count[digit[p]]++;
+    if (n === 0 || count[digit[0]] === n) continue;
+    let sum = 0;
+    for (let d = 0; d < 2048; d++) {
+      const c = count[d];
+      count[d] = sum;
+      sum += c;
+    }
+    for (let p = 0; p < n; p++) b[count[digit[p]]++] = a[p];
+    [a, b] = [b, a];
+  }
+  return a;
 }
 
 const usableTol = (tol: number) => (tol > 0 && Number.isFinite(tol) ? tol : DUPLICATE_TOLERANCE);
 
 export function findDuplicateLines(entities: readonly Entity[], tol = DUPLICATE_TOLERANCE): DuplicateResult {
   const t = usableTol(tol);
-  const lines = entities.filter(
-    (e): e is Line => e.type === 'line' && e.points.length >= 2 && !(e.closed && !!e.fill),
-  );
+  const lines: Line[] = [];
+  for (const e of entities) {
+    if (e.type === 'line' && e.points.length >= 2 && !(e.closed && !!e.fill)) lines.push(e);
+  }
+  const n = lines.length;
   let total = 0;
-  for (const l of lines) total += segmentCount(l);
+  for (let i = 0; i < n; i++) total += segmentCount(lines[i]);
+  // The segments in document order with each line's total length, then in test order: longest first,
+  // equal lengths in document order.
+  const byDocument = new Segments(total);
+  const firstInDocument = new Int32Array(n + 1);
+  const length = new Float64Array(n);
+  for (let i = 0; i < n; i++) {
+    const first = byDocument.n;
+    byDocument.pushLine(lines[i]);
+    firstInDocument[i + 1] = byDocument.n;
+    let sum = 0;
+    for (let k = first; k < byDocument.n; k++) {
+      sum += Math.hypot(byDocument.x1[k] - byDocument.x0[k], byDocument.y1[k] - byDocument.y0[k]);
+    }
+    length[i] = sum;
+  }
+  const order = longestFirst(length);
   const segs = new Segments(total);
-  const tested = lines.map((l) => {
-    const first = segs.n;
-    eachSegment(l, (a, b) => segs.push(a, b));
-    let length = 0;
-    for (let k = first; k < segs.n; k++) length += segs.length(k);
-    return { l, first, end: segs.n, length };
-  });
-  tested.sort((a, b) => b.length - a.length);
-  const average = tested.length > 0 ? tested.reduce((sum, x) => sum + x.length, 0) / tested.length : 1000;
+  const first = new Int32Array(n + 1);
+  // The owner (position in test order) of every segment, for the identity check below.
+  const owner = new Int32Array(total);
+  let sum = 0;
+  for (let at = 0; at < n; at++) {
+    const i = order[at];
+    for (let k = firstInDocument[i]; k < firstInDocument[i + 1]; k++) {
+      owner[segs.n] = at;
+      segs.copy(byDocument, k);
+    }
+    first[at + 1] = segs.n;
+    sum += length[i];
+  }
+  const average = n > 0 ? sum / n : 1000;
   const side = Math.min(20000, Math.max(100, Number.isFinite(average) ? average : 20000));
   const grid = new SegmentGrid(side, segs);
-  const buf = new Intervals();
-  // The owner (index into tested) of every segment, for the identity check below.
-  const owner = new Int32Array(segs.n);
-  tested.forEach((x, i) => owner.fill(i, x.first, x.end));
-  const keys: (string | undefined)[] = [];
-  const keyOf = (i: number) => (keys[i] ??= identityKey(tested[i].l, t));
-  const mark = new Int32Array(tested.length).fill(-1);
+  const buf = new Intervals(total);
+  const found = grid.found;
+  const mark = new Int32Array(n).fill(-1);
+  const owners = new Int32Array(n);
   const result: DuplicateResult = { ids: [], identical: 0 };
-  const owners: number[] = [];
-  tested.forEach(({ l, first, end }, at) => {
-    owners.length = 0;
-    let duplicate = end > first;
-    for (let k = first; k < end && duplicate; k++) {
-      const n = grid.near(k, t);
-      duplicate = covered(segs.x0[k], segs.y0[k], segs.x1[k], segs.y1[k], segs, grid.found, n, t, buf);
-      for (let c = 0; c < n; c++) {
-        const o = owner[grid.found[c]];
+  const { x0, y0, x1, y1 } = segs;
+  for (let at = 0; at < n; at++) {
+    const end = first[at + 1];
+    let duplicate = end > first[at];
+    let ownersN = 0;
+    for (let k = first[at]; k < end && duplicate; k++) {
+      const count = grid.near(k, t);
+      duplicate = covered(x0[k], y0[k], x1[k], y1[k], segs, found, count, t, buf);
+      if (!duplicate) break;
+      for (let c = 0; c < count; c++) {
+        const o = owner[found[c]];
         if (mark[o] !== at) {
           mark[o] = at;
-          owners.push(o);
+          owners[ownersN++] = o;
         }
       }
     }
     if (duplicate) {
+      const l = lines[order[at]];
       result.ids.push(l.id);
       // A kept line with the same key has every point within tol of one of this line's points, so its
       // segments are among the candidates met above: comparing with their owners is enough. (A kept
       // line without segments is tested after every line that has some, so it never matters here.)
-      const key = keyOf(at);
-      if (owners.some((o) => keyOf(o) === key)) result.identical++;
+      for (let c = 0; c < ownersN; c++) {
+        if (sameKey(lines[order[owners[c]]], l, t)) {
+          result.identical++;
+          break;
+        }
+      }
     } else {
-      for (let k = first; k < end; k++) grid.add(k);
+      for (let k = first[at]; k < end; k++) grid.add(k);
     }
-  });
+  }
   return result;
 }
 
@@ -292,14 +514,14 @@ export function isDuplicateOf(line: Entity, existing: readonly Entity[], tol = D
   let total = 0;
   for (const o of others) total += segmentCount(o);
   const segs = new Segments(total);
-  for (const o of others) eachSegment(o, (a, b) => segs.push(a, b));
-  const all = Array.from({ length: segs.n }, (_, i) => i);
-  const buf = new Intervals();
-  let any = false;
-  let ok = true;
-  eachSegment(line, (a, b) => {
-    any = true;
-    if (ok) ok = covered(a.x, a.y, b.x, b.y, segs, all, all.length, t, buf);
-  });
-  return any && ok;
+  for (const o of others) segs.pushLine(o);
+  const all = new Int32Array(segs.n);
+  for (let i = 0; i < all.length; i++) all[i] = i;
+  const own = new Segments(segmentCount(line));
+  own.pushLine(line);
+  const buf = new Intervals(segs.n);
+  for (let k = 0; k < own.n; k++) {
+    if (!covered(own.x0[k], own.y0[k], own.x1[k], own.y1[k], segs, all, all.length, t, buf)) return false;
+  }
+  return own.n > 0;
 }
