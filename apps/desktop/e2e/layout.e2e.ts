@@ -1,9 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import type { Browser } from 'playwright-core';
+import type { Browser, Locator, Page } from 'playwright-core';
 import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
 
-// The editor fills the window exactly: whatever it shows, the window never scrolls sideways. Only a
-// browser engine lays the bars out.
+// The editor fills the window exactly: whatever it shows, the window never scrolls sideways, and its
+// panels and dialogs show their contents uncut. Only a browser engine lays them out.
 
 describe('editor layout', () => {
   let browser: Browser;
@@ -20,13 +20,28 @@ describe('editor layout', () => {
     removeDataHomes();
   });
 
-  it('keeps a long page name with unsaved changes inside the menu bar', async () => {
+  async function newPlan(): Promise<{ page: Page; problems: string[] }> {
     const { page, problems } = await openApp(browser, bridge);
     await page.setViewportSize({ width: 1400, height: 900 });
     await page.getByRole('button', { name: /^Neuer Plan/ }).click();
     for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Weiter' }).click();
     await page.getByRole('button', { name: 'Plan erstellen' }).click();
     await page.getByRole('application', { name: 'Zeichenfläche' }).waitFor();
+    return { page, problems };
+  }
+
+  /** Whether the element is shown from its top to its bottom, not cut off by a scrolling box or the window. */
+  const shownWhole = (locator: Locator) =>
+    locator.evaluate((el) => {
+      const r = el.getBoundingClientRect();
+      return [r.top + 2, r.bottom - 2].every((y) => {
+        const hit = document.elementFromPoint(r.x + r.width / 2, y);
+        return hit !== null && el.contains(hit);
+      });
+    });
+
+  it('keeps a long page name with unsaved changes inside the menu bar', async () => {
+    const { page, problems } = await newPlan();
     const name = 'Laufkarte Meldergruppe 12 – Vorderseite mit Übersicht';
     await page.getByRole('tab', { name: 'Seite 1' }).dblclick();
     const prompt = page.getByRole('dialog', { name: 'Seite umbenennen' });
@@ -39,6 +54,40 @@ describe('editor layout', () => {
       client: document.documentElement.clientWidth,
     }));
     expect(widths.scroll).toBe(widths.client);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('fits the three columns of sign tiles into the symbol panel, long names included', async () => {
+    const { page, problems } = await newPlan();
+    const palette = page.locator('.ws-symbols-body');
+    const tiles = palette.getByRole('button', { name: /zentrale/i });
+    await page.getByRole('textbox', { name: 'Symbol suchen' }).fill('zentrale');
+    await expect.poll(() => tiles.count()).toBeGreaterThan(2);
+    const widths = await palette.evaluate((el) => ({ scroll: el.scrollWidth, client: el.clientWidth }));
+    expect(widths.scroll).toBe(widths.client);
+    const panel = (await palette.boundingBox())!;
+    for (const tile of await tiles.all()) {
+      const box = (await tile.boundingBox())!;
+      expect(box.x + box.width).toBeLessThanOrEqual(panel.x + panel.width + 0.5);
+      const name = tile.locator('.ws-tile-name');
+      const overflow = await name.evaluate((el) => el.scrollWidth - el.clientWidth);
+      expect(overflow).toBe(0);
+    }
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("keeps the legend editor's buttons in the window while it lists entries", async () => {
+    const { page, problems } = await newPlan();
+    await page.getByRole('button', { name: 'Plan', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Legende bearbeiten/ }).click();
+    const editor = page.getByRole('dialog', { name: 'Legende bearbeiten' });
+    for (const kind of ['Fläche', 'Linie', 'Fluchtweg'])
+      await editor.getByRole('button', { name: kind, exact: true }).click();
+    await editor.getByText('Einträge (3 sichtbar)').waitFor();
+    for (const name of ['Auf automatisch zurücksetzen', 'Abbrechen', 'Übernehmen'])
+      expect(await shownWhole(editor.getByRole('button', { name, exact: true }))).toBe(true);
     expect(problems).toEqual([]);
     await page.close();
   });

@@ -114,8 +114,9 @@ export function LegendEditor({ page, onClose }: { page: Page; onClose: () => voi
         }
       }}
     >
-      <div className="modal-panel" style={{ width: 760, maxHeight: '90vh', overflow: 'auto' }}>
-        <div className="modal-body">
+      <div className="modal-panel" style={{ width: 760, maxHeight: '90vh' }}>
+        {/* The entries scroll; the buttons below them stay in view. */}
+        <div className="modal-body" style={{ overflowY: 'auto', minHeight: 0 }}>
           <div style={{ display: 'flex', justifyContent: 'space-between', alignItems: 'center' }}>
             <h2 id={titleId} className="modal-title">
               Legende bearbeiten
@@ -316,7 +317,7 @@ export function LegendEditor({ page, onClose }: { page: Page; onClose: () => voi
                 role="img"
                 aria-label="Vorschau der Legende"
                 viewBox={`${rect.x - 1} ${rect.y - 1} ${rect.w + 2} ${rect.h + 2}`}
-                style={{ width: '100%', maxHeight: 320, background: '#fff' }}
+                style={{ width: '100%', maxHeight: 320, background: '#fff', flex: 'none' }}
               >
                 <SvgDefs />
                 <Legend rect={rect} page={{ ...page, titleBlock: { ...page.titleBlock, legend: draft } }} />
