@@ -10,6 +10,7 @@ import { formatGerman, MAX_GROUP_DEPTH } from '@/lib/geometry';
 import { mmPerUnitOf } from '@/lib/render';
 import { Button } from '@/shared/ui/Button';
 import { ColorInput } from '@/shared/ui/ColorInput';
+import { showDecimal } from '@/shared/ui/DecimalInput';
 import { Field, inputClass } from '@/shared/ui/Field';
 import { WIDTHS, widthLabel } from '../workspace/MainToolbar';
 
@@ -122,11 +123,11 @@ function NumField({
   min?: number;
 }) {
   const id = useId();
-  const [text, setText] = useState(String(value));
+  const [text, setText] = useState(() => showDecimal(value));
   const [seen, setSeen] = useState(value);
   if (seen !== value) {
     setSeen(value);
-    if (typedNumber(text) !== value) setText(String(value));
+    if (typedNumber(text) !== value) setText(showDecimal(value));
   }
   return (
     <Field label={label} htmlFor={id}>

@@ -55,9 +55,20 @@ describe('properties', () => {
     openWith([text('t')]);
     st().select('t');
     render(<PropertiesPanel />);
-    expect((screen.getByLabelText('Größe (Blatt-mm)') as HTMLInputElement).value).toBe('3.5');
+    expect((screen.getByLabelText('Größe (Blatt-mm)') as HTMLInputElement).value).toBe('3,5');
     type('Größe (Blatt-mm)', typed);
     expect((ent('t') as { size: number }).size).toBe(stored);
+  });
+
+  it('shows a run width of 1200 mm in metres with a decimal comma and takes one typed so', () => {
+    openWith([stair('stair')]);
+    st().select('s');
+    render(<PropertiesPanel />);
+    const width = screen.getByLabelText('Laufbreite (m)') as HTMLInputElement;
+    expect(width.value).toBe('1,2');
+    type('Laufbreite (m)', '0,95');
+    expect((ent('s') as { width: number }).width).toBe(950);
+    expect(width.value).toBe('0,95');
   });
 
   it('shows a wall of 240 mm as 24 cm', () => {
