@@ -91,4 +91,25 @@ describe('editor layout', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it('lets a notice and the search panel stand side by side, both usable', async () => {
+    const { page, problems } = await newPlan();
+    await page.getByRole('button', { name: 'Plan', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Brandschutzordnung Teil A einfügen/ }).click();
+    const notice = page.getByRole('status').filter({ hasText: 'Brandschutzordnung eingefügt' });
+    await notice.waitFor();
+    await page.keyboard.press('Control+f');
+    const panel = page.getByRole('dialog', { name: 'Suchen und Ersetzen' });
+    await panel.waitFor();
+    await notice.waitFor();
+    const a = (await notice.boundingBox())!;
+    const b = (await panel.boundingBox())!;
+    const apart =
+      a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+    expect(apart).toBe(true);
+    expect(await shownWhole(panel.getByRole('button', { name: 'Ersetzen einblenden' }))).toBe(true);
+    expect(await shownWhole(notice.getByRole('button', { name: 'Hinweis schließen' }))).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });

@@ -248,7 +248,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
         onZoomOut={() => h.zoomBy(1 / 1.5)}
       />
       <InputBar status={status} unit={unit} mmPerUnit={mmPerUnit} />
-      <ToastSlot>{banner}</ToastSlot>
+      {!find && <ToastSlot>{banner}</ToastSlot>}
       <div className="ws-middle">
         <DockColumn side="left" panels={panels} />
         <div className="ws-center">
@@ -258,6 +258,8 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
                 <FindReplace key={find.n} mode={find.mode} onClose={() => setFind(null)} />
               </div>
             )}
+            {/* While the search panel is open the notice floats in the room left of it, never over it. */}
+            {find && banner && <div className="ws-toast-beside-find">{banner}</div>}
             <PlanCanvas
               onStatus={setStatus}
               onCalibrate={(a, b) => void editorFlows.calibrate(ioCtx, a, b)}
