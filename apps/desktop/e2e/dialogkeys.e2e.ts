@@ -42,13 +42,15 @@ describe('keys while a dialog is open', () => {
     return { page, problems };
   }
 
-  async function openFromArrangeMenu(page: Page, entry: string, title: string) {
-    await page.getByRole('button', { name: 'Anordnen', exact: true }).click();
+  async function openFromMenu(page: Page, menu: string, entry: string, title: string) {
+    await page.getByRole('button', { name: menu, exact: true }).click();
     await page.getByRole('menuitem', { name: entry }).click();
     const dialog = page.getByRole('dialog', { name: title });
     await dialog.waitFor();
     return dialog;
   }
+  const openFromArrangeMenu = (page: Page, entry: string, title: string) =>
+    openFromMenu(page, 'Anordnen', entry, title);
   const openObjectDialog = (page: Page) => openFromArrangeMenu(page, 'Objekt ändern …', 'Objekt ändern');
 
   it('leaves the plan, the selection and the tool alone while the focus is on a dialog button', async () => {
@@ -72,16 +74,21 @@ describe('keys while a dialog is open', () => {
   });
 
   it.each([
-    ['Objekt ändern …', 'Objekt ändern'],
-    ['Auswahl als eigenes Symbol speichern …', 'Neues eigenes Symbol'],
-  ])('closes "%s" on Escape right after the menu opened it, keeping the selection', async (entry, title) => {
-    const { page, problems } = await planWithSelectedSign();
-    const dialog = await openFromArrangeMenu(page, entry, title);
-    await page.keyboard.press('Escape');
-    await dialog.waitFor({ state: 'detached', timeout: 2000 });
-    await page.getByText('1 ausgewählt').waitFor({ timeout: 2000 });
-    await page.getByText('Symbole & Text (1)').waitFor({ timeout: 2000 });
-    expect(problems).toEqual([]);
-    await page.close();
-  });
+    ['Anordnen', 'Objekt ändern …', 'Objekt ändern'],
+    ['Anordnen', 'Auswahl als eigenes Symbol speichern …', 'Neues eigenes Symbol'],
+    ['Plan', 'Legende bearbeiten …', 'Legende bearbeiten'],
+    ['Datei', 'Schriftfeld-Vorlagen …', 'Schriftfeld-Vorlagen'],
+  ])(
+    'closes "%s → %s" on Escape right after the menu opened it, keeping the selection',
+    async (menu, entry, title) => {
+      const { page, problems } = await planWithSelectedSign();
+      const dialog = await openFromMenu(page, menu, entry, title);
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'detached', timeout: 2000 });
+      await page.getByText('1 ausgewählt').waitFor({ timeout: 2000 });
+      await page.getByText('Symbole & Text (1)').waitFor({ timeout: 2000 });
+      expect(problems).toEqual([]);
+      await page.close();
+    },
+  );
 });

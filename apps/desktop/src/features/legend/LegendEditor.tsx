@@ -1,7 +1,7 @@
 // "Legende bearbeiten": the current page's legend entries on a draft that reaches the plan only with
 // "Übernehmen", as one undoable change.
 
-import { useId, useMemo, useState } from 'react';
+import { useEffect, useId, useMemo, useState } from 'react';
 import type { Dash, LegendContent, LegendItem, LegendSign, Page } from '@/app/types';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { selectPage } from '@/app/store/queries';
@@ -101,19 +101,20 @@ export function LegendEditor({ page, onClose }: { page: Page; onClose: () => voi
   };
   const store = () => useDocumentStore.getState();
 
+  // Escape closes the dialog wherever the focus is: opened from a menu, the dialog does not have it.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        e.stopPropagation();
+        onClose();
+      }
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [onClose]);
+
   return (
-    <div
-      className="modal-layer"
-      role="dialog"
-      aria-modal="true"
-      aria-labelledby={titleId}
-      onKeyDown={(e) => {
-        if (e.key === 'Escape') {
-          e.stopPropagation();
-          onClose();
-        }
-      }}
-    >
+    <div className="modal-layer" role="dialog" aria-modal="true" aria-labelledby={titleId}>
       <div className="modal-panel" style={{ width: 760, maxHeight: '90vh' }}>
         {/* The entries scroll; the buttons below them stay in view. */}
         <div className="modal-body" style={{ overflowY: 'auto', minHeight: 0 }}>

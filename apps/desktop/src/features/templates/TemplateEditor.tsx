@@ -173,6 +173,19 @@ export function TemplateEditor({
     if (await mayLeave()) onClose();
   };
 
+  // Escape closes the dialog wherever the focus is: opened from a menu or the start page, the
+  // dialog does not have it.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        e.stopPropagation();
+        void close();
+      }
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  });
+
   const own = templates.filter((t) => !t.builtin);
   const builtin = templates.filter((t) => t.builtin);
   const entry = (t: TemplateSummary) => (
@@ -193,12 +206,7 @@ export function TemplateEditor({
   );
 
   return (
-    <div
-      className="modal-layer"
-      onKeyDown={(e) => {
-        if (e.key === 'Escape') void close();
-      }}
-    >
+    <div className="modal-layer">
       <div
         role="dialog"
         aria-modal="true"
