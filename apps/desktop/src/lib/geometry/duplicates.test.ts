@@ -64,6 +64,21 @@ describe('findDuplicateLines', () => {
     ],
     ['a line over 40 pieces with gaps of 0.9', comb(), ['x'], 0],
     ['a line over 40 pieces with one gap of 1.1', comb(23), [], 0],
+    [
+      'a line too long to measure covering another',
+      [l('a', -1e308, 0, 1e308, 0), l('b', 0, 0, 10, 0)],
+      ['b'],
+      0,
+    ],
+    [
+      'lines so far out that cell numbers lose their units',
+      [
+        l('a', 2 ** 75, 0, 2 ** 75 + 2 ** 30, 0),
+        l('b', 2 ** 75 + 2 ** 27, 0, 2 ** 75 + 2 ** 27 + 2 ** 25, 0),
+      ],
+      ['b'],
+      0,
+    ],
     ['an empty list', [], [], 0],
     ['a list without lines', [text()], [], 0],
     ['a line whose points are all equal', [l('a', 5, 5, 5, 5), l('b', 5, 5, 5, 5)], [], 0],

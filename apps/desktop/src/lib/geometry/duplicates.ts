@@ -21,31 +21,27 @@ const MAX_FLAT_CELLS = 1 << 22;
 const MAX_CELL_INDEX = 2 ** 52;
 
 /**
- * Segments as four coordinate columns. Imports bring tens of thousands of lines; flat columns keep
- * the walk over them cheap and free of garbage.
+ * Segments as one flat array of coordinates, x0, y0, x1, y1 of segment k at 4k … 4k + 3. Imports bring
+ * tens of thousands of lines; one array keeps each segment in one place of memory and the walk over
+ * them free of garbage.
  */
 class Segments {
-  readonly x0: Float64Array;
-  readonly y0: Float64Array;
-  readonly x1: Float64Array;
-  readonly y1: Float64Array;
+  readonly xy: Float64Array;
   n = 0;
 
+  /** Room for the segments of lines with this many points (closing points counted). */
   constructor(capacity: number) {
-    this.x0 = new Float64Array(capacity);
-    this.y0 = new Float64Array(capacity);
-    this.x1 = new Float64Array(capacity);
-    this.y1 = new Float64Array(capacity);
+    this.xy = new Float64Array(4 * capacity);
   }
 
   /** Appends a→b unless it has length zero. */
   push(a: Point, b: Point): void {
     if (a.x === b.x && a.y === b.y) return;
-    const i = this.n++;
-    this.x0[i] = a.x;
-    this.y0[i] = a.y;
-    this.x1[i] = b.x;
-    this.y1[i] = b.y;
+    const i = 4 * this.n++;
+    this.xy[i] = a.x;
+    this.xy[i + 1] = a.y;
+    this.xy[i + 2] = b.x;
+    this.xy[i + 3] = b.y;
   }
 
   /** Appends the segments of a line, closing segment included when closed with more than two points. */
@@ -54,25 +50,10 @@ class Segments {
     for (let i = 1; i < p.length; i++) this.push(p[i - 1], p[i]);
     if (l.closed && p.length > 2) this.push(p[p.length - 1], p[0]);
   }
-
-  /** Appends segment k of another set. */
-  copy(from: Segments, k: number): void {
-    const i = this.n++;
-    this.x0[i] = from.x0[k];
-    this.y0[i] = from.y0[k];
-    this.x1[i] = from.x1[k];
-    this.y1[i] = from.y1[k];
-  }
 }
 
-function segmentCount(l: Line): number {
-  const p = l.points;
-  let n = 0;
-  for (let i = 1; i < p.length; i++) if (p[i - 1].x !== p[i].x || p[i - 1].y !== p[i].y) n++;
-  const a = p[p.length - 1];
-  if (l.closed && p.length > 2 && (a.x !== p[0].x || a.y !== p[0].y)) n++;
-  return n;
-}
+/** How many segments a line has at most (those of length zero are dropped). */
+const segmentRoom = (l: Line) => Math.max(0, l.points.length - 1) + (l.closed && l.points.length > 2 ? 1 : 0);
 
 const sameNumber = (u: number, v: number) => u === v || (u !== u && v !== v);
 
@@ -86,15 +67,16 @@ function sameKey(a: Line, b: Line, tol: number): boolean {
   const q = b.points;
   const n = p.length;
   if (!a.closed !== !b.closed || q.length !== n) return false;
-  const same = (i: number, j: number) =>
-    sameNumber(Math.round(p[i].x / tol), Math.round(q[j].x / tol)) &&
-    sameNumber(Math.round(p[i].y / tol), Math.round(q[j].y / tol));
-  let forward = true;
-  for (let i = 0; i < n && forward; i++) forward = same(i, i);
-  if (forward) return true;
-  for (let i = 0; i < n; i++) if (!same(i, n - 1 - i)) return false;
+  let i = 0;
+  while (i < n && samePoint(p[i], q[i], tol)) i++;
+  if (i === n) return true;
+  for (i = 0; i < n; i++) if (!samePoint(p[i], q[n - 1 - i], tol)) return false;
   return true;
 }
+
+const samePoint = (a: Point, b: Point, tol: number) =>
+  sameNumber(Math.round(a.x / tol), Math.round(b.x / tol)) &&
+  sameNumber(Math.round(a.y / tol), Math.round(b.y / tol));
 
 /** Reused buffers of the cover test, one place for every candidate. */
 class Intervals {
@@ -141,13 +123,13 @@ class Intervals {
   }
 }
 
-/** Whether the candidates (indices into segs), collinear within tol with gaps of at most tol, cover a→b. */
+/** Whether the candidates (segment numbers into xy), collinear within tol with gaps of at most tol, cover a→b. */
 function covered(
   ax: number,
   ay: number,
   bx: number,
   by: number,
-  segs: Segments,
+  xy: Float64Array,
   candidates: Int32Array,
   count: number,
   tol: number,
@@ -157,15 +139,14 @@ function covered(
   if (L === 0) return true;
   const ux = (bx - ax) / L;
   const uy = (by - ay) / L;
-  const { x0, y0, x1, y1 } = segs;
   const { lo, hi } = buf;
   let n = 0;
   for (let c = 0; c < count; c++) {
-    const k = candidates[c];
-    const px = x0[k] - ax;
-    const py = y0[k] - ay;
-    const qx = x1[k] - ax;
-    const qy = y1[k] - ay;
+    const k = 4 * candidates[c];
+    const px = xy[k] - ax;
+    const py = xy[k + 1] - ay;
+    const qx = xy[k + 2] - ax;
+    const qy = xy[k + 3] - ay;
     if (!(Math.abs(-px * uy + py * ux) <= tol && Math.abs(-qx * uy + qy * ux) <= tol)) continue;
     const sp = px * ux + py * uy;
     const sq = qx * ux + qy * uy;
@@ -249,9 +230,8 @@ class SegmentGrid {
   /** Whether cells are used at all: not when the span is too wide for exact cell indices. */
   private readonly gridded: boolean;
   private readonly numbers: CellNumbers | null = null;
-  /** Cell c holds slots start[c] … next[c] − 1. */
-  private readonly start: Int32Array;
-  private readonly next: Int32Array;
+  /** Cell c holds slots cell[2c] … cell[2c + 1] − 1 (its first slot, the next free one). */
+  private readonly cell: Int32Array;
   private readonly slots: Int32Array;
   private readonly shared: Int32Array;
   private sharedN = 0;
@@ -263,9 +243,9 @@ class SegmentGrid {
 
   constructor(
     private readonly side: number,
-    private readonly segs: Segments,
+    private readonly xy: Float64Array,
+    n: number,
   ) {
-    const n = segs.n;
     this.shared = new Int32Array(n);
     this.stored = new Int32Array(n);
     this.seen = new Int32Array(n);
@@ -306,9 +286,11 @@ class SegmentGrid {
       }
     }
     const used = this.numbers ? this.numbers.size : this.flat ? cells : 0;
-    this.start = new Int32Array(used + 1);
-    for (let c = 0; c < used; c++) this.start[c + 1] = this.start[c] + count[c];
-    this.next = this.start.slice(0, used);
+    this.cell = new Int32Array(2 * used);
+    for (let c = 0, sum = 0; c < used; c++) {
+      this.cell[2 * c] = this.cell[2 * c + 1] = sum;
+      sum += count[c];
+    }
     this.slots = new Int32Array(total);
   }
 
@@ -317,11 +299,11 @@ class SegmentGrid {
    * (or its coordinates are not finite).
    */
   private range(k: number, m: number): boolean {
-    const { segs, side } = this;
-    const ax = segs.x0[k];
-    const bx = segs.x1[k];
-    const ay = segs.y0[k];
-    const by = segs.y1[k];
+    const { xy, side } = this;
+    const ax = xy[4 * k];
+    const ay = xy[4 * k + 1];
+    const bx = xy[4 * k + 2];
+    const by = xy[4 * k + 3];
     this.rx0 = Math.floor((Math.min(ax, bx) - m) / side);
     this.rx1 = Math.floor((Math.max(ax, bx) + m) / side);
     this.ry0 = Math.floor((Math.min(ay, by) - m) / side);
@@ -336,11 +318,11 @@ class SegmentGrid {
       this.shared[this.sharedN++] = k;
       return;
     }
-    const { slots, next, numbers, i0, j0, nj } = this;
+    const { slots, cell, numbers, i0, j0, nj } = this;
     for (let i = this.rx0; i <= this.rx1; i++) {
       for (let j = this.ry0; j <= this.ry1; j++) {
         const c = numbers ? numbers.get(i - i0, j - j0) : (i - i0) * nj + (j - j0);
-        slots[next[c]++] = k;
+        slots[cell[2 * c + 1]++] = k;
       }
     }
   }
@@ -364,7 +346,7 @@ class SegmentGrid {
     if (!this.gridded || !this.range(k, tol)) return this.take(this.stored, 0, this.storedN, q, 0);
     let n = this.take(this.shared, 0, this.sharedN, q, 0);
     // Nothing is stored outside the span of the stored segments.
-    const { i0, j0, nj, numbers, start, next, slots } = this;
+    const { i0, j0, nj, numbers, cell, slots } = this;
     const x0 = Math.max(this.rx0, i0);
     const x1 = Math.min(this.rx1, i0 + this.ni - 1);
     const y0 = Math.max(this.ry0, j0);
@@ -372,7 +354,7 @@ class SegmentGrid {
     for (let i = x0; i <= x1; i++) {
       for (let j = y0; j <= y1; j++) {
         const c = numbers ? numbers.get(i - i0, j - j0) : (i - i0) * nj + (j - j0);
-        if (c >= 0) n = this.take(slots, start[c], next[c], q, n);
+        if (c >= 0) n = this.take(slots, cell[2 * c], cell[2 * c + 1], q, n);
       }
     }
     return n;
@@ -397,18 +379,33 @@ function longestFirst(length: Float64Array): Int32Array {
     }
   }
   const words = new Int32Array(length.buffer, length.byteOffset, 2 * n);
+  const low = LITTLE_ENDIAN ? 0 : 1;
+  // The bits in which lengths differ: a digit without any needs no pass.
+  let lowOr = 0;
+  let lowAnd = -1;
+  let highOr = 0;
+  let highAnd = -1;
+  for (let i = 0; i < 2 * n; i += 2) {
+    lowOr |= words[i + low];
+    lowAnd &= words[i + low];
+    highOr |= words[i + 1 - low];
+    highAnd &= words[i + 1 - low];
+  }
   let b = new Int32Array(n);
   const digit = new Int32Array(n);
   const count = new Int32Array(2048);
   // Six digits of 11 bits, the lowest first; each pass is stable, so the order of equal digits is
   // the order of the lower digits before, and at the start the document order.
   for (let pass = 0; pass < 6; pass++) {
-    const word = pass < 3 === LITTLE_ENDIAN ? 0 : 1;
+    const word = pass < 3 ? low : 1 - low;
     const shift = (pass % 3) * 11;
-    for (let p = 0; p < n; p++) digit[p] = 2047 - ((words[2 * a[p] + word] >>> shift) & 2047);
+    if ((((pass < 3 ? lowOr ^ lowAnd : highOr ^ highAnd) >>> shift) & 2047) === 0) continue;
     count.fill(0);
-    for (let p = 0; p < n; p++) count[digit[p]]++;
-    if (n === 0 || count[digit[0]] === n) continue;
+    for (let p = 0; p < n; p++) {
+      const d = 2047 - ((words[2 * a[p] + word] >>> shift) & 2047);
+      digit[p] = d;
+      count[d]++;
+    }
     let sum = 0;
     for (let d = 0; d < 2048; d++) {
       const c = count[d];
@@ -430,54 +427,45 @@ export function findDuplicateLines(entities: readonly Entity[], tol = DUPLICATE_
     if (e.type === 'line' && e.points.length >= 2 && !(e.closed && !!e.fill)) lines.push(e);
   }
   const n = lines.length;
-  let total = 0;
-  for (let i = 0; i < n; i++) total += segmentCount(lines[i]);
-  // The segments in document order with each line's total length, then in test order: longest first,
-  // equal lengths in document order.
-  const byDocument = new Segments(total);
-  const firstInDocument = new Int32Array(n + 1);
+  let room = 0;
+  for (let i = 0; i < n; i++) room += segmentRoom(lines[i]);
+  // The segments in document order, line i's from first[i], with each line's total length and the
+  // owner (line number) of every segment.
+  const segs = new Segments(room);
+  const { xy } = segs;
+  const first = new Int32Array(n + 1);
   const length = new Float64Array(n);
+  const owner = new Int32Array(room);
   for (let i = 0; i < n; i++) {
-    const first = byDocument.n;
-    byDocument.pushLine(lines[i]);
-    firstInDocument[i + 1] = byDocument.n;
+    segs.pushLine(lines[i]);
+    first[i + 1] = segs.n;
     let sum = 0;
-    for (let k = first; k < byDocument.n; k++) {
-      sum += Math.hypot(byDocument.x1[k] - byDocument.x0[k], byDocument.y1[k] - byDocument.y0[k]);
+    for (let k = first[i]; k < segs.n; k++) {
+      sum += Math.hypot(xy[4 * k + 2] - xy[4 * k], xy[4 * k + 3] - xy[4 * k + 1]);
+      owner[k] = i;
     }
     length[i] = sum;
   }
+  // The test order: longest first, equal lengths in document order.
   const order = longestFirst(length);
-  const segs = new Segments(total);
-  const first = new Int32Array(n + 1);
-  // The owner (position in test order) of every segment, for the identity check below.
-  const owner = new Int32Array(total);
   let sum = 0;
-  for (let at = 0; at < n; at++) {
-    const i = order[at];
-    for (let k = firstInDocument[i]; k < firstInDocument[i + 1]; k++) {
-      owner[segs.n] = at;
-      segs.copy(byDocument, k);
-    }
-    first[at + 1] = segs.n;
-    sum += length[i];
-  }
+  for (let at = 0; at < n; at++) sum += length[order[at]];
   const average = n > 0 ? sum / n : 1000;
   const side = Math.min(20000, Math.max(100, Number.isFinite(average) ? average : 20000));
-  const grid = new SegmentGrid(side, segs);
-  const buf = new Intervals(total);
+  const grid = new SegmentGrid(side, xy, segs.n);
+  const buf = new Intervals(segs.n);
   const found = grid.found;
   const mark = new Int32Array(n).fill(-1);
   const owners = new Int32Array(n);
   const result: DuplicateResult = { ids: [], identical: 0 };
-  const { x0, y0, x1, y1 } = segs;
   for (let at = 0; at < n; at++) {
-    const end = first[at + 1];
-    let duplicate = end > first[at];
+    const i = order[at];
+    const end = first[i + 1];
+    let duplicate = end > first[i];
     let ownersN = 0;
-    for (let k = first[at]; k < end && duplicate; k++) {
+    for (let k = first[i]; k < end && duplicate; k++) {
       const count = grid.near(k, t);
-      duplicate = covered(x0[k], y0[k], x1[k], y1[k], segs, found, count, t, buf);
+      duplicate = covered(xy[4 * k], xy[4 * k + 1], xy[4 * k + 2], xy[4 * k + 3], xy, found, count, t, buf);
       if (!duplicate) break;
       for (let c = 0; c < count; c++) {
         const o = owner[found[c]];
@@ -488,19 +476,19 @@ export function findDuplicateLines(entities: readonly Entity[], tol = DUPLICATE_
       }
     }
     if (duplicate) {
-      const l = lines[order[at]];
+      const l = lines[i];
       result.ids.push(l.id);
       // A kept line with the same key has every point within tol of one of this line's points, so its
       // segments are among the candidates met above: comparing with their owners is enough. (A kept
       // line without segments is tested after every line that has some, so it never matters here.)
       for (let c = 0; c < ownersN; c++) {
-        if (sameKey(lines[order[owners[c]]], l, t)) {
+        if (sameKey(lines[owners[c]], l, t)) {
           result.identical++;
           break;
         }
       }
     } else {
-      for (let k = first[at]; k < end; k++) grid.add(k);
+      for (let k = first[i]; k < end; k++) grid.add(k);
     }
   }
   return result;
@@ -511,17 +499,18 @@ export function isDuplicateOf(line: Entity, existing: readonly Entity[], tol = D
   if (line.type !== 'line') return false;
   const t = usableTol(tol);
   const others = existing.filter((e): e is Line => e.type === 'line' && e.id !== line.id);
-  let total = 0;
-  for (const o of others) total += segmentCount(o);
-  const segs = new Segments(total);
+  let room = 0;
+  for (const o of others) room += segmentRoom(o);
+  const segs = new Segments(room);
   for (const o of others) segs.pushLine(o);
   const all = new Int32Array(segs.n);
   for (let i = 0; i < all.length; i++) all[i] = i;
-  const own = new Segments(segmentCount(line));
+  const own = new Segments(segmentRoom(line));
   own.pushLine(line);
   const buf = new Intervals(segs.n);
-  for (let k = 0; k < own.n; k++) {
-    if (!covered(own.x0[k], own.y0[k], own.x1[k], own.y1[k], segs, all, all.length, t, buf)) return false;
+  const xy = own.xy;
+  for (let k = 0; k < 4 * own.n; k += 4) {
+    if (!covered(xy[k], xy[k + 1], xy[k + 2], xy[k + 3], segs.xy, all, all.length, t, buf)) return false;
   }
   return own.n > 0;
 }
