@@ -7,14 +7,14 @@ const l = (id: string, ...xy: number[]) => line(pts(...xy), { id });
 const rect = (id: string, ...xy: number[]) => line(pts(...xy), { id, closed: true });
 
 /**
- * A line (0, 0)–(400, 0) over 40 pieces in mixed order with gaps of 0.9, or 1.1 after piece `short`.
+ * A line (0, 0)–(400, 0) over 80 pieces in mixed order with gaps of 0.9, or 1.1 after piece `short`.
  * Each piece has a tail upwards, so it is longer than the line and stays.
  */
 const comb = (short = -1) => [
-  ...Array.from({ length: 40 }, (_, j) => {
-    const i = (j * 17) % 40;
-    const end = i * 10 + (i === short ? 8.9 : 9.1);
-    return l(`p${i}`, i * 10, 0, end, 0, end, 500);
+  ...Array.from({ length: 80 }, (_, j) => {
+    const i = (j * 17) % 80;
+    const end = i * 5 + (i === short ? 3.9 : 4.1);
+    return l(`p${i}`, i * 5, 0, end, 0, end, 500);
   }),
   l('x', 0, 0, 400, 0),
 ];
@@ -62,8 +62,8 @@ describe('findDuplicateLines', () => {
       ['b', 'c'],
       0,
     ],
-    ['a line over 40 pieces with gaps of 0.9', comb(), ['x'], 0],
-    ['a line over 40 pieces with one gap of 1.1', comb(23), [], 0],
+    ['a line over 80 pieces with gaps of 0.9', comb(), ['x'], 0],
+    ['a line over 80 pieces with one gap of 1.1', comb(23), [], 0],
     [
       'a line too long to measure covering another',
       [l('a', -1e308, 0, 1e308, 0), l('b', 0, 0, 10, 0)],

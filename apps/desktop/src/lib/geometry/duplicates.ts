@@ -15,7 +15,10 @@ export const DUPLICATE_TOLERANCE = 1;
 type Line = Extract<Entity, { type: 'line' }>;
 
 const MAX_CELLS = 4096;
-/** Cells are kept in one flat array over the span of all stored segments, up to this many. */
+/**
+ * Cells are numbered by position over the span of all segments that may be stored, up to this many
+ * and up to a few per segment; a wider span numbers only the cells in use.
+ */
 const MAX_FLAT_CELLS = 1 << 22;
 /** Cell indices up to this size are exact in a double; a span beyond it is searched without a grid. */
 const MAX_CELL_INDEX = 2 ** 52;
@@ -29,7 +32,7 @@ class Segments {
   readonly xy: Float64Array;
   n = 0;
 
-  /** Room for the segments of lines with this many points (closing points counted). */
+  /** Room for this many segments. */
   constructor(capacity: number) {
     this.xy = new Float64Array(4 * capacity);
   }
@@ -78,14 +81,18 @@ const samePoint = (a: Point, b: Point, tol: number) =>
   sameNumber(Math.round(a.x / tol), Math.round(b.x / tol)) &&
   sameNumber(Math.round(a.y / tol), Math.round(b.y / tol));
 
-/** Reused buffers of the cover test, one place for every candidate. */
+/** Reused buffers of the cover test, grown to the most candidates met. */
 class Intervals {
-  readonly lo: Float64Array;
-  readonly hi: Float64Array;
-  private readonly order: Int32Array;
-  private readonly tmp: Float64Array;
+  lo = new Float64Array(64);
+  hi = new Float64Array(64);
+  private order = new Int32Array(64);
+  private tmp = new Float64Array(64);
 
-  constructor(capacity: number) {
+  /** Makes room for n intervals. */
+  reserve(n: number): void {
+    if (n <= this.lo.length) return;
+    let capacity = this.lo.length;
+    while (capacity < n) capacity *= 2;
     this.lo = new Float64Array(capacity);
     this.hi = new Float64Array(capacity);
     this.order = new Int32Array(capacity);
@@ -123,22 +130,26 @@ class Intervals {
   }
 }
 
-/** Whether the candidates (segment numbers into xy), collinear within tol with gaps of at most tol, cover a→b. */
+/**
+ * Whether the candidates (segment numbers into xy), collinear within tol with gaps of at most tol,
+ * cover a→b of length L.
+ */
 function covered(
   ax: number,
   ay: number,
   bx: number,
   by: number,
+  L: number,
   xy: Float64Array,
   candidates: Int32Array,
   count: number,
   tol: number,
   buf: Intervals,
 ): boolean {
-  const L = Math.hypot(bx - ax, by - ay);
   if (L === 0) return true;
   const ux = (bx - ax) / L;
   const uy = (by - ay) / L;
+  buf.reserve(count);
   const { lo, hi } = buf;
   let n = 0;
   for (let c = 0; c < count; c++) {
@@ -240,6 +251,8 @@ class SegmentGrid {
   private readonly seen: Int32Array;
   private query = 0;
   readonly found: Int32Array;
+  /** The cells of each segment for margin 0 (at 4k: first and last column, first and last row), or NaN. */
+  private readonly box: Float64Array;
 
   constructor(
     private readonly side: number,
@@ -250,13 +263,21 @@ class SegmentGrid {
     this.stored = new Int32Array(n);
     this.seen = new Int32Array(n);
     this.found = new Int32Array(n);
+    this.box = new Float64Array(4 * n);
     let i0 = Infinity;
     let i1 = -Infinity;
     let j0 = Infinity;
     let j1 = -Infinity;
     let total = 0;
     for (let k = 0; k < n; k++) {
-      if (!this.range(k, 0)) continue;
+      if (!this.range(k, 0)) {
+        this.box[4 * k] = NaN;
+        continue;
+      }
+      this.box[4 * k] = this.rx0;
+      this.box[4 * k + 1] = this.rx1;
+      this.box[4 * k + 2] = this.ry0;
+      this.box[4 * k + 3] = this.ry1;
       i0 = Math.min(i0, this.rx0);
       i1 = Math.max(i1, this.rx1);
       j0 = Math.min(j0, this.ry0);
@@ -274,13 +295,12 @@ class SegmentGrid {
     else if (!this.flat) this.numbers = new CellNumbers(total);
     const count = new Int32Array((this.flat ? cells : total) + 1);
     if (this.gridded) {
-      for (let k = 0; k < n; k++) {
-        if (!this.range(k, 0)) continue;
-        for (let i = this.rx0; i <= this.rx1; i++) {
-          for (let j = this.ry0; j <= this.ry1; j++) {
-            const di = i - this.i0;
-            const dj = j - this.j0;
-            count[this.numbers ? this.numbers.add(di, dj) : di * this.nj + dj]++;
+      const { box, numbers, nj } = this;
+      for (let k = 0; k < 4 * n; k += 4) {
+        if (box[k] !== box[k]) continue;
+        for (let di = box[k] - i0; di <= box[k + 1] - i0; di++) {
+          for (let dj = box[k + 2] - j0; dj <= box[k + 3] - j0; dj++) {
+            count[numbers ? numbers.add(di, dj) : di * nj + dj]++;
           }
         }
       }
@@ -314,14 +334,14 @@ class SegmentGrid {
   add(k: number): void {
     this.stored[this.storedN++] = k;
     if (!this.gridded) return;
-    if (!this.range(k, 0)) {
+    const { slots, cell, numbers, i0, j0, nj, box } = this;
+    if (box[4 * k] !== box[4 * k]) {
       this.shared[this.sharedN++] = k;
       return;
     }
-    const { slots, cell, numbers, i0, j0, nj } = this;
-    for (let i = this.rx0; i <= this.rx1; i++) {
-      for (let j = this.ry0; j <= this.ry1; j++) {
-        const c = numbers ? numbers.get(i - i0, j - j0) : (i - i0) * nj + (j - j0);
+    for (let di = box[4 * k] - i0; di <= box[4 * k + 1] - i0; di++) {
+      for (let dj = box[4 * k + 2] - j0; dj <= box[4 * k + 3] - j0; dj++) {
+        const c = numbers ? numbers.get(di, dj) : di * nj + dj;
         slots[cell[2 * c + 1]++] = k;
       }
     }
@@ -365,9 +385,9 @@ const LITTLE_ENDIAN = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 
 /**
  * Line numbers by length, longest first, equal lengths in document order. A radix sort over the bits
- * of the lengths (for lengths of at least 0 their order as unsigned integers): linear, where a sort
- * with a comparison function costs most of the search on large imports. Lengths that are not finite
- * take the comparison sort.
+ * of the lengths (for lengths of at least +0 their order as unsigned integers; sums from 0 are never
+ * −0): linear, where a sort with a comparison function costs most of the search on large imports.
+ * Lengths that are not finite keep the comparison sort and the order it gives them.
  */
 function longestFirst(length: Float64Array): Int32Array {
   const n = length.length;
@@ -413,7 +433,9 @@ function longestFirst(length: Float64Array): Int32Array {
       sum += c;
     }
     for (let p = 0; p < n; p++) b[count[digit[p]]++] = a[p];
-    [a, b] = [b, a];
+    const swap = a;
+    a = b;
+    b = swap;
   }
   return a;
 }
@@ -429,43 +451,71 @@ export function findDuplicateLines(entities: readonly Entity[], tol = DUPLICATE_
   const n = lines.length;
   let room = 0;
   for (let i = 0; i < n; i++) room += segmentRoom(lines[i]);
-  // The segments in document order, line i's from first[i], with each line's total length and the
-  // owner (line number) of every segment.
-  const segs = new Segments(room);
-  const { xy } = segs;
-  const first = new Int32Array(n + 1);
+  // Each line's length, from its segments in document order (line i's from from[i]).
+  const byDocument = new Segments(room);
+  const docXy = byDocument.xy;
+  const from = new Int32Array(n + 1);
   const length = new Float64Array(n);
-  const owner = new Int32Array(room);
+  const docLength = new Float64Array(room);
   for (let i = 0; i < n; i++) {
-    segs.pushLine(lines[i]);
-    first[i + 1] = segs.n;
+    byDocument.pushLine(lines[i]);
+    from[i + 1] = byDocument.n;
     let sum = 0;
-    for (let k = first[i]; k < segs.n; k++) {
-      sum += Math.hypot(xy[4 * k + 2] - xy[4 * k], xy[4 * k + 3] - xy[4 * k + 1]);
-      owner[k] = i;
+    for (let d = from[i]; d < byDocument.n; d++) {
+      docLength[d] = Math.hypot(docXy[4 * d + 2] - docXy[4 * d], docXy[4 * d + 3] - docXy[4 * d + 1]);
+      sum += docLength[d];
     }
     length[i] = sum;
   }
-  // The test order: longest first, equal lengths in document order.
+  // The test order: longest first, equal lengths in document order. The segments are copied into it
+  // (the line at position `at` has those from first[at]), so that the test walks memory in one
+  // direction; owner gives each segment's line number.
   const order = longestFirst(length);
+  const total = byDocument.n;
+  const xy = new Float64Array(4 * total);
+  const segLength = new Float64Array(total);
+  const owner = new Int32Array(total);
+  const first = new Int32Array(n + 1);
   let sum = 0;
-  for (let at = 0; at < n; at++) sum += length[order[at]];
+  for (let at = 0, k = 0; at < n; at++) {
+    const i = order[at];
+    for (let d = from[i]; d < from[i + 1]; d++, k++) {
+      xy[4 * k] = docXy[4 * d];
+      xy[4 * k + 1] = docXy[4 * d + 1];
+      xy[4 * k + 2] = docXy[4 * d + 2];
+      xy[4 * k + 3] = docXy[4 * d + 3];
+      segLength[k] = docLength[d];
+      owner[k] = i;
+    }
+    first[at + 1] = k;
+    sum += length[i];
+  }
   const average = n > 0 ? sum / n : 1000;
   const side = Math.min(20000, Math.max(100, Number.isFinite(average) ? average : 20000));
-  const grid = new SegmentGrid(side, xy, segs.n);
-  const buf = new Intervals(segs.n);
+  const grid = new SegmentGrid(side, xy, total);
+  const buf = new Intervals();
   const found = grid.found;
   const mark = new Int32Array(n).fill(-1);
   const owners = new Int32Array(n);
   const result: DuplicateResult = { ids: [], identical: 0 };
   for (let at = 0; at < n; at++) {
-    const i = order[at];
-    const end = first[i + 1];
-    let duplicate = end > first[i];
+    const end = first[at + 1];
+    let duplicate = end > first[at];
     let ownersN = 0;
-    for (let k = first[i]; k < end && duplicate; k++) {
+    for (let k = first[at]; k < end && duplicate; k++) {
       const count = grid.near(k, t);
-      duplicate = covered(xy[4 * k], xy[4 * k + 1], xy[4 * k + 2], xy[4 * k + 3], xy, found, count, t, buf);
+      duplicate = covered(
+        xy[4 * k],
+        xy[4 * k + 1],
+        xy[4 * k + 2],
+        xy[4 * k + 3],
+        segLength[k],
+        xy,
+        found,
+        count,
+        t,
+        buf,
+      );
       if (!duplicate) break;
       for (let c = 0; c < count; c++) {
         const o = owner[found[c]];
@@ -476,7 +526,7 @@ export function findDuplicateLines(entities: readonly Entity[], tol = DUPLICATE_
       }
     }
     if (duplicate) {
-      const l = lines[i];
+      const l = lines[order[at]];
       result.ids.push(l.id);
       // A kept line with the same key has every point within tol of one of this line's points, so its
       // segments are among the candidates met above: comparing with their owners is enough. (A kept
@@ -488,7 +538,7 @@ export function findDuplicateLines(entities: readonly Entity[], tol = DUPLICATE_
         }
       }
     } else {
-      for (let k = first[i]; k < end; k++) grid.add(k);
+      for (let k = first[at]; k < end; k++) grid.add(k);
     }
   }
   return result;
@@ -507,10 +557,11 @@ export function isDuplicateOf(line: Entity, existing: readonly Entity[], tol = D
   for (let i = 0; i < all.length; i++) all[i] = i;
   const own = new Segments(segmentRoom(line));
   own.pushLine(line);
-  const buf = new Intervals(segs.n);
+  const buf = new Intervals();
   const xy = own.xy;
   for (let k = 0; k < 4 * own.n; k += 4) {
-    if (!covered(xy[k], xy[k + 1], xy[k + 2], xy[k + 3], segs.xy, all, all.length, t, buf)) return false;
+    const L = Math.hypot(xy[k + 2] - xy[k], xy[k + 3] - xy[k + 1]);
+    if (!covered(xy[k], xy[k + 1], xy[k + 2], xy[k + 3], L, segs.xy, all, all.length, t, buf)) return false;
   }
   return own.n > 0;
 }
