@@ -5,9 +5,12 @@ namespace sk::platform {
 
 // Opening a plan of 100,000 objects allocates and frees a few hundred megabytes: the inflated
 // document text, its parsed tree, the records and the reply. By default the C library maps the
-// largest of these freshly from the kernel and hands freed memory straight back, so every open
-// faults all of it in again page by page (about a quarter of the open's time). Kept in the heap
-// instead, the next buffer reuses what the last one freed. Called once at start, before threads.
+// largest of these freshly from the kernel, gives each thread a heap of its own that it unmaps
+// when empty, and hands freed memory straight back, so every open faults all of it in again page
+// by page (about a quarter of the open's time). One heap that keeps what it freed lets the next
+// buffer reuse what the last one left, whichever thread runs the command. The price is that the
+// process stays at the size of the largest plan it has opened. Called once at start, before
+// any other thread.
 void keep_plan_buffers_in_heap();
 
 }  // namespace sk::platform
