@@ -84,6 +84,8 @@ function measure(count: number) {
 }
 
 export function run(): void {
+  // One discarded round first, so that neither size is timed while the engine still compiles the code.
+  measure(2000);
   const small = measure(2000);
   const large = measure(20000);
   const row = (name: string, a: number, b: number, goal: string) =>
