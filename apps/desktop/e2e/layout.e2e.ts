@@ -112,4 +112,21 @@ describe('editor layout', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it('keeps all fourteen menus in one row inside the smallest window', async () => {
+    const { page, problems } = await newPlan();
+    await page.setViewportSize({ width: 1000, height: 650 });
+    const bar = page.getByRole('menubar', { name: 'Menüleiste' });
+    const menus = bar.locator('button[aria-haspopup="menu"]');
+    await expect.poll(() => menus.count()).toBe(14);
+    const boxes = await Promise.all((await menus.all()).map(async (m) => (await m.boundingBox())!));
+    for (const box of boxes) {
+      expect(box.x + box.width).toBeLessThanOrEqual(1000);
+      expect(box.y).toBe(boxes[0].y);
+    }
+    await bar.getByRole('button', { name: 'Hilfe', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Nach Updates suchen/ }).waitFor();
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });
