@@ -141,11 +141,15 @@ class Parser {
         while (p_ < end_) {
             char c = *p_;
             if (c == ' ') {
-                // Pretty text is mostly indentation: runs of blanks are passed eight at a time.
+                // Pretty text is mostly indentation: runs of blanks are passed eight at a time,
+                // and the word where the run ends tells how many of its bytes are still blanks.
                 ++p_;
                 for (std::uint64_t w; end_ - p_ >= 8; p_ += 8) {
                     std::memcpy(&w, p_, 8);
-                    if (w != 0x2020202020202020ull) break;
+                    if (const std::uint64_t other = w ^ (kOnes * ' ')) {
+                        p_ += __builtin_ctzll(other) >> 3;
+                        break;
+                    }
                 }
             } else if (c == '\t' || c == '\r')
                 ++p_;

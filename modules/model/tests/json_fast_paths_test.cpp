@@ -149,6 +149,12 @@ TEST(JsonFastPaths, PositionsAfterLongRunsOfBlanks) {
         auto ok = parse("[\n" + std::string(blanks, ' ') + "1 ,\t" + std::string(blanks, ' ') + "2]");
         ASSERT_TRUE(ok.ok());
         EXPECT_EQ(ok->as_array()[1].position(), (Position{2, static_cast<std::uint32_t>(2 * blanks + 5)}));
+        // A run that ends in a line break, and one that ends the text.
+        auto broken = parse("[" + std::string(blanks, ' ') + "\n" + std::string(blanks % 11, ' ') + "x]");
+        ASSERT_FALSE(broken.ok());
+        EXPECT_EQ(broken.error().position, (Position{2, static_cast<std::uint32_t>(blanks % 11 + 1)}))
+            << blanks;
+        EXPECT_TRUE(parse("1" + std::string(blanks, ' ')).ok()) << blanks;
     }
 }
 
