@@ -129,4 +129,36 @@ describe('editor layout', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it('draws the dimension tools in the dark design clearly against their bar', async () => {
+    const { page, problems } = await newPlan();
+    await page.getByRole('button', { name: 'Ansicht', exact: true }).click();
+    await page.getByRole('menuitem', { name: /Design: Dunkel/ }).click();
+    await expect
+      .poll(() => page.evaluate(() => document.documentElement.classList.contains('dark')))
+      .toBe(true);
+    for (const name of ['Bemaßung (M)', 'Kettenbemaßung']) {
+      const contrast = await page.getByTitle(name, { exact: true }).evaluate((button) => {
+        const rgb = (c: string) => (c.match(/[\d.]+/g) ?? []).slice(0, 4).map(Number);
+        const lum = ([r, g, b]: number[]) => {
+          const lin = (v: number) =>
+            v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4;
+          return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+        };
+        let el: Element | null = button;
+        let bg = [0, 0, 0, 0];
+        while (el && (bg.length < 3 || bg[3] === 0)) {
+          bg = rgb(getComputedStyle(el).backgroundColor);
+          if (bg.length === 3) bg.push(1);
+          el = el.parentElement;
+        }
+        const stroke = rgb(getComputedStyle(button.querySelector('svg path')!).stroke);
+        const [a, b] = [lum(stroke), lum(bg)].sort((x, y) => y - x);
+        return (a + 0.05) / (b + 0.05);
+      });
+      expect(contrast).toBeGreaterThan(3);
+    }
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });

@@ -11,7 +11,8 @@ const GREEN = '#16a34a';
 const GREEN_FILL = '#86efac';
 const ORANGE = '#ea580c';
 const RED = '#dc2626';
-const DIM = '#1e3a8a';
+// Dimension blue as the sheet draws it; the dark design lightens it so it stays visible on dark bars.
+const DIM = { stroke: 'var(--cad-dim, #1e3a8a)' };
 const MAGENTA = '#c026d3';
 const MAGENTA_FILL = '#f5d0fe';
 const MAGENTA_TEXT = '#86198f';
@@ -43,7 +44,7 @@ function icon(name: string, body: ReactNode) {
 
 /** The 45° tick that marks a measured point. */
 const tick = (x: number, y: number) => (
-  <line x1={x - 1.6} y1={y + 1.6} x2={x + 1.6} y2={y - 1.6} stroke={DIM} />
+  <line x1={x - 1.6} y1={y + 1.6} x2={x + 1.6} y2={y - 1.6} style={DIM} />
 );
 
 const label = (x: number, y: number, text: string, fill = 'currentColor', size = 6) => (
@@ -243,7 +244,7 @@ export const SnapGridIcon = icon(
 export const DimAlignedIcon = icon(
   'DimAlignedIcon',
   <>
-    <path d="M4 14L14 4" stroke={DIM} />
+    <path d="M4 14L14 4" style={DIM} />
     {tick(4, 14)}
     {tick(14, 4)}
   </>,
@@ -252,7 +253,7 @@ export const DimAlignedIcon = icon(
 export const DimHorizontalIcon = icon(
   'DimHorizontalIcon',
   <>
-    <path d="M3 10h14M3 6v8M17 6v8" stroke={DIM} />
+    <path d="M3 10h14M3 6v8M17 6v8" style={DIM} />
     {tick(3, 10)}
     {tick(17, 10)}
   </>,
@@ -261,7 +262,7 @@ export const DimHorizontalIcon = icon(
 export const DimVerticalIcon = icon(
   'DimVerticalIcon',
   <>
-    <path d="M10 3v14M6 3h8M6 17h8" stroke={DIM} />
+    <path d="M10 3v14M6 3h8M6 17h8" style={DIM} />
     {tick(10, 3)}
     {tick(10, 17)}
   </>,
@@ -270,7 +271,7 @@ export const DimVerticalIcon = icon(
 export const DimChainIcon = icon(
   'DimChainIcon',
   <>
-    <path d="M2 10h16M2 7v6M8 7v6M18 7v6" stroke={DIM} />
+    <path d="M2 10h16M2 7v6M8 7v6M18 7v6" style={DIM} />
     {tick(2, 10)}
     {tick(8, 10)}
     {tick(18, 10)}
@@ -281,7 +282,7 @@ export const DimAngleIcon = icon(
   'DimAngleIcon',
   <>
     <path d="M3 16h14M3 16L13 5" />
-    <path d="M11 16a8 8 0 0 0-2.4-5.7" stroke={DIM} />
+    <path d="M11 16a8 8 0 0 0-2.4-5.7" style={DIM} />
   </>,
 );
 
