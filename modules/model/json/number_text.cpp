@@ -31,6 +31,33 @@ std::size_t format_f64(double value, char* out) noexcept {
         return std::size_t(p - out);
     }
 
+    // Values with at most seven decimals, which drawn coordinates and sizes nearly always are:
+    // below 2^26 two neighbouring doubles lie closer than 1e-7, so at most one multiple of 1e-7
+    // reads back as this double, and the nearest multiple found by rounding a * 1e7 is that one
+    // when there is one (the product is off by far less than half a unit). Every shorter text is
+    // a coarser multiple, so the shortest digits are that multiple's without its trailing zeros.
+    // From 1e-4 on the layout is the fixed one, as below.
+    if (a < 67108864.0 && a >= 1e-4) {
+        // Below 2^50 adding one half is exact, so the cut rounds to the nearest whole number.
+        const auto units = static_cast<std::uint64_t>(a * 1e7 + 0.5);
+        if (static_cast<double>(units) / 1e7 == a && units % 10000000u != 0) {
+            const std::uint64_t whole = units / 10000000u;
+            std::uint64_t frac = units % 10000000u;
+            int places = 7;
+            while (frac % 10 == 0) {
+                frac /= 10;
+                --places;
+            }
+            p = std::to_chars(p, out + kNumberTextMax, whole).ptr;
+            *p++ = '.';
+            for (int i = places - 1; i >= 0; --i) {
+                p[i] = static_cast<char>('0' + frac % 10);
+                frac /= 10;
+            }
+            return std::size_t(p + places - out);
+        }
+    }
+
     // Shortest round-trip digits in scientific form: d[.ddd]e(+|-)XX.
     char sci[kNumberTextMax];
     auto r = std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -46,6 +47,16 @@ TEST(JsonNumberText, FloatFormByDecimalExponent) {
         {0.000001, "1e-6"},
         {1.25e-7, "1.25e-7"},
         {0.30000000000000004, "0.30000000000000004"},
+        {0.35, "0.35"},
+        {-2988.375, "-2988.375"},
+        {0.0001, "0.0001"},
+        {0.000123456, "0.000123456"},
+        {0.0009765625, "0.0009765625"},
+        {12.3456789, "12.3456789"},
+        {1000.0000001, "1000.0000001"},
+        {0.1 + 0.7, "0.7999999999999999"},
+        {67108863.9999999, "67108863.9999999"},
+        {67108864.25, "67108864.25"},
         {5e-324, "5e-324"},
         {-5e-324, "-5e-324"},
         {2.2250738585072014e-308, "2.2250738585072014e-308"},
@@ -97,6 +108,37 @@ TEST(JsonNumberText, RandomDoublesReadBackBitForBit) {
         ++checked;
     }
     EXPECT_GT(checked, 990000);
+}
+
+// Drawn values have few decimals: those and their neighbouring doubles get the digits of the
+// shortest scientific form of std::to_chars.
+TEST(JsonNumberText, FewDecimalsHaveTheShortestDigits) {
+    std::mt19937_64 rng(20261230);
+    char b[kNumberTextMax], sci[kNumberTextMax];
+    for (int i = 0; i < 300000; ++i) {
+        // Up to 16 digits with up to 9 decimals, halved or doubled now and then.
+        const double digits = static_cast<double>(rng() % 10000000000000000ull);
+        const double magnitude = std::pow(10.0, static_cast<double>(rng() % 17));
+        double v = std::floor(digits / magnitude) / std::pow(10.0, static_cast<double>(rng() % 10));
+        v = std::ldexp(v, static_cast<int>(rng() % 3) - 1);
+        for (int step = 0; step < 3; ++step) {
+            if (step == 1) v = std::nextafter(v, 1e300);
+            if (step == 2) v = std::nextafter(std::nextafter(v, 0.0), 0.0);
+            if (v == 0) continue;
+            // The significant digits of both forms, without the layout.
+            auto significant = [](std::string_view text) {
+                std::string digits;
+                for (char c : text.substr(0, text.find('e')))
+                    if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+                while (digits.back() == '0') digits.pop_back();
+                return digits;
+            };
+            const std::string text(b, format_f64(v, b));
+            const char* sci_end = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific).ptr;
+            const std::string expected = significant(std::string_view(sci, std::size_t(sci_end - sci)));
+            ASSERT_EQ(significant(text), expected) << text;
+        }
+    }
 }
 
 template <class W>
