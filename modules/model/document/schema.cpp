@@ -393,6 +393,12 @@ class Writer {
     }
 
   private:
+    bool field_key(const Field& f) {
+        if constexpr (requires { out_.plain_key(f.key); }) {
+            if (f.plain_key) return out_.plain_key(f.key);
+        }
+        return out_.key(f.key);
+    }
     bool write_any(const json::Value& v);
     bool refuse(WriteFault f) {
         fault_ = f;
@@ -540,7 +546,7 @@ bool Writer<Out>::write_fields(const RecordTable& table, const void* record) {
             continue;
         }
         if (f.write == WriteRule::OmitEmpty && is_empty(*f.codec, member)) continue;
-        if (!out_.key(f.key) || !write(*f.codec, member)) return false;
+        if (!field_key(f) || !write(*f.codec, member)) return false;
     }
     return true;
 }

@@ -75,6 +75,7 @@ struct Field {
     WriteRule write;
     void* (*at)(void* record);
     const void* (*at_const)(const void* record);
+    bool plain_key = false;  // the key has no byte that JSON escapes (derived)
 };
 
 struct RecordTable {
@@ -393,7 +394,9 @@ template <auto M>
 constexpr Field field(std::string_view key, Presence presence = Presence::Required,
                       WriteRule write = WriteRule::Always) {
     using Of = detail::MemberOf<M>;
-    return Field{key, &ValueType<typename Of::Type>::codec, presence, write, &Of::at, &Of::at_const};
+    bool plain = true;
+    for (char c : key) plain = plain && c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+    return Field{key, &ValueType<typename Of::Type>::codec, presence, write, &Of::at, &Of::at_const, plain};
 }
 
 }  // namespace sk::doc::schema

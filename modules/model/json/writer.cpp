@@ -74,6 +74,29 @@ Result<void, WriteError> WriterBase::finish() {
 
 namespace {
 
+// Copies a short run without a library call: two overlapping moves of a fixed width cover every
+// length up to twice that width. Long runs go to memcpy.
+inline void copy_short(char* to, const char* from, std::size_t n) noexcept {
+    if (n >= 16) {
+        if (n > 64) {
+            std::memcpy(to, from, n);
+            return;
+        }
+        for (std::size_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+    } else if (n >= 8) {
+        std::memcpy(to, from, 8);
+        std::memcpy(to + n - 8, from + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(to, from, 4);
+        std::memcpy(to + n - 4, from + n - 4, 4);
+    } else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+}
+
 // 1 for the bytes that a JSON string must escape: the quotation mark, the backslash and
 // U+0000 to U+001F. Everything else, slash, DEL and all of UTF-8 included, passes unchanged.
 constexpr auto kEscape = [] {
@@ -107,10 +130,10 @@ void WriterBase::put_string(std::string_view s) {
         if (has_escape(w)) break;
     }
     while (q < end && !kEscape.v[static_cast<unsigned char>(*q)]) ++q;
-    if (q == end && s.size() + 2 <= cap_ - pos_) {
+    if (q == end && fits(s.size() + 2)) {
         char* out = buf_.get() + pos_;
         out[0] = '"';
-        std::memcpy(out + 1, p, s.size());
+        copy_short(out + 1, p, s.size());
         out[s.size() + 1] = '"';
         pos_ += s.size() + 2;
         return;
@@ -170,16 +193,29 @@ void WriterBase::put_f64(double v) {
         put(std::string_view("null"));
         return;
     }
+    // Numbers are formed in the buffer itself while it has room for the longest one.
+    if (fits(kNumberTextMax)) {
+        pos_ += format_f64(v, buf_.get() + pos_);
+        return;
+    }
     char b[kNumberTextMax];
     put(std::string_view(b, format_f64(v, b)));
 }
 
 void WriterBase::put_u64(std::uint64_t v) {
+    if (fits(kNumberTextMax)) {
+        pos_ += format_u64(v, buf_.get() + pos_);
+        return;
+    }
     char b[kNumberTextMax];
     put(std::string_view(b, format_u64(v, b)));
 }
 
 void WriterBase::put_i64(std::int64_t v) {
+    if (fits(kNumberTextMax)) {
+        pos_ += format_i64(v, buf_.get() + pos_);
+        return;
+    }
     char b[kNumberTextMax];
     put(std::string_view(b, format_i64(v, b)));
 }
@@ -187,25 +223,53 @@ void WriterBase::put_i64(std::int64_t v) {
 // ---- pretty ----
 
 namespace {
-// A line feed and the indentation of 127 levels, handed out in one piece per line.
+// A line feed and the indentation of 127 levels, handed out in one piece per line. It is copied
+// in blocks of 16 bytes, so it is padded to whole blocks.
+constexpr std::uint32_t kIndentDepth = 127;
+constexpr std::size_t kIndentBlock = 16;
 struct IndentLine {
-    char text[1 + 2 * 127];
+    char text[(1 + 2 * kIndentDepth + kIndentBlock - 1) / kIndentBlock * kIndentBlock];
     constexpr IndentLine() : text() {
         text[0] = '\n';
         for (std::size_t i = 1; i < sizeof text; ++i) text[i] = ' ';
     }
 };
 constexpr IndentLine kIndentLine;
+constexpr std::size_t kIndentLineLength = 1 + 2 * kIndentDepth;
+
+// Writes the line feed and n - 1 blanks; up to kIndentBlock - 1 bytes after them are clobbered.
+inline void copy_indent(char* to, std::size_t n) noexcept {
+    for (std::size_t i = 0; i < n; i += kIndentBlock) std::memcpy(to + i, kIndentLine.text + i, kIndentBlock);
+}
 }  // namespace
 
 void PrettyJsonWriter::newline_indent() {
     std::size_t want = 1 + 2 * static_cast<std::size_t>(depth_);
-    if (want <= sizeof kIndentLine.text) {
+    if (depth_ <= kIndentDepth && fits(want + kIndentBlock)) {
+        copy_indent(buf_.get() + pos_, want);
+        pos_ += want;
+        return;
+    }
+    if (want <= kIndentLineLength) {
         put(std::string_view(kIndentLine.text, want));
         return;
     }
-    put(std::string_view(kIndentLine.text, sizeof kIndentLine.text));
-    for (want -= sizeof kIndentLine.text; want > 0; want -= 2) put(std::string_view("  "));
+    put(std::string_view(kIndentLine.text, kIndentLineLength));
+    for (want -= kIndentLineLength; want > 0; want -= 2) put(std::string_view("  "));
+}
+
+void PrettyJsonWriter::next_line() {
+    const std::size_t want = 1 + 2 * static_cast<std::size_t>(depth_);
+    if (depth_ <= kIndentDepth && fits(1 + want + kIndentBlock)) {
+        char* out = buf_.get() + pos_;
+        *out = ',';
+        out += has_value_;
+        copy_indent(out, want);
+        pos_ = static_cast<std::size_t>(out + want - buf_.get());
+        return;
+    }
+    put(has_value_ ? std::string_view(",") : std::string_view());
+    newline_indent();
 }
 
 bool PrettyJsonWriter::open(char c) {
@@ -224,12 +288,31 @@ bool PrettyJsonWriter::close(char c) {
 }
 
 bool PrettyJsonWriter::key(std::string_view k) {
-    put(has_value_ ? std::string_view(",") : std::string_view());
-    newline_indent();
+    next_line();
     put_string(k);
     put(std::string_view(": "));
     after_key_ = true;
     return !failed_;
+}
+
+bool PrettyJsonWriter::plain_key(std::string_view k) {
+    const std::size_t want = 1 + 2 * static_cast<std::size_t>(depth_);
+    // ",", the line, the quoted key and ": ".
+    if (depth_ <= kIndentDepth && fits(1 + want + kIndentBlock + k.size() + 4)) {
+        char* out = buf_.get() + pos_;
+        *out = ',';
+        out += has_value_;
+        copy_indent(out, want);
+        out += want;
+        *out++ = '"';
+        copy_short(out, k.data(), k.size());
+        out += k.size();
+        std::memcpy(out, "\": ", 3);
+        pos_ = static_cast<std::size_t>(out + 3 - buf_.get());
+        after_key_ = true;
+        return !failed_;
+    }
+    return key(k);
 }
 
 // ---- compact ----
@@ -254,6 +337,22 @@ bool CompactJsonWriter::key(std::string_view k) {
     put(':');
     after_key_ = true;
     return !failed_;
+}
+
+bool CompactJsonWriter::plain_key(std::string_view k) {
+    if (fits(k.size() + 4)) {
+        char* out = buf_.get() + pos_;
+        *out = ',';
+        out += has_value_;
+        *out++ = '"';
+        copy_short(out, k.data(), k.size());
+        out += k.size();
+        std::memcpy(out, "\":", 2);
+        pos_ = static_cast<std::size_t>(out + 2 - buf_.get());
+        after_key_ = true;
+        return !failed_;
+    }
+    return key(k);
 }
 
 // ---- values ----

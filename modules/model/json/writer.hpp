@@ -97,6 +97,9 @@ class WriterBase {
     }
     void put_slow(std::string_view s);
     void flush_buffer();
+    // Whether n more bytes fit into the buffer as it is. The fast paths write in place when they
+    // do; otherwise the bytes go through put(), so the sink always gets whole buffers.
+    bool fits(std::size_t n) const noexcept { return n <= cap_ - pos_; }
     void put_string(std::string_view s);  // quoted and escaped
     void put_f64(double v);
     void put_u64(std::uint64_t v);
@@ -162,15 +165,18 @@ class PrettyJsonWriter final : public WriterBase {
         return done();
     }
 
+    // A key without anything to escape (the key of a record's table): written in one piece.
+    bool plain_key(std::string_view k);
+
   private:
     void newline_indent();
+    // The separator, line feed and indentation before a member or element.
+    void next_line();
     void before_value() {
         if (after_key_)
             after_key_ = false;
-        else if (depth_ > 0) {
-            put(has_value_ ? std::string_view(",") : "");
-            newline_indent();
-        }
+        else if (depth_ > 0)
+            next_line();
     }
     bool done() {
         has_value_ = true;
@@ -226,6 +232,8 @@ class CompactJsonWriter final : public WriterBase {
         put_f64(v);
         return done();
     }
+
+    bool plain_key(std::string_view k);
 
   private:
     void before_value() {

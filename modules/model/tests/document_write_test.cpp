@@ -45,6 +45,32 @@ TEST(DocumentText, CanonicalSampleWritesBackByteForByte) {
     EXPECT_EQ(d.findings.size(), 2u);
 }
 
+// The writer fills its buffer in place wherever a line, key or number fits; whatever the buffer
+// size, and so wherever a piece meets the buffer's end, the bytes are the same.
+TEST(DocumentText, SameBytesWhereverTheBufferEnds) {
+    const std::string text = fixture("document_canonical.json");
+    const Document d = read_fixture("document_canonical.json");
+    std::string compact;
+    {
+        json::StringSink sink(compact);
+        json::CompactJsonWriter w(sink);
+        ASSERT_TRUE(write_json(w, d).ok());
+        ASSERT_TRUE(w.finish().ok());
+    }
+    for (std::size_t size = 64; size <= 400; ++size) {
+        std::string out;
+        json::StringSink sink(out);
+        json::PrettyJsonWriter pretty_writer(sink, json::WriterOptions{.buffer_size = size});
+        ASSERT_TRUE(serialize_document(d, pretty_writer).ok());
+        ASSERT_EQ(out, text) << "buffer of " << size;
+        out.clear();
+        json::CompactJsonWriter compact_writer(sink, json::WriterOptions{.buffer_size = size});
+        ASSERT_TRUE(write_json(compact_writer, d).ok());
+        ASSERT_TRUE(compact_writer.finish().ok());
+        ASSERT_EQ(out, compact) << "buffer of " << size;
+    }
+}
+
 TEST(DocumentText, LenientInputIsWrittenInCanonicalForm) {
     const Document d = read_fixture("document_lenient.json");
     auto written = document_json_text(d);
