@@ -399,16 +399,27 @@ bool Parser::parse_number(Value& out) {
         return fail(Code::InvalidNumber, at(q));
     }
     bool is_float = false;
+    // The digits after the point go on into mag, as far as it holds them.
+    std::ptrdiff_t places = 0;
     if (q < end_ && *q == '.') {
         ++q;
         if (q == end_ || !is_digit(*q)) {
             p_ = q;
             return fail(Code::InvalidNumber, at(q));
         }
-        while (q < end_ && is_digit(*q)) ++q;
+        const char* first = q;
+        do {
+            unsigned d = unsigned(*q - '0');
+            if (!overflow && (__builtin_mul_overflow(mag, 10u, &mag) || __builtin_add_overflow(mag, d, &mag)))
+                overflow = true;
+            ++q;
+        } while (q < end_ && is_digit(*q));
+        places = q - first;
         is_float = true;
     }
+    bool has_exponent = false;
     if (q < end_ && (*q == 'e' || *q == 'E')) {
+        has_exponent = true;
         ++q;
         if (q < end_ && (*q == '+' || *q == '-')) ++q;
         if (q == end_ || !is_digit(*q)) {
@@ -432,6 +443,16 @@ bool Parser::parse_number(Value& out) {
             out = Value::integer(static_cast<std::int64_t>(0 - mag));
             return true;
         }
+    }
+    // Digits worth at most 2^53 and at most 22 places: both the digits and the power of ten are
+    // exact doubles, and one division rounds correctly, to the double the full conversion gives.
+    if (!has_exponent && !overflow && mag <= (std::uint64_t{1} << 53) && places <= 22) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const double d = static_cast<double>(mag) / kPow10[places];
+        out = Value::floating(neg ? -d : d);
+        return true;
     }
     double d;
     auto r = std::from_chars(start, q, d);

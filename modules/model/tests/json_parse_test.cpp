@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "model/json/parse.hpp"
 
@@ -65,6 +68,31 @@ TEST(JsonParse, NumbersKeepTheirKind) {
         } else {
             EXPECT_TRUE(same_bits(v.as_float(), c.f)) << c.text << " " << v.as_float();
         }
+    }
+}
+
+// Decimals without an exponent, of every length around the exact range of a double, read as
+// the nearest double, as std::from_chars reads them.
+TEST(JsonParse, DecimalsReadAsTheNearestDouble) {
+    std::mt19937_64 rng(20261231);
+    std::vector<std::string> texts = {"900719925474099.2", "900719925474099.3", "0.9007199254740993",
+                                      "-0.0000000000000000000001", "0.00000000000000000000001",
+                                      "1234567890123456.78", "0.1", "-2988.375"};
+    for (int i = 0; i < 200000; ++i) {
+        std::string t = rng() % 2 ? "-" : "";
+        const int whole = static_cast<int>(rng() % 18), places = 1 + static_cast<int>(rng() % 24);
+        t += whole == 0 ? '0' : static_cast<char>('1' + rng() % 9);
+        for (int k = 1; k < whole; ++k) t += static_cast<char>('0' + rng() % 10);
+        t += '.';
+        for (int k = 0; k < places; ++k) t += static_cast<char>('0' + rng() % 10);
+        texts.push_back(std::move(t));
+    }
+    for (const std::string& t : texts) {
+        double want = 0;
+        std::from_chars(t.data(), t.data() + t.size(), want);
+        Value v = parsed(t);
+        ASSERT_TRUE(v.is_float()) << t;
+        ASSERT_TRUE(same_bits(v.as_float(), want)) << t;
     }
 }
 
