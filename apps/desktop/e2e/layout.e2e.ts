@@ -161,4 +161,25 @@ describe('editor layout', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it('keeps "+ Seite" and the current page\'s tab in view when the page tabs have to scroll', async () => {
+    const { page, problems } = await newPlan();
+    const add = page.getByRole('button', { name: '+ Seite' });
+    for (let i = 2; i <= 14; i++) {
+      await add.click();
+      await page.getByRole('tab', { name: `Seite ${i}`, exact: true, selected: true }).waitFor();
+    }
+    const tabs = page.getByRole('tablist', { name: 'Seiten' });
+    expect(await tabs.evaluate((el) => el.scrollWidth > el.clientWidth)).toBe(true);
+    expect(await shownWhole(add)).toBe(true);
+    expect(await shownWhole(page.getByRole('tab', { name: 'Seite 14', exact: true }))).toBe(true);
+    // A click that does not scroll by itself, as when a search hit switches to the page.
+    await page
+      .getByRole('tab', { name: 'Seite 1', exact: true })
+      .evaluate((el) => (el as HTMLElement).click());
+    await page.getByRole('tab', { name: 'Seite 1', exact: true, selected: true }).waitFor();
+    expect(await shownWhole(page.getByRole('tab', { name: 'Seite 1', exact: true }))).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });

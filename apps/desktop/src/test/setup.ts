@@ -3,3 +3,7 @@ import { afterEach } from 'vitest';
 
 // Without vitest globals the testing library cannot register its own clean-up.
 afterEach(() => cleanup());
+
+// jsdom lays nothing out and so has no scrolling into view; the editor asks for it on page tabs.
+const proto: { scrollIntoView?: () => void } = Element.prototype;
+proto.scrollIntoView ??= () => {};

@@ -1,4 +1,4 @@
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
 import { ContextMenu } from '@/shared/ui/ContextMenu';
@@ -22,6 +22,12 @@ export function PageTabs({ ask }: { ask: Ask }) {
   const [drag, setDrag] = useState<{ from: number; slot: number } | null>(null);
   const swallow = useRef(false);
   const tabs = useRef<(HTMLDivElement | null)[]>([]);
+  const count = doc?.pages.length ?? 0;
+  // With more pages than room the tabs scroll; the current page's tab is kept in view, also after
+  // adding a page or switching to one from elsewhere.
+  useEffect(() => {
+    tabs.current[pageIndex]?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+  }, [pageIndex, count]);
   if (!doc) return null;
   const st = useDocumentStore.getState;
   const n = doc.pages.length;
@@ -117,15 +123,16 @@ export function PageTabs({ ask }: { ask: Ask }) {
             )}
           </div>
         ))}
-        <button
-          type="button"
-          className="btn btn-ghost ws-add-page"
-          title="Leere Seite mit gleicher Blatteinrichtung hinzufügen – die aktuelle Seite scheint als Pause durch"
-          onClick={() => st().addPage()}
-        >
-          + Seite
-        </button>
       </div>
+      {/* Beside the tabs, not among them: with many pages the tabs scroll, the button stays in view. */}
+      <button
+        type="button"
+        className="btn btn-ghost ws-add-page"
+        title="Leere Seite mit gleicher Blatteinrichtung hinzufügen – die aktuelle Seite scheint als Pause durch"
+        onClick={() => st().addPage()}
+      >
+        + Seite
+      </button>
       <TraceControl />
       {menu && (
         <ContextMenu
