@@ -113,8 +113,6 @@ struct Frame {
     bool is_object;
     std::size_t start;  // first element or member of this container on the work stacks
     Position pos;
-    std::string key;  // the key whose value is being read (objects)
-    Position key_pos;
 };
 
 class Parser {
@@ -657,8 +655,9 @@ value_done:
         fail(Code::ExpectedListCommaOrEnd);
         return Err{err_};
     } else {
-        Frame& f = frames_.back();
-        mems_.push_back(Member{std::move(f.key), std::move(v), f.key_pos});
+        // The member was placed when its key was read; whatever its value held has been taken
+        // off the work stack since, so it is the last one again.
+        mems_.back().value = std::move(v);
         skip_ws();
         if (p_ == end_) {
             fail(Code::EofWhileParsingObject);
@@ -691,9 +690,10 @@ value_done:
     }
 
 read_key : {
-    Frame& f = frames_.back();
-    f.key_pos = here();
-    if (!parse_string(f.key)) return Err{err_};
+    // The key is read straight into its member, which takes the value once that is read.
+    Member& m = mems_.emplace_back();
+    m.key_position = here();
+    if (!parse_string(m.key)) return Err{err_};
     skip_ws();
     if (p_ == end_) {
         fail(Code::EofWhileParsingObject);
