@@ -165,8 +165,13 @@ describe('editor layout', () => {
   it('keeps "+ Seite" and the current page\'s tab in view when the page tabs have to scroll', async () => {
     const { page, problems } = await newPlan();
     const add = page.getByRole('button', { name: '+ Seite' });
+    const first = (await page.getByRole('tab', { name: 'Seite 1', exact: true }).boundingBox())!;
+    const button = (await add.boundingBox())!;
+    expect(button.x - (first.x + first.width)).toBeLessThan(16);
     for (let i = 2; i <= 14; i++) {
       await add.click();
+      // off the tabs, whose names gain the delete button's "×" under the pointer
+      await page.mouse.move(0, 0);
       await page.getByRole('tab', { name: `Seite ${i}`, exact: true, selected: true }).waitFor();
     }
     const tabs = page.getByRole('tablist', { name: 'Seiten' });
