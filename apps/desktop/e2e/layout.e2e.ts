@@ -5,6 +5,27 @@ import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } fr
 // The editor fills the window exactly: whatever it shows, the window never scrolls sideways, and its
 // panels and dialogs show their contents uncut. Only a browser engine lays them out.
 
+/**
+ * Contrast ratio (as the web's accessibility rules count it) of an SVG element's stroke against the
+ * first opaque background behind it.
+ */
+function contrastToBackdrop(shape: Element): number {
+  const rgb = (c: string) => (c.match(/[\d.]+/g) ?? []).slice(0, 4).map(Number);
+  const lum = ([r, g, b]: number[]) => {
+    const lin = (v: number) => (v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4);
+    return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
+  };
+  let el: Element | null = shape.parentElement;
+  let bg = [0, 0, 0, 0];
+  while (el && (bg.length < 3 || bg[3] === 0)) {
+    bg = rgb(getComputedStyle(el).backgroundColor);
+    if (bg.length === 3) bg.push(1);
+    el = el.parentElement;
+  }
+  const [a, b] = [lum(rgb(getComputedStyle(shape).stroke)), lum(bg)].sort((x, y) => y - x);
+  return (a + 0.05) / (b + 0.05);
+}
+
 describe('editor layout', () => {
   let browser: Browser;
   let bridge: Bridge;
@@ -138,24 +159,8 @@ describe('editor layout', () => {
       .poll(() => page.evaluate(() => document.documentElement.classList.contains('dark')))
       .toBe(true);
     for (const name of ['Bemaßung (M)', 'Kettenbemaßung']) {
-      const contrast = await page.getByTitle(name, { exact: true }).evaluate((button) => {
-        const rgb = (c: string) => (c.match(/[\d.]+/g) ?? []).slice(0, 4).map(Number);
-        const lum = ([r, g, b]: number[]) => {
-          const lin = (v: number) =>
-            v / 255 <= 0.04045 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4;
-          return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-        };
-        let el: Element | null = button;
-        let bg = [0, 0, 0, 0];
-        while (el && (bg.length < 3 || bg[3] === 0)) {
-          bg = rgb(getComputedStyle(el).backgroundColor);
-          if (bg.length === 3) bg.push(1);
-          el = el.parentElement;
-        }
-        const stroke = rgb(getComputedStyle(button.querySelector('svg path')!).stroke);
-        const [a, b] = [lum(stroke), lum(bg)].sort((x, y) => y - x);
-        return (a + 0.05) / (b + 0.05);
-      });
+      const path = page.getByTitle(name, { exact: true }).locator('svg path').first();
+      const contrast = await path.evaluate(contrastToBackdrop);
       expect(contrast).toBeGreaterThan(3);
     }
     expect(problems).toEqual([]);
@@ -184,6 +189,21 @@ describe('editor layout', () => {
       .evaluate((el) => (el as HTMLElement).click());
     await page.getByRole('tab', { name: 'Seite 1', exact: true, selected: true }).waitFor();
     expect(await shownWhole(page.getByRole('tab', { name: 'Seite 1', exact: true }))).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('shows a dark line entry of the legend editor clearly in the dark design', async () => {
+    const { page, problems } = await newPlan();
+    await page.getByRole('button', { name: 'Ansicht', exact: true }).click();
+    await page.getByRole('menuitem', { name: /Design: Dunkel/ }).click();
+    await page.getByRole('button', { name: 'Plan', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Legende bearbeiten/ }).click();
+    const editor = page.getByRole('dialog', { name: 'Legende bearbeiten' });
+    await editor.locator('input[type="color"]').nth(1).fill('#1e293b');
+    await editor.getByRole('button', { name: 'Linie', exact: true }).click();
+    const line = editor.getByRole('listitem').first().locator('svg line');
+    expect(await line.evaluate(contrastToBackdrop)).toBeGreaterThan(3);
     expect(problems).toEqual([]);
     await page.close();
   });

@@ -66,8 +66,15 @@ export function addSign(
 }
 
 function SignBox({ sign }: { sign: LegendSign }) {
+  // On the sheet's white, as in the legend itself: a dark line stays visible in the dark design.
   return (
-    <svg width="6mm" height="6mm" viewBox="-0.6 -0.6 7.2 7.2" aria-hidden="true">
+    <svg
+      width="6mm"
+      height="6mm"
+      viewBox="-0.6 -0.6 7.2 7.2"
+      aria-hidden="true"
+      style={{ background: '#fff', borderRadius: 2, flex: 'none' }}
+    >
       <SvgDefs />
       <LegendSignGlyph sign={sign} x={0} y={0} s={6} />
     </svg>
