@@ -207,4 +207,30 @@ describe('editor layout', () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it('shows the drawing of an own symbol clearly on its tile in the dark design', async () => {
+    const { page, problems } = await newPlan();
+    await page.getByRole('button', { name: 'Ansicht', exact: true }).click();
+    await page.getByRole('menuitem', { name: /Design: Dunkel/ }).click();
+    const canvas = (await page.getByRole('application', { name: 'Zeichenfläche' }).boundingBox())!;
+    await page.locator('[title^="Rechteck"]').first().click();
+    await page.mouse.click(canvas.x + canvas.width * 0.2, canvas.y + canvas.height * 0.3);
+    await page.mouse.click(canvas.x + canvas.width * 0.3, canvas.y + canvas.height * 0.45);
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Control+a');
+    await page.getByRole('button', { name: 'Anordnen', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Auswahl als eigenes Symbol speichern/ }).click();
+    const dialog = page.getByRole('dialog', { name: 'Neues eigenes Symbol' });
+    await dialog.getByRole('button', { name: 'OK' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    await page.getByRole('combobox', { name: 'Symbolbibliothek wählen' }).selectOption('eigene');
+    const shape = page
+      .locator('.ws-symbols-body')
+      .getByRole('button', { name: /Eigenes Symbol/ })
+      .locator('svg :is(path, polygon, polyline, rect, line)')
+      .first();
+    expect(await shape.evaluate(contrastToBackdrop)).toBeGreaterThan(3);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });

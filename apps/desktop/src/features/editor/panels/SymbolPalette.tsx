@@ -72,13 +72,20 @@ function MoreTiles({ onMore }: { onMore: () => void }) {
 }
 
 export function EntityThumb({ entities }: { entities: readonly Entity[] }) {
-  if (entities.length === 0) return <svg width={36} height={36} aria-hidden="true" />;
+  if (entities.length === 0) return <svg className="ws-thumb" width={36} height={36} aria-hidden="true" />;
   const b = unionBounds(entities);
   const side = Math.max(b.w, b.h);
   const pad = Math.max(1, side * 0.08);
   const box = `${b.x - pad} ${b.y - pad} ${b.w + 2 * pad} ${b.h + 2 * pad}`;
   return (
-    <svg width={36} height={36} viewBox={box} preserveAspectRatio="xMidYMid meet" aria-hidden="true">
+    <svg
+      className="ws-thumb"
+      width={36}
+      height={36}
+      viewBox={box}
+      preserveAspectRatio="xMidYMid meet"
+      aria-hidden="true"
+    >
       {entities.map((e) => (
         <EntityShape key={e.id} entity={e} ratio={Math.max(1e-6, side / 6)} />
       ))}
