@@ -113,8 +113,12 @@ describe('editor layout', () => {
     await page.close();
   });
 
-  it('lets a notice and the search panel stand side by side, both usable', async () => {
+  it.each([
+    [1400, 900],
+    [1000, 650],
+  ])('lets a notice and the search panel stand apart, both usable, in a window of %i × %i', async (w, h) => {
     const { page, problems } = await newPlan();
+    await page.setViewportSize({ width: w, height: h });
     await page.getByRole('button', { name: 'Plan', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Brandschutzordnung Teil A einfügen/ }).click();
     const notice = page.getByRole('status').filter({ hasText: 'Brandschutzordnung eingefügt' });
@@ -129,7 +133,10 @@ describe('editor layout', () => {
       a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
     expect(apart).toBe(true);
     expect(await shownWhole(panel.getByRole('button', { name: 'Ersetzen einblenden' }))).toBe(true);
-    expect(await shownWhole(notice.getByRole('button', { name: 'Hinweis schließen' }))).toBe(true);
+    const close = notice.getByRole('button', { name: 'Hinweis schließen' });
+    expect(await shownWhole(close)).toBe(true);
+    const c = (await close.boundingBox())!;
+    expect(c.x + c.width).toBeLessThanOrEqual(a.x + a.width);
     expect(problems).toEqual([]);
     await page.close();
   });
