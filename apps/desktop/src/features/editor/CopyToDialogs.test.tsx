@@ -164,3 +164,20 @@ describe('RouteCardDialog', () => {
     );
   });
 });
+
+describe('Escape', () => {
+  it.each([
+    ['Kopieren nach …', CopyToDialog],
+    ['Laufkarte erstellen', RouteCardDialog],
+  ])('closes "%s" wherever the focus is and reaches nothing behind it', (_, Dialog) => {
+    open();
+    const onClose = vi.fn();
+    const behind = vi.fn();
+    window.addEventListener('keydown', behind);
+    render(<Dialog io={io()} onClose={onClose} />);
+    fireEvent.keyDown(document.body, { key: 'Escape' });
+    window.removeEventListener('keydown', behind);
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(behind).not.toHaveBeenCalled();
+  });
+});

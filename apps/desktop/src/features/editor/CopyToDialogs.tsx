@@ -42,8 +42,29 @@ function currentPage(): Page | null {
   return s.doc?.pages[s.pageIndex] ?? null;
 }
 
-function Modal({ title, children, footer }: { title: string; children: ReactNode; footer: ReactNode }) {
+function Modal({
+  title,
+  children,
+  footer,
+  onCancel,
+}: {
+  title: string;
+  children: ReactNode;
+  footer: ReactNode;
+  onCancel: () => void;
+}) {
   const titleId = useId();
+  // Escape cancels wherever the focus is: opened from a menu, the dialog does not have it.
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key === 'Escape') {
+        e.stopPropagation();
+        onCancel();
+      }
+    };
+    window.addEventListener('keydown', onKey, true);
+    return () => window.removeEventListener('keydown', onKey, true);
+  }, [onCancel]);
   return (
     <div className="modal-layer">
       <div role="dialog" aria-modal="true" aria-labelledby={titleId} className="modal-panel">
@@ -171,6 +192,7 @@ export function CopyToDialog({ io, onClose }: CopyDialogProps) {
   const region: SourceRegion | undefined = source?.region;
   return (
     <Modal
+      onCancel={onClose}
       title="Kopieren nach …"
       footer={
         <>
@@ -345,6 +367,7 @@ export function RouteCardDialog({ io, onClose }: CopyDialogProps) {
   );
   return (
     <Modal
+      onCancel={onClose}
       title="Laufkarte erstellen"
       footer={
         <>
