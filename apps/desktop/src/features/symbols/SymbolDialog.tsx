@@ -96,7 +96,7 @@ export function SymbolDialog({
       {tab === 'Objekt' ? (
         <ObjectTab name={name} nameEditable onName={setName} info={info} onInfo={setInfo}>
           {trimmed === '' && (
-            <p className="field-error" role="alert" style={{ color: '#b91c1c' }}>
+            <p className="field-error" role="alert" style={{ color: 'var(--danger-text)' }}>
               Bitte einen Namen eingeben.
             </p>
           )}
