@@ -79,6 +79,19 @@ describe('editor layout', () => {
     await page.close();
   });
 
+  it("wraps each tool's hint inside the tool-options panel, long words included", async () => {
+    const { page, problems } = await newPlan();
+    for (const label of ['Wand', 'Fluchtweg', 'Fläche', 'Trimmen', 'Kettenbemaßung', 'Tür']) {
+      await page.locator(`[title^="${label}"]`).first().click();
+      const hint = page.locator('.ws-tool-hint');
+      await hint.waitFor();
+      const [scroll, client] = await hint.evaluate((el) => [el.scrollWidth, el.clientWidth]);
+      expect({ label, scroll }).toEqual({ label, scroll: client });
+    }
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('fits the three columns of sign tiles into the symbol panel, long names included', async () => {
     const { page, problems } = await newPlan();
     const palette = page.locator('.ws-symbols-body');
