@@ -92,6 +92,23 @@ describe('editor layout', () => {
     await page.close();
   });
 
+  it("keeps every tool option's box inside the tool-options panel", async () => {
+    const { page, problems } = await newPlan();
+    for (const label of ['Reihenbestuhlung', 'Runde Bestuhlung', 'Doppeltür', 'Abrunden', 'Fasen']) {
+      await page.getByRole('toolbar', { name: 'Werkzeuge' }).locator(`[title="${label}"]`).click();
+      const panel = page.locator('.ws-tool-options');
+      const outside = await panel.evaluate((el) => {
+        const right = el.getBoundingClientRect().right;
+        return [...el.querySelectorAll('input')]
+          .filter((i) => i.getBoundingClientRect().right > right + 0.5)
+          .map((i) => i.id);
+      });
+      expect({ label, outside }).toEqual({ label, outside: [] });
+    }
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('fits the three columns of sign tiles into the symbol panel, long names included', async () => {
     const { page, problems } = await newPlan();
     const palette = page.locator('.ws-symbols-body');
