@@ -180,7 +180,9 @@ export function buildFindingsReport(doc: PlanDocument, options: ReportOptions = 
           25,
           y + 5,
           4.2,
-          `${esc(f.title || 'ohne Titel')}<tspan font-weight="normal" fill="${STATUS_COLOR[f.status]}">` +
+          // The PDF renderer drops a leading no-break space from a span unless told to keep it.
+          `${esc(f.title || 'ohne Titel')}<tspan xml:space="preserve" font-weight="normal" ` +
+            `fill="${STATUS_COLOR[f.status]}">` +
             `\u00a0· ${esc(STATUS_LABEL[f.status])}</tspan>`,
           { bold: true },
         ),
