@@ -188,6 +188,29 @@ describe('editor layout', () => {
     await page.close();
   });
 
+  it('shows every menu entry on one line, inside the smallest window', async () => {
+    const { page, problems } = await newPlan();
+    await page.setViewportSize({ width: 1000, height: 650 });
+    const menus = page.getByRole('menubar', { name: 'Menüleiste' }).locator('button[aria-haspopup="menu"]');
+    for (const button of await menus.all()) {
+      await button.click();
+      const list = page.locator('.menu-list');
+      const report = await list.evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        const wrapped = [...el.querySelectorAll('.menu-item-label')]
+          .filter((l) => l.getClientRects().length > 1 || l.getBoundingClientRect().height > 24)
+          .map((l) => l.textContent);
+        return { wrapped, right: r.right };
+      });
+      expect(report.wrapped).toEqual([]);
+      expect(report.right).toBeLessThanOrEqual(1000);
+      await page.keyboard.press('Escape');
+      await list.waitFor({ state: 'detached' });
+    }
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it('draws the dimension tools in the dark design clearly against their bar', async () => {
     const { page, problems } = await newPlan();
     await page.getByRole('button', { name: 'Ansicht', exact: true }).click();

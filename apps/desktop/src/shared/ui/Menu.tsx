@@ -1,4 +1,4 @@
-import { useCallback, useRef, useState } from 'react';
+import { useCallback, useLayoutEffect, useRef, useState } from 'react';
 import { useDismiss } from './useDismiss';
 
 export type MenuItem = {
@@ -19,8 +19,17 @@ export interface MenuProps {
 export function Menu({ label, items }: MenuProps) {
   const [open, setOpen] = useState(false);
   const ref = useRef<HTMLDivElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+  const [left, setLeft] = useState(0);
   const close = useCallback(() => setOpen(false), []);
   useDismiss(ref, close, open);
+  // A list as wide as its longest entry opens further left when it would leave the window.
+  useLayoutEffect(() => {
+    if (!open || !list.current || !ref.current) return;
+    const over = list.current.getBoundingClientRect().right - left - window.innerWidth;
+    const room = ref.current.getBoundingClientRect().left;
+    setLeft(over > 0 ? -Math.min(over, room) : 0);
+  }, [open, left]);
   return (
     <div ref={ref} style={{ position: 'relative', display: 'inline-block' }}>
       <button
@@ -33,7 +42,7 @@ export function Menu({ label, items }: MenuProps) {
         {label}
       </button>
       {open && (
-        <div role="menu" aria-label={label} className="menu-list" style={{ left: 0, top: '100%' }}>
+        <div ref={list} role="menu" aria-label={label} className="menu-list" style={{ left, top: '100%' }}>
           {items.map((item, i) =>
             item === 'separator' ? (
               <div key={i} className="menu-separator" role="separator" />
