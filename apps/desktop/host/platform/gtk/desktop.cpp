@@ -128,6 +128,20 @@ constexpr const char* kProbeScript = R"JS((async () => {
   const pause = (ms) => new Promise((res) => setTimeout(res, ms));
   let r;
   try {
+    // The first view's heading, drawn: its text and where it stands in the page, so that the smoke
+    // test can look for it in the window's screenshot.
+    let heading = null;
+    for (let i = 0; i < 150 && !heading; i++) {
+      const e = document.querySelector('h1');
+      if (e && e.getBoundingClientRect().width > 0) heading = e;
+      else await pause(100);
+    }
+    if (heading) await new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
+    const box = heading ? heading.getBoundingClientRect() : null;
+    await report('heading-shown', heading !== null,
+                 box ? `${heading.textContent}@${Math.round(box.x)},${Math.round(box.y)},` +
+                       `${Math.ceil(box.width)}x${Math.ceil(box.height)}` : 'keine Überschrift');
+
     r = await settle(h.invoke('no_such_command', {}));
     await report('unknown-command-rejected', r.rejected && r.value === 'Command no_such_command not found',
                  JSON.stringify(r.value));
