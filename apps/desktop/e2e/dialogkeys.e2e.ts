@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
 
 // Keys pressed while a modal dialog is open belong to the dialog. In the browser the drawing area and
 // the editor's shortcuts listen on the whole window, so only the real engine shows whether a key on a
@@ -23,13 +23,8 @@ describe('keys while a dialog is open', () => {
 
   /** A new plan with one extinguisher sign, selected. */
   async function planWithSelectedSign(): Promise<{ page: Page; problems: string[] }> {
-    const { page, problems } = await openApp(browser, bridge);
-    await page.setViewportSize({ width: 1400, height: 900 });
-    await page.getByRole('button', { name: /^Neuer Plan/ }).click();
-    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Weiter' }).click();
-    await page.getByRole('button', { name: 'Plan erstellen' }).click();
+    const { page, problems } = await openNewPlan(browser, bridge);
     const canvas = page.getByRole('application', { name: 'Zeichenfläche' });
-    await canvas.waitFor();
     const box = (await canvas.boundingBox())!;
     const spot = [box.x + box.width * 0.3, box.y + box.height * 0.3] as const;
     await page.getByRole('button', { name: 'Feuerlöscher', exact: true }).first().click();

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
 
 // Drawing on the canvas with the mouse as a user does, in the browser engine itself: its pointer
 // events carry no click count, so a double click must be counted by the canvas.
@@ -21,12 +21,7 @@ describe('drawing with the mouse', () => {
   });
 
   async function newPlan(): Promise<Page> {
-    const { page } = await openApp(browser, bridge);
-    await page.setViewportSize({ width: 1400, height: 900 });
-    await page.getByRole('button', { name: /^Neuer Plan/ }).click();
-    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Weiter' }).click();
-    await page.getByRole('button', { name: 'Plan erstellen' }).click();
-    await page.getByRole('application', { name: 'Zeichenfläche' }).waitFor();
+    const { page } = await openNewPlan(browser, bridge);
     return page;
   }
 

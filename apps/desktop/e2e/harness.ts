@@ -200,3 +200,17 @@ export async function openApp(browser: Browser, bridge: Bridge): Promise<{ page:
   await page.waitForFunction(() => window.__SKARVELL__ !== undefined);
   return { page, problems };
 }
+
+/** A new plan from the wizard's defaults in a 1400 × 900 window, shown in the editor. */
+export async function openNewPlan(
+  browser: Browser,
+  bridge: Bridge,
+): Promise<{ page: Page; problems: string[] }> {
+  const { page, problems } = await openApp(browser, bridge);
+  await page.setViewportSize({ width: 1400, height: 900 });
+  await page.getByRole('button', { name: /^Neuer Plan/ }).click();
+  for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Weiter' }).click();
+  await page.getByRole('button', { name: 'Plan erstellen' }).click();
+  await page.getByRole('application', { name: 'Zeichenfläche' }).waitFor();
+  return { page, problems };
+}

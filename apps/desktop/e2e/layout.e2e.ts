@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
 
 // The editor fills the window exactly: whatever it shows, the window never scrolls sideways, and its
 // panels and dialogs show their contents uncut. Only a browser engine lays them out.
@@ -42,12 +42,7 @@ describe('editor layout', () => {
   });
 
   async function newPlan(): Promise<{ page: Page; problems: string[] }> {
-    const { page, problems } = await openApp(browser, bridge);
-    await page.setViewportSize({ width: 1400, height: 900 });
-    await page.getByRole('button', { name: /^Neuer Plan/ }).click();
-    for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Weiter' }).click();
-    await page.getByRole('button', { name: 'Plan erstellen' }).click();
-    await page.getByRole('application', { name: 'Zeichenfläche' }).waitFor();
+    const { page, problems } = await openNewPlan(browser, bridge);
     return { page, problems };
   }
 
