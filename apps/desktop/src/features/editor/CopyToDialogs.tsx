@@ -31,6 +31,7 @@ import { Button } from '@/shared/ui/Button';
 import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { Field, inputClass } from '@/shared/ui/Field';
 import type { EditorIO } from './Editor';
+import { useEscape } from '@/shared/ui/useEscape';
 
 export interface CopyDialogProps {
   io: EditorIO;
@@ -54,17 +55,7 @@ function Modal({
   onCancel: () => void;
 }) {
   const titleId = useId();
-  // Escape cancels wherever the focus is: opened from a menu, the dialog does not have it.
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.stopPropagation();
-        onCancel();
-      }
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, [onCancel]);
+  useEscape(onCancel);
   return (
     <div className="modal-layer">
       <div role="dialog" aria-modal="true" aria-labelledby={titleId} className="modal-panel">

@@ -1,7 +1,7 @@
 // The bill of quantities of the open plan, for the active page or all pages, exported as a workbook
 // or as CSV through the host.
 
-import { useEffect, useId, useMemo, useState } from 'react';
+import { useId, useMemo, useState } from 'react';
 import type { Commands } from '@/app/commands';
 import { errorMessage } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
@@ -9,6 +9,7 @@ import { useDocumentStore } from '@/app/store/documentStore';
 import { evaluatePages, evaluationTable } from '@/lib/evaluate';
 import { fmtM, fmtM2 } from '@/lib/geometry';
 import { Button } from '@/shared/ui/Button';
+import { useEscape } from '@/shared/ui/useEscape';
 
 export type EvaluationScope = 'page' | 'all';
 
@@ -32,16 +33,7 @@ export function EvaluationDialog({ api, dialogs, notify, onClose }: EvaluationDi
     return evaluatePages(scope === 'all' ? doc.pages : activePage ? [activePage] : []);
   }, [doc, activePage, scope]);
 
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.stopPropagation();
-        onClose();
-      }
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, [onClose]);
+  useEscape(onClose);
 
   if (!doc) return null;
 

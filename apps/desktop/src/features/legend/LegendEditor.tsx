@@ -1,7 +1,7 @@
 // "Legende bearbeiten": the current page's legend entries on a draft that reaches the plan only with
 // "Übernehmen", as one undoable change.
 
-import { useEffect, useId, useMemo, useState } from 'react';
+import { useId, useMemo, useState } from 'react';
 import type { Dash, LegendContent, LegendItem, LegendSign, Page } from '@/app/types';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { selectPage } from '@/app/store/queries';
@@ -18,6 +18,7 @@ import { SYMBOLS } from '@/lib/symbols';
 import { Button } from '@/shared/ui/Button';
 import { showDecimal } from '@/shared/ui/DecimalInput';
 import { inputClass } from '@/shared/ui/Field';
+import { useEscape } from '@/shared/ui/useEscape';
 
 export const LINE_STYLES: readonly [Dash, string][] = [
   ['solid', 'durchgezogen'],
@@ -108,17 +109,7 @@ export function LegendEditor({ page, onClose }: { page: Page; onClose: () => voi
   };
   const store = () => useDocumentStore.getState();
 
-  // Escape closes the dialog wherever the focus is: opened from a menu, the dialog does not have it.
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.stopPropagation();
-        onClose();
-      }
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, [onClose]);
+  useEscape(onClose);
 
   return (
     <div className="modal-layer" role="dialog" aria-modal="true" aria-labelledby={titleId}>

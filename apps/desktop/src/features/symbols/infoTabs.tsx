@@ -1,12 +1,13 @@
 // The building blocks of the dialogs that edit object information: the frame with its tab row and the
 // tabs themselves, shared by "Objekt ändern" and the own-symbol dialog.
 
-import { useEffect, useId, type ReactNode } from 'react';
+import { useId, type ReactNode } from 'react';
 import type { Dash, InfoField, Layer, ObjectInfo } from '@/app/types';
 import { Button } from '@/shared/ui/Button';
 import { ColorInput } from '@/shared/ui/ColorInput';
 import { inputClass } from '@/shared/ui/Field';
 import { INFO_LANGUAGES, OBJECT_STATUS } from '@/lib/objectInfo';
+import { useEscape } from '@/shared/ui/useEscape';
 
 export interface DialogFrameProps<T extends string> {
   title: string;
@@ -30,17 +31,7 @@ export function DialogFrame<T extends string>({
   width = 560,
 }: DialogFrameProps<T>) {
   const titleId = useId();
-  // Escape closes the dialog wherever the focus is: opened from a menu, the dialog does not have it.
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.stopPropagation();
-        onClose();
-      }
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, [onClose]);
+  useEscape(onClose);
   return (
     <div className="modal-layer" role="dialog" aria-modal="true" aria-labelledby={titleId}>
       <div className="modal-panel" style={{ width }}>

@@ -12,6 +12,7 @@ import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { FieldList, LegendControls, NumberGrid } from './LayoutControls';
 import { TemplatePreview } from './TemplatePreview';
 import './templates.css';
+import { useEscape } from '@/shared/ui/useEscape';
 
 export interface TemplateEditorProps {
   api: Pick<Commands, 'getTemplate' | 'saveTemplate' | 'deleteTemplate'>;
@@ -173,18 +174,7 @@ export function TemplateEditor({
     if (await mayLeave()) onClose();
   };
 
-  // Escape closes the dialog wherever the focus is: opened from a menu or the start page, the
-  // dialog does not have it.
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.stopPropagation();
-        void close();
-      }
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  });
+  useEscape(() => void close());
 
   const own = templates.filter((t) => !t.builtin);
   const builtin = templates.filter((t) => t.builtin);

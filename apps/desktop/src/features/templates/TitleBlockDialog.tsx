@@ -1,7 +1,7 @@
 // "Schriftfeld": the title block of the open plan, filled in ("Ausfüllen") or redesigned ("Gestaltung")
 // on the current page or on all of them. Nothing reaches the document before "Übernehmen" or "OK".
 
-import { useEffect, useId, useState } from 'react';
+import { useId, useState } from 'react';
 import { errorMessage, type Commands } from '@/app/commands';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { sharedTitleFields } from '@/app/store/queries';
@@ -17,6 +17,7 @@ import { Button } from '@/shared/ui/Button';
 import { FieldList, LegendControls, NumberGrid } from './LayoutControls';
 import { TemplatePreview } from './TemplatePreview';
 import './templates.css';
+import { useEscape } from '@/shared/ui/useEscape';
 
 export type TitleTab = 'fill' | 'design';
 
@@ -48,17 +49,7 @@ export function TitleBlockDialog({ onClose, api, initialTab = 'fill' }: TitleBlo
     useDocumentStore.getState().setTitleDialogOpen(t);
   };
 
-  // Escape closes the dialog wherever the focus is, and goes no further to the drawing's tools.
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.stopPropagation();
-        onClose();
-      }
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, [onClose]);
+  useEscape(onClose);
 
   return (
     <div className="modal-layer">

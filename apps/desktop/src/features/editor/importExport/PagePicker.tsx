@@ -1,10 +1,11 @@
 // The choice of pages for PDF export and printing: one open request at a time, shown by the host
 // component placed once in the editor window.
 
-import { useEffect, useId, useState } from 'react';
+import { useId, useState } from 'react';
 import { create } from 'zustand';
 import { Button } from '@/shared/ui/Button';
 import { formatPageRange, parsePageRange } from './pageRange';
+import { useEscape } from '@/shared/ui/useEscape';
 
 export interface PagePickRequest {
   title: string;
@@ -66,16 +67,7 @@ function PagePickerDialog({ request }: { request: PagePickRequest }) {
     if (selected.length > 0) answerPagePick(selected);
   };
 
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      if (e.key === 'Escape') {
-        e.stopPropagation();
-        answerPagePick(null);
-      }
-    };
-    window.addEventListener('keydown', onKey, true);
-    return () => window.removeEventListener('keydown', onKey, true);
-  }, []);
+  useEscape(() => answerPagePick(null));
 
   return (
     <div className="modal-layer">
