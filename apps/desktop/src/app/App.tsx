@@ -309,6 +309,8 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
   };
 
   const saveTo = async (target: string | null): Promise<boolean> => {
+    // The file keeps the view the page is shown in.
+    store().keepView();
     const { doc, path } = store();
     if (!doc) return false;
     let to = target !== null && target === path && access().readOnly ? null : target;

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { initialDocumentState, useDocumentStore } from '@/app/store/documentStore';
 import { planDoc } from '@/test/fixtures';
+import type { PlanDocument } from '@/app/types';
 import { fakeCommands, type FakeCommands } from '@/test/fakeHost';
 import { AUTOSAVE_INTERVAL_MS, createAutosaver, newAutosaveKey, type Autosaver } from './autosave';
 
@@ -123,12 +124,17 @@ describe('autosaver', () => {
     expect(saver.currentKey()).toBe('k-restored');
   });
 
-  it('a view change of a dirty plan counts as a change', async () => {
+  it('a view change writes nothing; the copy after the next edit carries the view', async () => {
     edit('A');
     await tick();
     st().setView({ x: 1, y: 1, w: 100, h: 50 });
     await tick();
+    expect(api.writeAutosave).toHaveBeenCalledTimes(1);
+    edit('B');
+    await tick();
     expect(api.writeAutosave).toHaveBeenCalledTimes(2);
+    const written = api.writeAutosave.mock.calls[1][2] as PlanDocument;
+    expect(written.pages[0].view).toEqual({ x: 1, y: 1, w: 100, h: 50 });
   });
 
   it('stop ends the timer', async () => {

@@ -110,14 +110,19 @@ function grow(r: Rect, by: number): Rect {
   return { x: r.x - by, y: r.y - by, w: r.w + 2 * by, h: r.h + 2 * by };
 }
 
-export function sourceRegion(page: Page, selection: readonly string[]): SourceRegion {
+/** `shown` is the page's live view where it is shown; the stored one otherwise. */
+export function sourceRegion(
+  page: Page,
+  selection: readonly string[],
+  shown: Rect = page.view,
+): SourceRegion {
   const ids = new Set(selection);
   const picked = page.layers.flatMap((l) => l.entities).filter((e) => ids.has(e.id));
   if (picked.length > 0) {
     const b = unionBounds(picked);
     return { rect: grow(b, 0.03 * Math.max(b.w, b.h)), origin: 'selection' };
   }
-  const v = page.view;
+  const v = shown;
   const p = pageToWorld({ x: v.x, y: v.y }, page.setup);
   const q = pageToWorld({ x: v.x + v.w, y: v.y + v.h }, page.setup);
   const view = { x: p.x, y: p.y, w: q.x - p.x, h: q.y - p.y };

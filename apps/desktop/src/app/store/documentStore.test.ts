@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { HISTORY_LIMIT, initialDocumentState, useDocumentStore, VIEW_HISTORY_LIMIT } from './documentStore';
 import { line, page, planDoc } from '@/test/fixtures';
 import type { Entity } from '../types';
+import { viewOf } from './camera';
 
 const store = useDocumentStore;
 const st = () => store.getState();
@@ -203,18 +204,32 @@ describe('history', () => {
     st().setView({ x: 50, y: 50, w: 10, h: 7 });
     st().undo();
     expect(st().doc!.pages[0].view).toEqual({ x: 5, y: 5, w: 100, h: 70 });
+    expect(viewOf(st().doc!.pages[0])).toEqual({ x: 5, y: 5, w: 100, h: 70 });
+    st().redo();
+    expect(viewOf(st().doc!.pages[0])).toEqual({ x: 50, y: 50, w: 10, h: 7 });
   });
 });
 
 describe('views', () => {
-  it('a view change gives a new document but neither a step nor the dirty mark', () => {
+  it('a view change keeps the document; an undo step, a page switch and keepView store it', () => {
     const doc = loaded();
     st().setView({ x: 1, y: 2, w: 3, h: 4 });
-    expect(st().doc).not.toBe(doc);
+    expect(st().doc).toBe(doc);
+    expect(viewOf(st().doc!.pages[0])).toEqual({ x: 1, y: 2, w: 3, h: 4 });
+    expect(st().past).toEqual([]);
+    expect(st().dirty).toBe(false);
+    st().keepView();
+    expect(st().doc!.pages[0].view).toEqual({ x: 1, y: 2, w: 3, h: 4 });
     expect(st().doc!.pages[1]).toBe(doc.pages[1]);
     expect(st().doc!.pages[0].layers).toBe(doc.pages[0].layers);
     expect(st().past).toEqual([]);
     expect(st().dirty).toBe(false);
+    st().setView({ x: 7, y: 2, w: 3, h: 4 });
+    st().setPage(1);
+    expect(st().doc!.pages[0].view.x).toBe(7);
+    st().setView({ x: 9, y: 9, w: 3, h: 4 });
+    expect(viewOf(st().doc!.pages[0])).toEqual({ x: 7, y: 2, w: 3, h: 4 });
+    expect(viewOf(st().doc!.pages[1]).x).toBe(9);
   });
 
   it('refuses a non-finite view', () => {
@@ -231,10 +246,10 @@ describe('views', () => {
     expect(st().viewHistory).toHaveLength(VIEW_HISTORY_LIMIT);
     expect(st().viewHistory[0].x).toBe(1);
     st().previousView();
-    expect(st().doc!.pages[0].view.x).toBe(30);
+    expect(viewOf(st().doc!.pages[0]).x).toBe(30);
     for (let i = 0; i < 40; i++) st().previousView();
     expect(st().viewHistory).toEqual([]);
-    expect(st().doc!.pages[0].view.x).toBe(1);
+    expect(viewOf(st().doc!.pages[0]).x).toBe(1);
   });
 });
 

@@ -1,10 +1,13 @@
 // The one owner of the open plan. Every change of the document passes through `apply`, which keeps
-// unchanged records by identity (the undo snapshots, the bounds cache and the autosaver rely on it).
+// unchanged records by identity (the undo snapshots, the bounds cache, the scene and the autosaver
+// rely on it). The live view is the camera's (./camera.ts): a pan or zoom step leaves the document
+// alone, and `keepView` writes the view into the page where the plan must carry it.
 
 import { create } from 'zustand';
 import { produce, type Draft } from 'immer';
 import type { Entity, Pen, PlanDocument, Rect } from '../types';
 import { findNonFinite } from './finite';
+import { resetCamera, sameRect, setCamera, viewOf } from './camera';
 import {
   ALL_SNAP_KINDS,
   DEFAULT_PEN,
@@ -64,6 +67,8 @@ export interface DocumentActions {
   undo(): void;
   redo(): void;
   markSaved(path: string, doc: PlanDocument): void;
+  /** Writes the live view into the active page, without an undo step or the dirty mark. */
+  keepView(): void;
   setView(view: Rect): void;
   zoomTo(view: Rect): void;
   previousView(): void;
@@ -146,14 +151,30 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
   ...selectionActions(set, get),
 
   load(doc, path) {
+    resetCamera();
     set({ ...resetFields(), doc, path });
   },
 
   close() {
+    resetCamera();
     set(resetFields());
   },
 
+  keepView() {
+    const { doc, pageIndex } = get();
+    const page = doc?.pages[pageIndex];
+    if (!doc || !page) return;
+    const view = viewOf(page);
+    if (view === page.view || sameRect(view, page.view)) return;
+    set({
+      doc: produce(doc, (d) => {
+        d.pages[pageIndex].view = { x: view.x, y: view.y, w: view.w, h: view.h };
+      }),
+    });
+  },
+
   apply(recipe) {
+    get().keepView();
     const state = get();
     const doc = state.doc;
     if (!doc) return false;
@@ -174,9 +195,12 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
   },
 
   undo() {
+    if (get().past.length === 0) return;
+    get().keepView();
     const { doc, past, future, pageIndex } = get();
-    if (!doc || past.length === 0) return;
+    if (!doc) return;
     const restored = past[past.length - 1];
+    resetCamera();
     set({
       doc: restored,
       past: past.slice(0, -1),
@@ -188,9 +212,12 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
   },
 
   redo() {
+    if (get().future.length === 0) return;
+    get().keepView();
     const { doc, past, future, pageIndex } = get();
-    if (!doc || future.length === 0) return;
+    if (!doc) return;
     const restored = future[0];
+    resetCamera();
     set({
       doc: restored,
       past: [...past, doc],
@@ -212,12 +239,10 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
       refuse('der Ansicht');
       return;
     }
-    const v = { x: view.x, y: view.y, w: view.w, h: view.h };
-    set({
-      doc: produce(doc, (d) => {
-        d.pages[pageIndex].view = v;
-      }),
-    });
+    const page = doc.pages[pageIndex];
+    const current = viewOf(page);
+    if (sameRect(current, view)) return;
+    setCamera(page, { x: view.x, y: view.y, w: view.w, h: view.h });
   },
 
   zoomTo(view) {
@@ -226,7 +251,8 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
       return;
     }
     const { doc, pageIndex, viewHistory } = get();
-    const current = doc?.pages[pageIndex]?.view;
+    const page = doc?.pages[pageIndex];
+    const current = page ? viewOf(page) : undefined;
     if (current) {
       set({ viewHistory: [...viewHistory, current].slice(-VIEW_HISTORY_LIMIT) });
     }

@@ -32,6 +32,7 @@ export function pageActions(set: SetState, get: GetState): PageActions {
     setPage(index) {
       const doc = get().doc;
       if (!doc || !Number.isInteger(index) || index < 0 || index >= doc.pages.length) return;
+      get().keepView();
       set(pageSwitch(index));
     },
 

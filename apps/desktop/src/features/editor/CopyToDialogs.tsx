@@ -16,6 +16,7 @@ import type {
 import { errorMessage } from '@/app/commands';
 import { ORIENTATION_LABELS, PAPER_FORMATS } from '@/app/labels';
 import { useDocumentStore } from '@/app/store/documentStore';
+import { viewOf } from '@/app/store/camera';
 import {
   atLeast,
   contentBounds,
@@ -109,7 +110,9 @@ function fieldValues(page: Page): Record<string, string> {
 export function CopyToDialog({ io, onClose }: CopyDialogProps) {
   const [source] = useState(() => {
     const page = currentPage();
-    return page ? { page, region: sourceRegion(page, useDocumentStore.getState().selection) } : null;
+    return page
+      ? { page, region: sourceRegion(page, useDocumentStore.getState().selection, viewOf(page)) }
+      : null;
   });
   const [template, setTemplate] = useState<Template | null>(null);
   const [error, setError] = useState<string | null>(null);
@@ -291,7 +294,7 @@ export function RouteCardDialog({ io, onClose }: CopyDialogProps) {
     if (!page) return null;
     return {
       page,
-      detail: sourceRegion(page, useDocumentStore.getState().selection),
+      detail: sourceRegion(page, useDocumentStore.getState().selection, viewOf(page)),
       overview: contentBounds(page),
     };
   });

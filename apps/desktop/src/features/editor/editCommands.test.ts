@@ -1,3 +1,4 @@
+import { viewOf } from '@/app/store/camera';
 import { describe, expect, it } from 'vitest';
 import { line, page } from '@/test/fixtures';
 import { fakeContext } from '@/test/editContext';
@@ -127,11 +128,11 @@ describe('numeric transforms', () => {
 describe('views', () => {
   it('zooms in and out by a factor, one history entry each', () => {
     open();
-    const before = current().view;
+    const before = viewOf(current());
     cmd.zoomBy(1.5);
     cmd.zoomBy(1 / 1.5);
-    expect(current().view.w).toBeCloseTo(before.w);
-    expect(current().view.x).toBeCloseTo(before.x);
+    expect(viewOf(current()).w).toBeCloseTo(before.w);
+    expect(viewOf(current()).x).toBeCloseTo(before.x);
     expect(st().viewHistory).toHaveLength(2);
   });
 
@@ -148,8 +149,8 @@ describe('views', () => {
     cmd.revealEntity(1, 't');
     expect(st().pageIndex).toBe(1);
     expect(st().selection).toEqual(['t']);
-    expect(current().view.w).toBeGreaterThanOrEqual(120);
-    expect(current().view.h).toBeGreaterThanOrEqual(72);
+    expect(viewOf(current()).w).toBeGreaterThanOrEqual(120);
+    expect(viewOf(current()).h).toBeGreaterThanOrEqual(72);
     cmd.revealEntity(0, 'nope');
     expect(st()).toMatchObject({ pageIndex: 0, selection: [] });
   });

@@ -5,6 +5,7 @@
 import type { Page, Point, Rect } from '@/app/types';
 import type { PromptOptions } from '@/shared/ui/usePrompt';
 import { useDocumentStore } from '@/app/store/documentStore';
+import { viewOf } from '@/app/store/camera';
 import { selectedEntities } from '@/app/store/queries';
 import {
   combine,
@@ -162,7 +163,8 @@ export function worldToPageRect(world: Rect, page: Page): Rect {
 }
 
 function aspectOf(page: Page): number {
-  return page.view.w / Math.max(1, page.view.h);
+  const v = viewOf(page);
+  return v.w / Math.max(1, v.h);
 }
 
 export function zoomToWorld(world: Rect): void {
@@ -201,7 +203,7 @@ export function zoomSelection(ctx: EditContext): void {
 export function zoomBy(factor: number): void {
   const page = currentPage();
   if (!page) return;
-  const v = page.view;
+  const v = viewOf(page);
   const w = v.w / factor;
   const h = v.h / factor;
   store().zoomTo({ x: v.x + v.w / 2 - w / 2, y: v.y + v.h / 2 - h / 2, w, h });

@@ -4,6 +4,7 @@
 import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
+import { useCamera, viewOf } from '@/app/store/camera';
 import type { Entity, Layer, Page, Point, Rect } from '@/app/types';
 import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints, unionBounds } from '@/lib/geometry';
 import {
@@ -80,6 +81,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
   const selection = useDocumentStore((s) => s.selection);
   const showGuides = useDocumentStore((s) => s.showGuides);
   const rulers = useRulers((s) => s.show);
+  const camera = useCamera();
   const latest = useRef(props);
   useEffect(() => {
     latest.current = props;
@@ -148,7 +150,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
   const svg = useRef<SVGSVGElement>(null);
   const lastPress = useRef<LastPress | null>(null);
   const view = page
-    ? fitView(page.view, size.width / Math.max(1, size.height), 0)
+    ? fitView(viewOf(page, camera), size.width / Math.max(1, size.height), 0)
     : { x: 0, y: 0, w: 1, h: 1 };
 
   // Wheel listeners must not be passive to keep the web view from scrolling.

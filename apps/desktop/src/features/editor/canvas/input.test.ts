@@ -1,3 +1,4 @@
+import { viewOf } from '@/app/store/camera';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Entity, Point } from '@/app/types';
 import type { Tool } from '@/app/store/editing';
@@ -297,15 +298,17 @@ describe('typed coordinates and the view', () => {
 
   it('one wheel step keeps the sheet point under the pointer; the width stays within its limits', () => {
     const anchor = { x: 100, y: 80 };
-    const v0 = current().view;
+    const doc = st().doc;
+    const v0 = viewOf(current());
     input.wheel(-1, anchor);
-    const v1 = current().view;
+    const v1 = viewOf(current());
     expect((anchor.x - v1.x) / v1.w).toBeCloseTo((anchor.x - v0.x) / v0.w);
     for (let i = 0; i < 80; i++) input.wheel(-1, anchor);
-    expect(current().view.w).toBeCloseTo(10);
+    expect(viewOf(current()).w).toBeCloseTo(10);
     for (let i = 0; i < 80; i++) input.wheel(1, anchor);
-    expect(current().view.w).toBeCloseTo(4 * 420);
+    expect(viewOf(current()).w).toBeCloseTo(4 * 420);
     expect(st().dirty).toBe(false);
+    expect(st().doc).toBe(doc);
   });
 });
 

@@ -6,6 +6,7 @@ import type { Entity, Page, Point, Rect } from '@/app/types';
 import { useDocumentStore, type DocumentState } from '@/app/store/documentStore';
 import type { Tool } from '@/app/store/editing';
 import { tracePageOf } from '@/app/store/queries';
+import { viewOf } from '@/app/store/camera';
 import {
   SNAP_LABEL,
   findSnap,
@@ -236,7 +237,7 @@ export class CanvasInput {
     const raw = this.worldOf(e.sheet);
     if (e.button === 1 || s.tool === 'pan' || this.space) {
       const page = activePage(s);
-      if (page) this.drag = { kind: 'pan', start: e.screen, view: page.view };
+      if (page) this.drag = { kind: 'pan', start: e.screen, view: viewOf(page) };
       this.changed();
       return;
     }
@@ -363,7 +364,7 @@ export class CanvasInput {
     if (!page) return;
     const [w, h] = sheetSize(page.setup.format, page.setup.orientation);
     const factor = deltaY < 0 ? 1.15 : 1 / 1.15;
-    store().setView(zoomView(page.view, factor, anchor, { min: 10, max: 4 * Math.max(w, h) }));
+    store().setView(zoomView(viewOf(page), factor, anchor, { min: 10, max: 4 * Math.max(w, h) }));
   }
 
   /** Answers whether the key was the canvas's. */
