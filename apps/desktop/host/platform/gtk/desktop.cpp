@@ -20,6 +20,7 @@
 #include "base/base64.hpp"
 #include "platform/gtk/dialogs.hpp"
 #include "platform/gtk/js.hpp"
+#include "platform/gtk/plan_probe.hpp"
 #include "shell/diag.hpp"
 #include "shell/page_policy.hpp"
 #include "shell/task_pool.hpp"
@@ -706,7 +707,7 @@ void DesktopApp::on_load_changed(WebKitLoadEvent event) {
     if (start_.test_probe && !probe_started_ && host::is_app_uri(uri ? uri : "")) {
         probe_started_ = true;
         webkit_web_view_evaluate_javascript(
-            view_, kProbeScript, -1, nullptr, "skarvell-probe.js", nullptr,
+            view_, test_probe::page_script(kProbeScript), -1, nullptr, "skarvell-probe.js", nullptr,
             [](GObject* source, GAsyncResult* result, gpointer) {
                 GError* error = nullptr;
                 JSCValue* v =

@@ -1,0 +1,164 @@
+#include "platform/gtk/plan_probe.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace sk::platform::test_probe {
+
+namespace {
+
+// Times are taken to the second animation frame after the change: the first runs before the
+// browser paints what the change made, the second after that picture is on screen.
+constexpr const char* kPlanProbe = R"JS((async () => {
+  const h = window.__SKARVELL__;
+  const report = (name, ok, detail) =>
+    h.invoke('shell:test.report', { name, ok: !!ok, detail: String(detail === undefined ? '' : detail) });
+  const pause = (ms) => new Promise((res) => setTimeout(res, ms));
+  const frame = () => new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
+  // What the change queued runs first (React renders in a task of its own), then the frame.
+  const settled = () => pause(0).then(frame);
+  const until = async (cond, ms) => {
+    const end = performance.now() + ms;
+    while (!cond()) {
+      if (performance.now() > end) return false;
+      await pause(10);
+    }
+    return true;
+  };
+  const $ = (sel) => document.querySelector(sel);
+  const seen = () => (document.body ? document.body.innerText.replace(/\s+/g, ' ').slice(0, 160) : '');
+  // The editor shows the plan: its title is set and the resting drawing is in the page (as SVG
+  // elements, or a canvas that a painter fills).
+  const drawing = () => $('.ws-canvas-rest');
+  const planDrawn = () => $('[data-testid="plan-title"]') !== null && drawing() !== null;
+  const dirty = () => $('.ws-dirty') !== null;
+  const key = (k, mods = {}) => {
+    for (const type of ['keydown', 'keyup'])
+      window.dispatchEvent(new KeyboardEvent(type, { key: k, ctrlKey: !!mods.ctrl, shiftKey: !!mods.shift,
+                                                     bubbles: true, cancelable: true }));
+  };
+  const timed = async (act, done) => {
+    const t0 = performance.now();
+    act();
+    if (done && !(await until(done, 300000))) return -1;
+    await settled();
+    return performance.now() - t0;
+  };
+  const centre = () => {
+    const r = drawing().getBoundingClientRect();
+    const x = r.left + r.width / 2, y = r.top + r.height / 2;
+    return { x, y, target: document.elementFromPoint(x, y) || drawing() };
+  };
+  const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+  const ms = (v) => v.toFixed(1);
+
+  // Each step names what it measures; a measurement added later is one more entry.
+  const steps = {
+    async start() {
+      const ok = await until(() => { const e = $('h1'); return e && e.getBoundingClientRect().width > 0; }, 120000);
+      await frame();
+      await report('start-painted', ok, `at=${Date.now()} load=${ms(performance.now())}`);
+    },
+    async painted() {
+      const ok = await until(planDrawn, 900000);
+      if (ok) await frame();
+      const nodes = ok ? drawing().getElementsByTagName('*').length : 0;
+      await report('plan-painted', ok, ok ? `at=${Date.now()} load=${ms(performance.now())} nodes=${nodes}` : seen());
+    },
+    async edit() {
+      key('a', { ctrl: true });
+      await settled();
+      const t = await timed(() => key('ArrowRight'), dirty);
+      await report('edited', t >= 0, `ms=${ms(t)}`);
+    },
+    async save() {
+      const t = await timed(() => key('s', { ctrl: true }), () => !dirty());
+      await report('saved', t >= 0, t >= 0 ? `ms=${ms(t)}` : seen());
+    },
+    async selectall() {
+      const t = await timed(() => key('a', { ctrl: true }));
+      await report('selectall', true, `ms=${ms(t)}`);
+    },
+    async nudge() {
+      const t = await timed(() => key('ArrowRight'));
+      await report('nudge', true, `ms=${ms(t)}`);
+    },
+    async undo() {
+      const t = await timed(() => key('z', { ctrl: true }));
+      await report('undo', true, `ms=${ms(t)}`);
+    },
+    async zoom() {
+      const times = [];
+      for (let i = 0; i < 20; i++) {
+        const c = centre();
+        times.push(await timed(() => c.target.dispatchEvent(new WheelEvent('wheel', {
+          deltaY: i < 10 ? -100 : 100, clientX: c.x, clientY: c.y, bubbles: true, cancelable: true }))));
+      }
+      await report('zoom', true, `median=${ms(median(times))} max=${ms(Math.max(...times))}`);
+    },
+    async pan() {
+      // A drag with the middle button. Dispatched pointers are not the system's, so they cannot be
+      // captured; capturing is left out while the drag lasts.
+      const capture = Element.prototype.setPointerCapture;
+      Element.prototype.setPointerCapture = () => {};
+      const c = centre();
+      const ev = (type, x, y, buttons) => new PointerEvent(type, { pointerId: 1, pointerType: 'mouse', isPrimary: true,
+        button: 1, buttons, clientX: x, clientY: y, bubbles: true, cancelable: true });
+      const times = [];
+      try {
+        c.target.dispatchEvent(ev('pointerdown', c.x, c.y, 4));
+        for (let i = 1; i <= 20; i++)
+          times.push(await timed(() => c.target.dispatchEvent(ev('pointermove', c.x + 12 * i, c.y + 6 * i, 4))));
+        c.target.dispatchEvent(ev('pointerup', c.x + 240, c.y + 120, 0));
+      } finally {
+        Element.prototype.setPointerCapture = capture;
+      }
+      await report('pan', true, `median=${ms(median(times))} max=${ms(Math.max(...times))}`);
+    },
+  };
+
+  try {
+    for (const name of SK_PROBE_STEPS) {
+      if (!steps[name]) {
+        await report('step ' + name, false, 'unbekannter Schritt');
+        continue;
+      }
+      await steps[name]();
+    }
+  } catch (e) {
+    await report('plan-probe-ran', false, e && e.message ? e.message : String(e));
+  }
+  await report('steps-done', true, '');
+})();
+true;
+)JS";
+
+}  // namespace
+
+const char* page_script(const char* fallback) {
+    const char* env = std::getenv("SKARVELL_TEST_PROBE");
+    const std::string_view prefix = "plan:";
+    if (!env || std::string_view(env).substr(0, prefix.size()) != prefix) return fallback;
+    // Step names only: letters and commas, so the list is safe to put into the script as it is.
+    static const std::string script = [env, prefix] {
+        std::string list = "[";
+        std::string name;
+        auto flush = [&] {
+            if (name.empty()) return;
+            list += (list.size() > 1 ? ",'" : "'") + name + "'";
+            name.clear();
+        };
+        for (char c : std::string_view(env).substr(prefix.size())) {
+            if (c >= 'a' && c <= 'z')
+                name += c;
+            else
+                flush();
+        }
+        flush();
+        return "{\nconst SK_PROBE_STEPS = " + list + "];\n" + kPlanProbe + "}\n";
+    }();
+    return script.c_str();
+}
+
+}  // namespace sk::platform::test_probe

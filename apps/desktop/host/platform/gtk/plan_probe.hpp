@@ -1,0 +1,20 @@
+#pragma once
+// Test runs only: the page script that drives an opened plan from inside the page for the smoke
+// test and the window benchmark.
+//
+// SKARVELL_TEST_PROBE=plan:STEP,STEP,… picks it instead of the channel checks; each step reports one
+// "test: probe ok|fail NAME key=value …" line through shell:test.report:
+//   start      the start page is drawn             start-painted at=EPOCH_MS load=MS
+//   painted    the plan is drawn and on screen      plan-painted at=EPOCH_MS load=MS nodes=N
+//   edit       select all, then one nudge           edited ms=MS
+//   save       Ctrl+S until saved and drawn         saved ms=MS
+//   selectall, nudge, undo                          NAME ms=MS (to the frame after it)
+//   pan, zoom  twenty steps                         NAME median=MS max=MS
+// and the last line is "test: probe ok steps-done".
+
+namespace sk::platform::test_probe {
+
+// The script for this run: the plan probe when SKARVELL_TEST_PROBE asks for it, else `fallback`.
+const char* page_script(const char* fallback);
+
+}  // namespace sk::platform::test_probe
