@@ -1,5 +1,6 @@
 #include "base/atomic_file.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -83,18 +84,130 @@ void flush_folder(const fs::path& dir) {
     ::close(dfd);
 }
 
+// A temporary file's writer holds an open-file-description lock on it from creation until the
+// file has been renamed into place. Locks of this kind end with the process that holds them, so an
+// unlocked temporary file of our name pattern was left by a writer that was killed. The cleaner
+// takes the same lock before it unlinks, so a writer and a cleaner can never both have the file.
+bool lock_whole_file(int fd) {
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 0;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+bool same_inode(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The file a save replaces. A link stays a link: the file it leads to gets the new content. A link
+// that another user made is followed only to a file that is not ours, so that a link planted in a
+// shared folder cannot turn a save into the overwriting of the saver's own files elsewhere.
+Result<fs::path, IoError> write_target(const fs::path& target) {
+    fs::path at = target;
+    bool foreign_link = false;
+    for (int hop = 0;; ++hop) {
+        struct stat st;
+        if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        if (hop == 40) return Err{io_error(ELOOP, target)};
+        if (st.st_uid != ::geteuid()) foreign_link = true;
+        std::string to(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = ::readlink(at.c_str(), to.data(), to.size());
+        if (n < 0) return Err{io_error(errno, at)};
+        if (static_cast<std::size_t>(n) >= to.size()) return Err{io_error(ENAMETOOLONG, at)};
+        to.resize(static_cast<std::size_t>(n));
+        fs::path next(to);
+        at = next.is_absolute() ? next : folder_of(at) / next;
+    }
+    if (foreign_link) {
+        struct stat st;
+        if (::stat(at.c_str(), &st) != 0 || st.st_uid == ::geteuid()) return Err{io_error(ELOOP, target)};
+    }
+    return at;
+}
+
+// "<name>.<12 lower-case hex digits>.tmp": the names AtomicFile gives its temporary files.
+bool is_our_temporary_name(std::string_view name) {
+    constexpr std::string_view kExt = ".tmp";
+    constexpr std::size_t kDigits = 12;
+    if (name.size() < 1 + 1 + kDigits + kExt.size()) return false;
+    if (name.substr(name.size() - kExt.size()) != kExt) return false;
+    std::string_view digits = name.substr(name.size() - kExt.size() - kDigits, kDigits);
+    for (char c : digits) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return name[name.size() - kExt.size() - kDigits - 1] == '.';
+}
+
 }  // namespace
 
-Result<AtomicFile, IoError> AtomicFile::create(const fs::path& target) {
-    fs::path name = target.filename();
-    if (name.empty() || name == "." || name == "..") return Err{io_error(EISDIR, target)};
+void remove_stale_temporary_files(const fs::path& dir) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd < 0) return;
+    DIR* d = ::fdopendir(dfd);
+    if (!d) {
+        ::close(dfd);
+        return;
+    }
+    while (struct dirent* e = ::readdir(d)) {
+        const char* name = e->d_name;
+        if (!is_our_temporary_name(name)) continue;
+        // Only regular files are opened: a device or a FIFO of that name is none of ours.
+        struct stat before;
+        if (::fstatat(dfd, name, &before, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(before.st_mode)) continue;
+        int fd = ::openat(dfd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat opened;
+        if (::fstat(fd, &opened) == 0 && same_inode(before, opened) && lock_whole_file(fd)) {
+            struct stat now;
+            // Unlinked while the lock is ours, and only while the name still means this file.
+            if (::fstatat(dfd, name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_inode(now, opened))
+                (void)::unlinkat(dfd, name, 0);
+        }
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+Result<AtomicFile, IoError> AtomicFile::create(const fs::path& requested) {
+    fs::path name = requested.filename();
+    if (name.empty() || name == "." || name == "..") return Err{io_error(EISDIR, requested)};
+    auto resolved = write_target(requested);
+    if (!resolved) return Err{std::move(resolved).error()};
+    const fs::path target = std::move(resolved).value();
+    name = target.filename();
+    if (name.empty() || name == "." || name == "..") return Err{io_error(EISDIR, requested)};
     fs::path dir = folder_of(target);
+    remove_stale_temporary_files(dir);
+    // The replacement keeps what the team set on the file it replaces: its permission bits and,
+    // where the user may give it, its group. A new file gets the usual mode under the umask.
+    struct stat old {};
+    const bool replaces = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
     for (int attempt = 0; attempt < 16; ++attempt) {
         fs::path temp = dir / (name.string() + "." + random_suffix() + ".tmp");
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) return AtomicFile(fd, std::move(temp), target);
-        if (errno == EINTR || errno == EEXIST) continue;
-        return Err{io_error(errno, temp)};
+        if (fd < 0) {
+            if (errno == EINTR || errno == EEXIST) continue;
+            return Err{io_error(errno, temp)};
+        }
+        // A cleaner of another process may have taken the brand-new file for a stale one between
+        // the open and the lock; then it is gone or going, and another name is tried. A file
+        // system without such locks leaves the file unlocked, and the cleaners leave it alone.
+        const bool locked = lock_whole_file(fd);
+        const bool contested = !locked && (errno == EAGAIN || errno == EACCES);
+        struct stat mine, named;
+        const bool still_ours = ::fstat(fd, &mine) == 0 && ::lstat(temp.c_str(), &named) == 0 &&
+                                same_inode(mine, named);
+        if (contested || !still_ours) {
+            ::close(fd);
+            continue;
+        }
+        if (replaces) {
+            if (old.st_gid != mine.st_gid) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+            (void)::fchmod(fd, old.st_mode & 0777);
+        }
+        return AtomicFile(fd, std::move(temp), target);
     }
     return Err{io_error(EEXIST, dir / (name.string() + ".tmp"))};
 }
@@ -156,19 +269,16 @@ Result<void, IoError> AtomicFile::commit() {
         abandon();
         return Err{std::move(e)};
     }
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
-        IoError e = io_error(errno, temp_);
-        abandon();
-        return Err{std::move(e)};
-    }
+    // Renamed while still open and locked, so that no cleaner can take it for a stale file; the
+    // data are on the disk already, and closing what is now the target cannot lose them.
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         IoError e = io_error(errno, target_);
         abandon();
         return Err{std::move(e)};
     }
     temp_.clear();
+    ::close(fd_);
+    fd_ = -1;
     flush_folder(folder_of(target_));
     return {};
 }

@@ -1,7 +1,11 @@
 #pragma once
 // Files on disk are replaced in one step: the bytes go to a temporary file of a unique name ending
 // ".tmp" in the target's folder, are flushed, and the temporary file is renamed over the target.
-// A failure at any point removes the temporary file and leaves the target as it was.
+// A failure at any point removes the temporary file and leaves the target as it was. The
+// replacement keeps the mode and group of the file it replaces, and a target that is a symbolic
+// link keeps being one: the file it leads to is replaced. A writer keeps its temporary file locked
+// until the rename, so the temporary files that killed writers leave behind can be told apart and
+// are removed the next time something is written into their folder.
 
 #include <cstddef>
 #include <filesystem>
@@ -28,7 +32,9 @@ IoError io_error(int code, const std::filesystem::path& path);
 // Only one thread uses one AtomicFile.
 class AtomicFile {
 public:
-    // Creates "<target name>.<random>.tmp" beside the target with O_CREAT|O_EXCL|O_NOFOLLOW.
+    // Creates "<target name>.<12 hex digits>.tmp" beside the target with O_CREAT|O_EXCL|O_NOFOLLOW,
+    // the target being the file that a link in its place leads to. Stale temporary files in that
+    // folder are removed first.
     static Result<AtomicFile, IoError> create(const std::filesystem::path& target);
 
     AtomicFile(AtomicFile&& other) noexcept;
@@ -44,6 +50,7 @@ public:
     // The open descriptor, for writers that also seek (the zip writer patches local headers).
     int fd() const { return fd_; }
     const std::filesystem::path& temp_path() const { return temp_; }
+    // The file that commit replaces (a link's destination where the path named a link).
     const std::filesystem::path& target() const { return target_; }
 
     // Flushes the data to the disk, closes, renames over the target and flushes the folder.
@@ -59,6 +66,10 @@ private:
     std::filesystem::path temp_;
     std::filesystem::path target_;
 };
+
+// Removes the temporary files of our name pattern in the folder that no writer holds any more:
+// those of writers that were killed. Best effort; never fails.
+void remove_stale_temporary_files(const std::filesystem::path& dir);
 
 // Replaces the target with these bytes through an AtomicFile.
 Result<void, IoError> write_file_atomic(const std::filesystem::path& target, std::string_view bytes);
