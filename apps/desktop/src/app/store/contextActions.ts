@@ -2,15 +2,9 @@
 // and the handler of typed coordinates. Only paste, duplicate and cut change the document.
 
 import type { Entity, Pen, Point, Rect } from '../types';
-import {
-  cloneWithNewIds,
-  entityBounds,
-  rectContains,
-  rectsIntersect,
-  transformEntity,
-  translation,
-} from '@/lib/geometry';
+import { cloneWithNewIds, entityBounds, rectContains, transformEntity, translation } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
+import { openLayers, sceneOf } from '@/lib/scene/pageScene';
 import type { SnapKind, Tool, ToolOptions } from './editing';
 import { activePage, entitiesOfOpenLayers, onActivePage, type GetState, type SetState } from './helpers';
 import { defaultLayerFor, selectedEntities } from './queries';
@@ -92,12 +86,11 @@ export function contextActions(set: SetState, get: GetState): ContextActions {
         set({ selection: [] });
         return;
       }
-      const hits = entitiesOfOpenLayers(page)
-        .filter((e) => {
-          const b = entityBounds(e);
-          return crossing ? rectsIntersect(b, rect) : rectContains(rect, b);
-        })
-        .map((e) => e.id);
+      const scene = sceneOf(page);
+      const near = scene
+        .query(rect, openLayers)
+        .filter((e) => crossing || rectContains(rect, entityBounds(e)));
+      const hits = scene.inDrawingOrder(near).map((e) => e.id);
       if (!additive) {
         set({ selection: hits });
         return;

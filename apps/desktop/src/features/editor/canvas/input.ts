@@ -8,7 +8,9 @@ import type { Tool } from '@/app/store/editing';
 import { tracePageOf } from '@/app/store/queries';
 import { viewOf } from '@/app/store/camera';
 import {
+  DUPLICATE_TOLERANCE,
   SNAP_LABEL,
+  entityBounds,
   findSnap,
   guideEntities,
   guideThrough,
@@ -24,6 +26,7 @@ import {
 } from '@/lib/geometry';
 import { penOf, describePen } from '@/lib/pipette';
 import { mmPerUnitOf } from '@/lib/render';
+import { openLayers, sceneOf } from '@/lib/scene/pageScene';
 import {
   constrainOrtho,
   drawingArea,
@@ -50,7 +53,6 @@ import {
   buildOpening,
   buildScaleBar,
 } from '../tools/builders';
-import { hitTest } from './hitTest';
 import type { CanvasStatus } from './status';
 
 export const GRID_PAGE_MM = 2.5;
@@ -105,14 +107,13 @@ export const isDrawingTool = (t: Tool) =>
   t === 'scaleBar' ||
   OPENING_TOOLS[t] !== undefined;
 
+/** The flat entity lists the modify tools work on; made only when one of them needs them. */
 interface Pools {
   page: Page;
   trace: Page | null;
   guides: boolean;
-  snappable: Entity[];
   snapPool: Entity[];
   editable: Entity[];
-  pickable: Page;
 }
 
 /** The press before, for counting a double click where the browser does not. */
@@ -190,9 +191,27 @@ export class CanvasInput {
     if (trace && page.trace?.snap !== false) snappable.push(...visible(trace));
     const snapPool = s.showGuides ? [...snappable, ...guideEntities(page)] : snappable;
     const editable = page.layers.filter((l) => l.visible && !l.locked).flatMap((l) => l.entities);
-    const pickable: Page = { ...page, layers: page.layers.filter((l) => !l.locked) };
-    this.pools = { page, trace, guides: s.showGuides, snappable, snapPool, editable, pickable };
+    this.pools = { page, trace, guides: s.showGuides, snapPool, editable };
     return this.pools;
+  }
+
+  /** The entities of the visible layers near a rectangle, with the trace page's where it snaps. */
+  near(r: Rect, s: DocumentState = store()): Entity[] {
+    const page = activePage(s);
+    if (!page) return [];
+    const found = sceneOf(page).query(r);
+    const trace = tracePageOf(s.doc, page);
+    if (trace && page.trace?.snap !== false) found.push(...sceneOf(trace).query(r));
+    return found;
+  }
+
+  /** What object snaps may catch around a point: entities near it and the guides. */
+  snapCandidates(p: Point, tol: number, s: DocumentState = store()): Entity[] {
+    const page = activePage(s);
+    if (!page) return [];
+    const found = this.near({ x: p.x - tol, y: p.y - tol, w: 2 * tol, h: 2 * tol }, s);
+    if (s.showGuides) found.push(...guideEntities(page));
+    return found;
   }
 
   ratio(): number {
@@ -212,9 +231,10 @@ export class CanvasInput {
     const last = pts.length > 0 ? pts[pts.length - 1] : null;
     let hit: Snap | null = null;
     if (s.objectSnap) {
-      const pool = this.poolsOf(s)?.snapPool ?? [];
+      const tol = SNAP_TOLERANCE_PAGE_MM * ratio;
+      const pool = this.snapCandidates(raw, tol, s);
       const candidates = exclude && exclude.size > 0 ? pool.filter((e) => !exclude.has(e.id)) : pool;
-      hit = findSnap(candidates, raw, SNAP_TOLERANCE_PAGE_MM * ratio, last, s.snapKinds);
+      hit = findSnap(candidates, raw, tol, last, s.snapKinds);
     }
     let point = hit ? hit.point : s.snap ? snapToGrid(raw, GRID_PAGE_MM * ratio) : raw;
     if (ortho && last) {
@@ -227,8 +247,8 @@ export class CanvasInput {
   }
 
   pick(raw: Point): Entity | null {
-    const pools = this.poolsOf();
-    return pools ? hitTest(pools.pickable, raw, HIT_TOLERANCE_PAGE_MM * this.ratio()) : null;
+    const page = activePage();
+    return page ? sceneOf(page).at(raw, HIT_TOLERANCE_PAGE_MM * this.ratio(), openLayers) : null;
   }
 
   press(e: PointerInput): void {
@@ -481,7 +501,9 @@ export class CanvasInput {
   openingAt(p: Point, kind: NonNullable<(typeof OPENING_TOOLS)[Tool]>, id: string): Entity {
     const s = store();
     const ratio = this.ratio();
-    const wall = nearestWall(this.poolsOf(s)?.snappable ?? [], p, SNAP_TOLERANCE_PAGE_MM * ratio);
+    const tol = SNAP_TOLERANCE_PAGE_MM * ratio;
+    const near = this.near({ x: p.x - tol, y: p.y - tol, w: 2 * tol, h: 2 * tol }, s);
+    const wall = nearestWall(near, p, tol);
     return buildOpening(kind, p, wall, s.toolOptions.openingWidth[kind], id);
   }
 
@@ -557,10 +579,9 @@ export class CanvasInput {
       default: {
         const e = buildEntity(tool, pts, s.pen, newId(), s.toolOptions, ratio);
         if (!e) return;
-        const existing =
-          this.poolsOf(s)
-            ?.page.layers.filter((l) => l.visible)
-            .flatMap((l) => l.entities) ?? [];
+        const b = entityBounds(e);
+        const m = 2 * DUPLICATE_TOLERANCE;
+        const existing = sceneOf(page).query({ x: b.x - m, y: b.y - m, w: b.w + 2 * m, h: b.h + 2 * m });
         s.addEntity(e);
         if (e.type === 'line' && isDuplicateOf(e, existing)) notice?.(MSG_DUPLICATE_LINE);
       }
