@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import type { Finding, PlanDocument } from '@/app/types';
+import { useDocumentStore } from '@/app/store/documentStore';
 import { planDoc } from '@/test/fixtures';
 import { findingsForPhone, mergeUpload, photoAssetId, photoUrl, planIdOf, tavoSessionOf } from './companion';
 
@@ -106,5 +107,36 @@ describe('mergeUpload', () => {
     expect(Object.keys(d.assets!).sort()).toEqual(['ph-f1-0', 'ph-f1-1']);
     expect(photoAssetId('äöü', 0)).toBe('ph-f-0');
     expect(photoAssetId('x'.repeat(60), 3)).toBe(`ph-${'x'.repeat(48)}-3`);
+  });
+
+  it('merges thousands into a plan of thousands inside one undoable step, numbers staying unique', () => {
+    const plan = Array.from({ length: 1100 }, (_, i) => finding(`p${i}`, i + 1));
+    useDocumentStore.getState().load(docWith(plan), null);
+    const findings = [
+      ...Array.from({ length: 5000 }, (_, i) => ({ id: `u${i}`, pageId: 'p1', x: i, y: 1, number: i + 1 })),
+      { id: 'p7', pageId: 'p1', x: 5, y: 5, number: 9999, title: 'vor Ort' },
+      { id: 'u3', pageId: 'p1', x: 6, y: 6, number: 1, title: 'zweimal' },
+      { id: 'frei', pageId: 'p1', x: 1, y: 1, number: 9000 },
+    ];
+    let r: ReturnType<typeof mergeUpload> | undefined;
+    useDocumentStore.getState().apply((draft) => {
+      r = mergeUpload(draft, { findings });
+    });
+    expect(r).toEqual({ added: 5001, updated: 2, skipped: 0 });
+    const merged = useDocumentStore.getState().doc!.findings!;
+    expect(merged).toHaveLength(6101);
+    const numbers = merged.map((f) => f.number);
+    expect(new Set(numbers).size).toBe(6101);
+    expect(numbers).toEqual([...numbers].sort((a, b) => a - b));
+    // A number already taken (by the plan or earlier in the upload) goes after the largest.
+    const byId = new Map(merged.map((f) => [f.id, f]));
+    expect(byId.get('u0')!.number).toBe(1101);
+    expect(byId.get('u1100')!.number).toBe(2201);
+    expect(byId.get('u4999')!.number).toBe(6100);
+    expect(byId.get('frei')!.number).toBe(9000);
+    expect([byId.get('p7')!.number, byId.get('p7')!.title]).toEqual([8, 'vor Ort']);
+    expect([byId.get('u3')!.number, byId.get('u3')!.title, byId.get('u3')!.x]).toEqual([1104, 'zweimal', 6]);
+    useDocumentStore.getState().undo();
+    expect(useDocumentStore.getState().doc!.findings).toHaveLength(1100);
   });
 });

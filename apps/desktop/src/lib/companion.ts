@@ -56,7 +56,12 @@ export function photoAssetId(findingId: string, index: number): string {
 
 /** The data URL of an asset, or undefined when the document has none of that id. */
 export function photoUrl(doc: PlanDocument, assetId: string): string | undefined {
-  const a = doc.assets?.[assetId];
+  return assetUrl(doc.assets, assetId);
+}
+
+/** The same from the asset map alone, for views that must not depend on the whole document. */
+export function assetUrl(assets: PlanDocument['assets'], assetId: string): string | undefined {
+  const a = assets?.[assetId];
   return a ? `data:${a.mime};base64,${a.data}` : undefined;
 }
 
@@ -86,6 +91,16 @@ export function mergeUpload(
   const findings = draft.findings;
   const assets = draft.assets;
   const pageIds = new Set(draft.pages.map((p) => p.id));
+  // One pass over the plan's findings: an upload of thousands into a plan of thousands must not
+  // search the list once per finding.
+  const byId = new Map<string, Finding>();
+  const numbers = new Set<number>();
+  let largest = 0;
+  for (const x of findings) {
+    if (!byId.has(x.id)) byId.set(x.id, x);
+    numbers.add(x.number);
+    largest = Math.max(largest, x.number);
+  }
   for (const f of upload.findings) {
     if (
       typeof f.id !== 'string' ||
@@ -119,17 +134,20 @@ export function mergeUpload(
       author: text(f.author),
       photos,
     };
-    const known = findings.find((x) => x.id === f.id);
+    const known = byId.get(f.id);
     if (known) {
       Object.assign(known, fields);
       result.updated++;
       continue;
     }
     const wanted = typeof f.number === 'number' && Number.isInteger(f.number) ? f.number : 0;
-    const taken = findings.some((x) => x.number === wanted);
-    const largest = findings.reduce((m, x) => Math.max(m, x.number), 0);
-    const finding: Finding = { id: f.id, number: wanted > 0 && !taken ? wanted : largest + 1, ...fields };
+    const number = wanted > 0 && !numbers.has(wanted) ? wanted : largest + 1;
+    const finding: Finding = { id: f.id, number, ...fields };
     findings.push(finding);
+    // The draft's own entry, so a second copy of this finding in the same upload updates it.
+    byId.set(f.id, findings[findings.length - 1]);
+    numbers.add(number);
+    largest = Math.max(largest, number);
     result.added++;
   }
   // Array sort is stable: equal numbers keep their order.

@@ -1,13 +1,13 @@
-import { useEffect, useId, useState } from 'react';
+import { memo, useEffect, useId, useMemo, useState } from 'react';
 import type { Commands } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
 import { useDocumentStore } from '@/app/store/documentStore';
-import type { Finding, FindingStatus } from '@/app/types';
+import type { Finding, FindingStatus, PlanDocument } from '@/app/types';
 import { Button } from '@/shared/ui/Button';
 import { deleteFinding, updateFinding } from './findingEdits';
 import type { Notify } from '@/features/companion/flows';
 import { useTavo } from '@/features/companion/useTavo';
-import { photoUrl } from '@/lib/companion';
+import { assetUrl } from '@/lib/companion';
 import { STATUS_COLOR, STATUS_LABEL, STATUS_ORDER } from './findings';
 import { exportFindingsReport, formatShortDateTime } from './report';
 import './findings.css';
@@ -27,22 +27,26 @@ function showInPlan(f: Finding, onClose: () => void) {
   onClose();
 }
 
-function FindingRow({
+// A row draws again only when its own finding, its page's name or the photos change: an edit of
+// one finding in a plan of thousands must not redraw all the others.
+const FindingRow = memo(function FindingRow({
   f,
+  pageName,
+  assets,
   onClose,
   onPhoto,
 }: {
   f: Finding;
+  pageName: string;
+  assets: PlanDocument['assets'];
   onClose: () => void;
   onPhoto: (url: string) => void;
 }) {
-  const doc = useDocumentStore((s) => s.doc);
-  const pageName = doc?.pages.find((p) => p.id === f.pageId)?.name ?? '?';
   const when = formatShortDateTime(f.created);
   const meta = [pageName, f.author || null, when].filter((x): x is string => x !== null).join(' · ');
-  const photos = doc
-    ? (f.photos ?? []).map((id) => photoUrl(doc, id)).filter((u): u is string => u !== undefined)
-    : [];
+  const photos = (f.photos ?? [])
+    .map((id) => assetUrl(assets, id))
+    .filter((u): u is string => u !== undefined);
   return (
     <li className="finding-row">
       <button
@@ -99,11 +103,14 @@ function FindingRow({
       </Button>
     </li>
   );
-}
+});
 
 /** Findings of the plan, edited in place; every edit is one undoable change. */
 export function FindingsDialog({ commands, dialogs, notify, onClose }: FindingsDialogProps) {
   const findings = useDocumentStore((s) => s.doc?.findings) ?? [];
+  const pages = useDocumentStore((s) => s.doc?.pages);
+  const assets = useDocumentStore((s) => s.doc?.assets);
+  const pageNames = useMemo(() => new Map((pages ?? []).map((p) => [p.id, p.name])), [pages]);
   const [onlyOpen, setOnlyOpen] = useState(false);
   const [photo, setPhoto] = useState<string | null>(null);
   const titleId = useId();
@@ -143,7 +150,14 @@ export function FindingsDialog({ commands, dialogs, notify, onClose }: FindingsD
           ) : (
             <ul className="finding-list">
               {findings.map((f) => (
-                <FindingRow key={f.id} f={f} onClose={onClose} onPhoto={setPhoto} />
+                <FindingRow
+                  key={f.id}
+                  f={f}
+                  pageName={pageNames.get(f.pageId) ?? '?'}
+                  assets={assets}
+                  onClose={onClose}
+                  onPhoto={setPhoto}
+                />
               ))}
             </ul>
           )}

@@ -86,14 +86,18 @@ function validDate(stamp: string): Date | null {
   return Number.isNaN(d.getTime()) ? null : d;
 }
 
+// Made once: a formatter per call costs more than the rest of a finding's row or report entry.
+const SHORT = new Intl.DateTimeFormat('de-DE', { dateStyle: 'short', timeStyle: 'short' });
+const MEDIUM = new Intl.DateTimeFormat('de-DE', { dateStyle: 'medium', timeStyle: 'short' });
+
 export function formatShortDateTime(stamp: string): string | null {
   const d = validDate(stamp);
-  return d ? d.toLocaleString('de-DE', { dateStyle: 'short', timeStyle: 'short' }) : null;
+  return d ? SHORT.format(d) : null;
 }
 
 function formatMediumDateTime(stamp: string): string | null {
   const d = validDate(stamp);
-  return d ? d.toLocaleString('de-DE', { dateStyle: 'medium', timeStyle: 'short' }) : null;
+  return d ? MEDIUM.format(d) : null;
 }
 
 export interface ReportOptions {
