@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
+#include <memory>
 
 #include "base/atomic_file.hpp"
 #include "commands/text.hpp"
@@ -49,6 +51,31 @@ LockOwner read_lock_owner(const fs::path& lock_path) {
     return parse_lock_owner(r.ok ? std::string_view(r.bytes) : std::string_view("-"), lock_computer());
 }
 
+namespace {
+
+std::optional<std::string> realpath_of(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    if (!real) return std::nullopt;
+    return std::string(real.get());
+}
+
+}  // namespace
+
+std::string real_plan_path(std::string_view plan_path) {
+    const std::string path(plan_path);
+    if (!names_a_file(path)) return path;
+    if (auto real = realpath_of(path)) return *real;
+    std::string_view name = last_component(plan_path);
+    if (name.empty()) return path;
+    std::string_view trimmed = plan_path;
+    while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
+    std::string folder(trimmed.substr(0, trimmed.size() - name.size()));
+    auto real_folder = realpath_of(folder.empty() ? std::string(".") : folder);
+    if (!real_folder) return path;
+    if (real_folder->back() != '/') *real_folder += '/';
+    return *real_folder + std::string(name);
+}
+
 std::string lock_file_path(std::string_view plan_path) {
     std::string_view name = last_component(plan_path);
     std::string lock_name = "~$" + lossy_utf8(name.empty() ? std::string_view("Plan") : name) + ".sklock";
@@ -66,7 +93,7 @@ std::string lock_file_path(std::string_view plan_path) {
 HeldPlanLock::HeldPlanLock(platform::OwnedFd fd, std::string plan_path, fs::path lock_path)
     : fd_(std::move(fd)),
       plan_path_(std::move(plan_path)),
-      plan_key_(plan_path_key(plan_path_)),
+      plan_key_(plan_path_key(real_plan_path(plan_path_))),
       lock_path_(std::move(lock_path)) {}
 
 HeldPlanLock& HeldPlanLock::operator=(HeldPlanLock&& o) noexcept {
@@ -84,11 +111,15 @@ HeldPlanLock::~HeldPlanLock() { release(); }
 
 void HeldPlanLock::release() { platform::release_and_unlink(fd_, lock_path_); }
 
-bool HeldPlanLock::guards(std::string_view plan_path) const { return plan_path_key(plan_path) == plan_key_; }
+bool HeldPlanLock::guards(std::string_view plan_path) const {
+    return plan_path_key(real_plan_path(plan_path)) == plan_key_;
+}
 
 LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner) {
-    fs::path lock_path = lock_file_path(plan_path);
-    if (!names_a_file(plan_path)) return Failed{describe_errno(EINVAL) + " (" + lock_path.string() + ")"};
+    if (!names_a_file(plan_path))
+        return Failed{describe_errno(EINVAL) + " (" + lock_file_path(plan_path) + ")"};
+    fs::path lock_path = lock_file_path(real_plan_path(plan_path));
+    remove_stale_temporary_files(lock_path.parent_path().empty() ? fs::path(".") : lock_path.parent_path());
     platform::LockAcquire got = platform::acquire_file_lock(lock_path);
     switch (got.kind) {
         case platform::LockAcquire::Kind::Busy:
@@ -120,7 +151,7 @@ LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owne
 
 std::optional<LockOwner> find_lock_holder(const std::string& plan_path) {
     if (!names_a_file(plan_path)) return std::nullopt;
-    fs::path lock_path = lock_file_path(plan_path);
+    fs::path lock_path = lock_file_path(real_plan_path(plan_path));
     switch (platform::probe_file_lock(lock_path)) {
         case platform::LockProbe::Held:
             return read_lock_owner(lock_path);

@@ -35,6 +35,12 @@ LockOwner parse_lock_owner(std::string_view text, std::string_view this_computer
 // Reads the owner from a lock file (at most kLockFileLimit bytes).
 LockOwner read_lock_owner(const std::filesystem::path& lock_path);
 
+// The plan file that a path names, as locks and stamps know it: links followed and the folder made
+// absolute, so that every spelling of one plan, a link to it or to its folder included, meets the
+// same lock file and the same stamp. A plan not yet written is named by its folder's real path
+// and its own name; a path whose folder cannot be resolved stays as it is.
+std::string real_plan_path(std::string_view plan_path);
+
 // The lock file's path: the plan path with its last component replaced by "~$<name>.sklock"
 // ("Plan" standing in for a path without a file name).
 std::string lock_file_path(std::string_view plan_path);
@@ -48,7 +54,7 @@ class HeldPlanLock {
     ~HeldPlanLock();
 
     const std::string& plan_path() const { return plan_path_; }
-    // Whether this lock guards the plan at that path (paths compared as paths).
+    // Whether this lock guards the plan at that path (the real files compared as paths).
     bool guards(std::string_view plan_path) const;
 
   private:
@@ -72,7 +78,8 @@ struct Failed {
 };
 using LockAttempt = std::variant<Acquired, HeldBy, Failed>;
 
-// Takes the plan's lock file and writes the owner into it (a failed write still holds the lock).
+// Takes the plan's lock file beside the real plan file and writes the owner into it (a failed write
+// still holds the lock). Stale temporary files of killed saves in that folder go first.
 LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner);
 // The owner of a lock that another process holds on the plan, or none (no lock file, one that nobody
 // holds, or one that cannot be examined).

@@ -1,5 +1,6 @@
 #include "commands/service_state.hpp"
 
+#include "base/atomic_file.hpp"
 #include "commands/keep_aside.hpp"
 #include "commands/text.hpp"
 #include "shell/diag.hpp"
@@ -33,6 +34,10 @@ Result<std::shared_ptr<ServiceState>, std::string> create_service_state(fs::path
     if (!templates) return Err{templates.error().text()};
     for (const std::string& w : templates->warnings) host::diag("Vorlage übersprungen: " + w);
     svc->template_list = std::move(templates->templates);
+    // Saves that were killed in an earlier run may have left their temporary files here.
+    for (const fs::path& dir : {folder_joined(svc->settings_path, "."), folder_joined(svc->settings_path, "autosave"),
+                                svc->templates_dir})
+        remove_stale_temporary_files(dir);
     return svc;
 }
 
@@ -93,7 +98,7 @@ bool holds_plan_lock(ServiceState& svc, std::string_view plan_path) {
 }
 
 void record_file_mtime(ServiceState& svc, std::string_view plan_path) {
-    std::string key = plan_path_key(plan_path);
+    std::string key = plan_path_key(real_plan_path(plan_path));
     std::lock_guard g(svc.stamps_mutex);
     if (auto stamp = file_stamp(plan_path))
         svc.known_file_stamps[key] = *stamp;
@@ -102,7 +107,7 @@ void record_file_mtime(ServiceState& svc, std::string_view plan_path) {
 }
 
 bool changed_since_recorded(ServiceState& svc, std::string_view plan_path) {
-    std::string key = plan_path_key(plan_path);
+    std::string key = plan_path_key(real_plan_path(plan_path));
     FileStamp recorded;
     {
         std::lock_guard g(svc.stamps_mutex);

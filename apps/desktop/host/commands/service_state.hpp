@@ -60,7 +60,8 @@ struct ServiceState {
     std::mutex plan_lock_mutex;
     std::optional<HeldPlanLock> held_plan_lock;
 
-    // Keyed by plan_path_key, so that two spellings of one plan share an entry.
+    // Keyed by plan_path_key of real_plan_path, so that two spellings of one plan, or a link to it,
+    // share an entry.
     std::mutex stamps_mutex;
     std::unordered_map<std::string, FileStamp> known_file_stamps;
 };

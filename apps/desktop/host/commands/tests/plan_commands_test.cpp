@@ -174,5 +174,63 @@ TEST(SavePlan, TheAnswerKeepsEveryAssetSentWhileTheFileKeepsTheUsedOnes) {
     EXPECT_EQ(p.ok("open_plan", path_args(dir / "a.skplan")).find("\"unused\""), std::string::npos);
 }
 
+TEST(SavePlan, EverySpellingOfOnePlanMeetsOneLockAndOneStamp) {
+    ScopedEnv user("USERNAME", "anna");
+    TempDir dir;
+    fs::create_directory(dir / "share");
+    // The shared folder under a second name, and a link to the plan itself in another folder.
+    fs::create_directory_symlink(dir / "share", dir / "mnt");
+    fs::create_directory(dir / "desk");
+    Program a(dir / "a" / "settings.json"), b(dir / "b" / "settings.json");
+    const fs::path real = dir / "share" / "Haus.skplan";
+    ASSERT_NE(a.ok("save_plan", save_args(real)), "");
+    fs::create_symlink(real, dir / "desk" / "Aktuell.skplan");
+    const std::vector<fs::path> spellings = {real, dir / "mnt" / "Haus.skplan", dir / "desk" / "Aktuell.skplan",
+                                             dir / "share" / ".." / "mnt" / "Haus.skplan"};
+
+    // A holds the plan through the folder link; the lock lies beside the real file only.
+    ASSERT_EQ(a.ok("lock_plan", path_args(dir / "mnt" / "Haus.skplan")), "null");
+    const fs::path lock = dir / "share" / "~$Haus.skplan.sklock";
+    ASSERT_TRUE(fs::exists(lock));
+    EXPECT_FALSE(fs::exists(dir / "desk" / "~$Aktuell.skplan.sklock"));
+    const std::string text = read_text(lock);
+    for (const fs::path& p : spellings) {
+        EXPECT_EQ(a.ok("lock_holder", path_args(p)), "null") << p;
+        EXPECT_EQ(a.ok("lock_plan", path_args(p)), "null") << p;  // the lock already held
+        EXPECT_EQ(read_text(lock), text) << p;
+        EXPECT_NE(b.ok("lock_holder", path_args(p)).find("\"anna\""), std::string::npos) << p;
+        EXPECT_NE(b.rejected("save_plan", save_args(p)).find("\"locked\""), std::string::npos) << p;
+    }
+    EXPECT_EQ(a.ok("unlock_plan"), "null");
+    EXPECT_FALSE(fs::exists(lock));
+
+    // A opened the plan through the file link; a colleague's save of the real file is noticed
+    // whichever spelling A saves under.
+    ASSERT_NE(a.ok("open_plan", path_args(dir / "desk" / "Aktuell.skplan")), "");
+    ASSERT_NE(b.ok("save_plan", save_args(real)), "");
+    for (const fs::path& p : spellings)
+        EXPECT_NE(a.rejected("save_plan", save_args(p)).find("\"changed\""), std::string::npos) << p;
+    EXPECT_TRUE(fs::is_symlink(dir / "desk" / "Aktuell.skplan"));
+}
+
+TEST(SavePlan, StaleTemporaryFilesGoAtTheNextStartOrLockInTheirFolder) {
+    TempDir dir;
+    fs::create_directories(dir / "data" / "autosave");
+    fs::create_directories(dir / "plans");
+    const std::vector<fs::path> stale = {dir / "data" / "settings.json.0123456789ab.tmp",
+                                         dir / "data" / "autosave" / "k1.skplan.abcdef012345.tmp",
+                                         dir / "plans" / "Haus.skplan.00ff00ff00ff.tmp"};
+    for (const fs::path& p : stale) write_text(p, "left by a killed save");
+    write_text(dir / "plans" / "Haus.skplan.tmp", "not ours");
+
+    Program p(dir / "data" / "settings.json");
+    EXPECT_FALSE(fs::exists(stale[0]));
+    EXPECT_FALSE(fs::exists(stale[1]));
+    EXPECT_TRUE(fs::exists(stale[2]));  // nothing has written that folder yet
+    EXPECT_EQ(p.ok("lock_plan", path_args(dir / "plans" / "Haus.skplan")), "null");
+    EXPECT_FALSE(fs::exists(stale[2]));
+    EXPECT_TRUE(fs::exists(dir / "plans" / "Haus.skplan.tmp"));
+}
+
 }  // namespace
 }  // namespace sk::cmd
