@@ -2,6 +2,11 @@
 
 #include <malloc.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace sk::platform {
 
 void keep_plan_buffers_in_heap() {
@@ -11,6 +16,47 @@ void keep_plan_buffers_in_heap() {
     mallopt(M_ARENA_MAX, 1);
     mallopt(M_MMAP_THRESHOLD, 256 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 512 * 1024 * 1024);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kQuietTime = std::chrono::milliseconds(1500);
+
+struct Trimmer {
+    std::mutex mutex;
+    std::condition_variable wake;
+    Clock::time_point due{};
+    bool pending = false;
+
+    Trimmer() {
+        // Lives as long as the process; it sleeps until a large call asks for it.
+        std::thread([this] { loop(); }).detach();
+    }
+
+    void loop() {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return pending; });
+            while (Clock::now() < due) wake.wait_until(lock, due);
+            pending = false;
+            lock.unlock();
+            malloc_trim(0);
+            lock.lock();
+        }
+    }
+};
+
+}  // namespace
+
+void give_back_memory_soon() {
+    static Trimmer* trimmer = new Trimmer();  // never destroyed: its thread outlives static teardown
+    {
+        std::lock_guard lock(trimmer->mutex);
+        trimmer->due = Clock::now() + kQuietTime;
+        trimmer->pending = true;
+    }
+    trimmer->wake.notify_one();
 }
 
 }  // namespace sk::platform

@@ -13,4 +13,10 @@ namespace sk::platform {
 // any other thread.
 void keep_plan_buffers_in_heap();
 
+// Between commands the host holds its service state only: after a call that moved a large plan,
+// what the heap kept is handed back to the system once no such call has come for a moment (a save
+// followed by the lock and the title update reuses the heap instead of faulting it in again).
+// Safe from any thread.
+void give_back_memory_soon();
+
 }  // namespace sk::platform

@@ -1,14 +1,16 @@
 // The desktop window on GTK 3 and WebKitGTK 4.1.
 //
-// Calls arrive through the script message handler "skarvell" with reply, always on the main thread.
-// Answers may come from any thread; they are handed to the main loop, where the web view's reply
-// object is completed. Events go to the page by calling its __emit with the payload as an argument.
+// Calls arrive as requests of the page to the app scheme (see page_channel.hpp), on the main thread.
+// Answers may come from any thread; they are handed to the main loop, where the request is finished
+// with the answer as its body. Events go to the page by calling its __emit with the payload as an
+// argument.
 
 #include "platform/desktop.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -17,12 +19,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/base64.hpp"
 #include "platform/gtk/dialogs.hpp"
 #include "platform/gtk/js.hpp"
+#include "platform/gtk/page_channel.hpp"
 #include "platform/gtk/plan_probe.hpp"
 #include "shell/diag.hpp"
 #include "shell/page_policy.hpp"
+#include "shell/session_token.hpp"
 #include "shell/task_pool.hpp"
 
 namespace sk::platform {
@@ -33,85 +36,6 @@ using host::Answer;
 using host::Call;
 
 constexpr const char* kStartUri = "skarvell://app/index.html";
-
-// The page's side of the channel: the same members and reply forms as the test bridge's script.
-// Arguments travel as JSON text (so the host reads exactly what the page meant), byte buffers as a
-// list of numbers; the host answers with an envelope {"ok": …}, {"err": …} or {"bytes": base64}.
-constexpr const char* kPageScript = R"JS((() => {
-  'use strict';
-  if (window.__SKARVELL__) return;
-  const channel = window.webkit.messageHandlers.skarvell;
-  const handlers = new Map();
-  const emit = (event, payload) => {
-    const list = handlers.get(event);
-    if (!list) return;
-    for (const entry of [...list]) {
-      try {
-        entry.fn(payload);
-      } catch (e) {
-        console.error(e);
-      }
-    }
-  };
-  const describe = (e) => (e && e.message ? e.message : String(e));
-  const invoke = async (cmd, args) => {
-    let message;
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      const view = args instanceof ArrayBuffer ? new Uint8Array(args)
-          : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-      message = { cmd: String(cmd), bytes: Array.from(view) };
-    } else {
-      let text;
-      try {
-        text = JSON.stringify(args === undefined ? {} : args);
-      } catch (e) {
-        throw 'Argumente nicht als JSON darstellbar: ' + describe(e);
-      }
-      message = { cmd: String(cmd), args: text === undefined ? 'null' : text };
-    }
-    let reply;
-    try {
-      reply = await channel.postMessage(message);
-    } catch (e) {
-      throw 'Verbindung zum Host fehlgeschlagen: ' + describe(e);
-    }
-    let envelope;
-    try {
-      envelope = JSON.parse(reply);
-    } catch (e) {
-      throw 'Ungültige Antwort des Hosts';
-    }
-    if (envelope !== null && typeof envelope === 'object') {
-      if (Object.prototype.hasOwnProperty.call(envelope, 'ok')) return envelope.ok;
-      if (Object.prototype.hasOwnProperty.call(envelope, 'err')) throw envelope.err;
-      if (typeof envelope.bytes === 'string') {
-        const text = atob(envelope.bytes);
-        const out = new Uint8Array(text.length);
-        for (let i = 0; i < text.length; i++) out[i] = text.charCodeAt(i);
-        return out.buffer;
-      }
-    }
-    throw 'Ungültige Antwort des Hosts';
-  };
-  const listen = (event, handler) => {
-    const entry = { fn: handler };
-    if (!handlers.has(event)) handlers.set(event, []);
-    handlers.get(event).push(entry);
-    return () => {
-      const list = handlers.get(event);
-      if (!list) return;
-      const i = list.indexOf(entry);
-      if (i >= 0) list.splice(i, 1);
-      if (list.length === 0) handlers.delete(event);
-    };
-  };
-  Object.defineProperty(window, '__SKARVELL__', {
-    value: Object.freeze({ invoke, listen, __emit: emit }),
-    writable: false,
-    configurable: false,
-  });
-})();
-)JS";
 
 // Test runs only: checks of the page policy and the channel made from inside the page, each reported
 // back as one diagnostic line.
@@ -244,6 +168,22 @@ constexpr const char* kProbeScript = R"JS((async () => {
     await report('theme checked', r.rejected && typeof r.value === 'string', JSON.stringify(r.value));
 
 
+    // Large answers one after the other, as opening and saving big plans makes them.
+    let bigOk = 0;
+    let bigDetail = '';
+    for (let i = 0; i < 50; i++) {
+      const mb = 5 + (i * 45) / 49;
+      const big = await settle(h.invoke('shell:test.big_reply', { mb }));
+      const want = Math.floor(mb * 1024 * 1024);
+      if (!big.rejected && typeof big.value === 'string' && big.value.length === want &&
+          big.value.charCodeAt(want - 1) === 97 + ((want - 1) % 26)) {
+        bigOk++;
+      } else if (!bigDetail) {
+        bigDetail = `#${i}: ` + (big.rejected ? JSON.stringify(big.value) : typeof big.value);
+      }
+    }
+    await report('large-answers-arrive', bigOk === 50, `${bigOk}/50 ${bigDetail}`);
+
     const opened = window.open('https://example.org/');
     await report('window-open-refused', opened === null, String(opened));
     location.href = 'https://example.org/elsewhere';
@@ -277,39 +217,6 @@ true;
 )JS";
 
 class DesktopApp;
-
-struct PendingAnswer {
-    WebKitScriptMessageReply* reply;  // owned reference
-    JSCContext* context;              // owned reference
-    Answer answer;
-    std::string cmd;
-    bool log;
-};
-
-void deliver_to_page(PendingAnswer& p) {
-    if (p.log) {
-        std::string what = p.answer.kind == Answer::Kind::Json ? "ok " + p.answer.json
-                           : p.answer.kind == Answer::Kind::Bytes
-                               ? "ok <" + std::to_string(p.answer.bytes.size()) + " bytes>"
-                               : "err " + p.answer.json;
-        host::diag("test: answer " + p.cmd + " " + what);
-    }
-    // The reply channel carries no byte buffers, so bytes travel as base64 and the page script turns
-    // them back into an ArrayBuffer.
-    std::string envelope;
-    if (p.answer.kind == Answer::Kind::Bytes) {
-        envelope = "{\"bytes\":\"";
-        base64_encode_append(
-            std::string_view(reinterpret_cast<const char*>(p.answer.bytes.data()), p.answer.bytes.size()),
-            envelope);
-        envelope += "\"}";
-    } else {
-        envelope = (p.answer.kind == Answer::Kind::Json ? "{\"ok\":" : "{\"err\":") + p.answer.json + "}";
-    }
-    JSCValue* value = jsc_value_new_string(p.context, envelope.c_str());
-    webkit_script_message_reply_return_value(p.reply, value);
-    g_object_unref(value);
-}
 
 class DesktopApp final : public host::AppHandle {
   public:
@@ -360,15 +267,14 @@ class DesktopApp final : public host::AppHandle {
   private:
     void build_window();
     void emit_now(const std::string& event, const std::string& payload);
-    void on_message(JSCValue* message, WebKitScriptMessageReply* reply);
-    void shell_operation(Call& call, std::string_view op, JSCContext* ctx);
+    void serve_call(WebKitURISchemeRequest* request);
+    void start_call(Call call);
+    void shell_operation(Call& call, std::string_view op);
     void serve(WebKitURISchemeRequest* request);
     gboolean decide_policy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     gboolean on_delete();
     void on_load_changed(WebKitLoadEvent event);
     void probe_window_size(host::Reply reply);
-
-    host::AnswerSink sink_for(WebKitScriptMessageReply* reply, JSCContext* ctx, const std::string& cmd);
 
     DesktopStart start_;
     host::TaskPool pool_;
@@ -380,45 +286,9 @@ class DesktopApp final : public host::AppHandle {
     bool probe_started_ = false;
     int exit_code_ = 0;
     gboolean system_prefers_dark_ = FALSE;
-    JSCContext* js_context_ = nullptr;
+    std::string call_token_;
+    JSCContext* args_context_ = nullptr;
 };
-
-host::AnswerSink DesktopApp::sink_for(WebKitScriptMessageReply* reply, JSCContext* ctx,
-                                      const std::string& cmd) {
-    webkit_script_message_reply_ref(reply);
-    g_object_ref(ctx);
-    // The sink runs once (the Reply slot sees to that); if it never runs, the holder below still
-    // gives the references back.
-    struct Holder {
-        WebKitScriptMessageReply* reply = nullptr;
-        JSCContext* context = nullptr;
-        ~Holder() {
-            if (reply) webkit_script_message_reply_unref(reply);
-            if (context) g_object_unref(context);
-        }
-    };
-    auto holder = std::make_shared<Holder>();
-    holder->reply = reply;
-    holder->context = ctx;
-    bool log = start_.test_probe;
-    return [holder, cmd, log](Answer answer) {
-        auto* p = new PendingAnswer{holder->reply, holder->context, std::move(answer), cmd, log};
-        holder->reply = nullptr;
-        holder->context = nullptr;
-        auto finish = [](gpointer data) -> gboolean {
-            std::unique_ptr<PendingAnswer> p(static_cast<PendingAnswer*>(data));
-            deliver_to_page(*p);
-            webkit_script_message_reply_unref(p->reply);
-            g_object_unref(p->context);
-            return G_SOURCE_REMOVE;
-        };
-        if (g_main_context_is_owner(g_main_context_default())) {
-            finish(p);
-        } else {
-            g_idle_add_full(G_PRIORITY_DEFAULT, finish, p, nullptr);
-        }
-    };
-}
 
 void DesktopApp::emit_now(const std::string& event, const std::string& payload) {
     if (!view_ ||
@@ -445,42 +315,38 @@ void DesktopApp::emit_now(const std::string& event, const std::string& payload) 
         nullptr);
 }
 
-void DesktopApp::on_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-    const char* page = webkit_web_view_get_uri(view_);
-    if (!host::is_trusted_sender(page ? page : "")) {
-        webkit_script_message_reply_return_error_message(reply, "Nachricht einer fremden Seite abgelehnt");
+void DesktopApp::serve_call(WebKitURISchemeRequest* request) {
+    const char* page = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+    if (webkit_uri_scheme_request_get_web_view(request) != view_ ||
+        !host::is_trusted_sender(page ? page : "")) {
+        channel::refuse(request, "Nachricht einer fremden Seite abgelehnt");
         return;
     }
-    // Values of the message belong to WebKit's context and die with the message; answers and argument
-    // reading use a context of our own that lives as long as the window.
-    if (!js_context_) js_context_ = jsc_context_new();
-    JSCContext* ctx = js_context_;
-    Call call;
-    auto cmd = js::string_property(message, "cmd");
-    if (!cmd) {
-        webkit_script_message_reply_return_error_message(reply, "Aufruf ohne Befehlsnamen");
-        return;
-    }
-    call.cmd = *cmd;
-    if (auto bytes = js::byte_array_property(message, "bytes")) {
-        call.bytes_payload = true;
-        call.bytes = std::move(*bytes);
-        call.args_json = "null";
-    } else {
-        call.args_json = js::string_property(message, "args").value_or("{}");
-    }
-    call.reply = host::Reply(sink_for(reply, ctx, call.cmd), call.cmd);
+    channel::receive(request, call_token_, start_.test_probe, [this](Result<Call, std::string> call) {
+        if (!call) {
+            if (start_.test_probe) host::diag("test: call refused " + call.error());
+            return;
+        }
+        start_call(std::move(*call));
+    });
+}
+
+void DesktopApp::start_call(Call call) {
     if (start_.test_probe) host::diag("test: call " + call.cmd);
     if (call.cmd == "take_startup_action") startup_action_taken_ = true;
     std::string_view name = call.cmd;
     if (name.substr(0, host::kShellPrefix.size()) == host::kShellPrefix) {
-        shell_operation(call, name.substr(host::kShellPrefix.size()), ctx);
+        std::string op(name.substr(host::kShellPrefix.size()));
+        shell_operation(call, op);
         return;
     }
     host::dispatch_command(call, start_.parts.handler.get(), *this);
 }
 
-void DesktopApp::shell_operation(Call& call, std::string_view op, JSCContext* ctx) {
+void DesktopApp::shell_operation(Call& call, std::string_view op) {
+    // Shell arguments are small; they are read in a context of our own, never handed back to WebKit.
+    if (!args_context_) args_context_ = jsc_context_new();
+    JSCContext* ctx = args_context_;
     bool test_op = start_.test_probe && op.substr(0, 5) == "test.";
     if (!test_op && !host::shell_operation_granted(op, start_.config.grant)) {
         call.reply.reject_text(host::refused_operation_text(call.cmd));
@@ -570,6 +436,18 @@ void DesktopApp::shell_operation(Call& call, std::string_view op, JSCContext* ct
         });
     } else if (op == "test.echo_bytes") {
         call.reply.resolve_bytes(call.bytes);
+    } else if (op == "test.big_reply") {
+        // A result of the asked size in MB: a JSON string, so the page can check every byte arrived.
+        JSCValue* mb_value = jsc_value_object_get_property(args, "mb");
+        double mb = mb_value && jsc_value_is_number(mb_value) ? jsc_value_to_double(mb_value) : 1;
+        if (mb_value) g_object_unref(mb_value);
+        size_t n = static_cast<size_t>(std::clamp(mb, 0.0, 64.0) * 1024 * 1024);
+        std::string json;
+        json.reserve(n + 2);
+        json += '"';
+        for (size_t i = 0; i < n; ++i) json += static_cast<char>('a' + i % 26);
+        json += '"';
+        call.reply.resolve_json(std::move(json));
     } else {
         call.reply.reject_text(host::refused_operation_text(call.cmd));
     }
@@ -618,6 +496,7 @@ void DesktopApp::probe_window_size(host::Reply reply) {
 }
 
 void DesktopApp::serve(WebKitURISchemeRequest* request) {
+    if (channel::is_call_request(request)) return serve_call(request);
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     auto fail = [&](const char* why) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
@@ -756,19 +635,12 @@ void DesktopApp::build_window() {
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     const char* allow[] = {"skarvell://app/*", nullptr};
+    std::string page_script = channel::page_script(call_token_);
     WebKitUserScript* script =
-        webkit_user_script_new(kPageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
-    g_signal_connect(content, "script-message-with-reply-received::skarvell",
-                     G_CALLBACK(+[](WebKitUserContentManager*, JSCValue* message,
-                                    WebKitScriptMessageReply* reply, gpointer self) -> gboolean {
-                         static_cast<DesktopApp*>(self)->on_message(message, reply);
-                         return TRUE;
-                     }),
-                     this);
-    webkit_user_content_manager_register_script_message_handler_with_reply(content, "skarvell", nullptr);
 
     view_ = WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
@@ -827,6 +699,13 @@ void DesktopApp::build_window() {
 }
 
 int DesktopApp::run() {
+    // Every call of the page carries this token: only the script we injected knows it.
+    auto token = host::new_session_token();
+    if (!token) {
+        host::diag("Skarvell konnte nicht gestartet werden: " + token.error());
+        return 101;
+    }
+    call_token_ = std::move(*token);
     build_window();
     alive_ = true;
     auto setup = host::setup_app(*this, std::move(start_.action), start_.parts.setup_state);
