@@ -8,7 +8,8 @@ namespace sk::bridge {
 namespace {
 
 // The same members and the same reply forms as the desktop web view's script; only the carriage
-// differs (fetch instead of the script message handler, a long poll for events).
+// differs (one POST /ipc with an envelope instead of the app scheme's call requests, a long poll for
+// events).
 constexpr std::string_view kScript = R"JS((() => {
   'use strict';
   if (window.__SKARVELL__) return;
@@ -27,7 +28,27 @@ constexpr std::string_view kScript = R"JS((() => {
     }
   };
   const describe = (e) => (e && e.message ? e.message : String(e));
-  const invoke = async (cmd, args) => {
+  // Reads the answer's body; with a progress callback chunk by chunk, as the desktop's script does.
+  const readText = async (r, onProgress) => {
+    if (typeof onProgress !== 'function' || !r.body) return r.text();
+    const total = Number(r.headers.get('Content-Length')) || 0;
+    const reader = r.body.getReader();
+    const decoder = new TextDecoder();
+    let text = '';
+    let received = 0;
+    onProgress(0, total);
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      received += value.byteLength;
+      text += decoder.decode(value, { stream: true });
+      onProgress(received, total);
+    }
+    return text + decoder.decode();
+  };
+  const invoke = async (cmd, args, options) => {
+    const signal = options && options.signal ? options.signal : undefined;
+    const onProgress = options && options.onProgress;
     const headers = { 'X-Bridge-Token': token };
     let body;
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
@@ -45,16 +66,19 @@ constexpr std::string_view kScript = R"JS((() => {
       body = '{"cmd":' + JSON.stringify(String(cmd)) + ',"args":' + (text === undefined ? 'null' : text) + '}';
     }
     let r;
+    let text;
     try {
-      r = await fetch('/ipc', { method: 'POST', headers, body, cache: 'no-store' });
+      r = await fetch('/ipc', { method: 'POST', headers, body, cache: 'no-store', signal });
+      const type = r.headers.get('Content-Type') || '';
+      if (r.status === 200 && type.startsWith('application/octet-stream')) return await r.arrayBuffer();
+      text = await readText(r, onProgress);
     } catch (e) {
+      if (signal && signal.aborted) throw new DOMException('Abgebrochen', 'AbortError');
       throw 'Verbindung zum Host fehlgeschlagen: ' + describe(e);
     }
-    const type = r.headers.get('Content-Type') || '';
-    if (r.status === 200 && type.startsWith('application/octet-stream')) return r.arrayBuffer();
     let envelope;
     try {
-      envelope = await r.json();
+      envelope = JSON.parse(text);
     } catch (e) {
       throw 'Ungültige Antwort des Hosts';
     }

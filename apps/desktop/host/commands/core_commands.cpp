@@ -55,22 +55,25 @@ void add_session_commands(CommandTable& t) {
     });
 }
 
+// Reading and writing plan files runs on worker threads: a plan of tens of thousands of objects or
+// tens of MB of images takes far longer than a frame, and the window answers meanwhile. Their service
+// state is guarded part by part, as for every other task.
 void add_plan_commands(CommandTable& t) {
-    t.add("open_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("open_plan", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         auto r = open_plan(svc, path);
         if (!r) return std::move(r).error();
         return reply_of(*r);
     });
-    t.add("read_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("read_plan", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         auto r = read_plan_command(svc, path);
         if (!r) return std::move(r).error();
         return reply_of(*r);
     });
-    t.add("save_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("save_plan", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         SK_ARG(document, call.args.record<doc::Document>("document"));
@@ -96,8 +99,9 @@ void add_plan_commands(CommandTable& t) {
     });
 }
 
+// Autosave copies are whole documents too: written and read on worker threads.
 void add_autosave_commands(CommandTable& t) {
-    t.add("write_autosave", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("write_autosave", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(key, call.args.text("key"));
         SK_ARG(original_path, call.args.optional_text("originalPath"));
@@ -110,7 +114,7 @@ void add_autosave_commands(CommandTable& t) {
         SK_SVC(svc);
         return reply_of(list_autosaves(svc));
     });
-    t.add("load_autosave", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("load_autosave", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(key, call.args.text("key"));
         auto r = load_autosave(svc, key);

@@ -16,7 +16,8 @@ import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { commands, errorMessage, isCommandError, type Commands } from './commands';
 import { realDialogs, type Dialogs } from './dialogs';
 import { describeOwner, useFileAccess } from './fileAccess';
-import { CLOSE_REQUESTED_EVENT, inDesktopHost, listenHost, shell } from './host';
+import { LoadingView, type LoadingProgress } from './LoadingView';
+import { CLOSE_REQUESTED_EVENT, inDesktopHost, isAbort, listenHost, shell } from './host';
 import {
   LockedDialog,
   SaveChangesDialog,
@@ -69,6 +70,8 @@ const access = () => useFileAccess.getState();
 
 export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs }: AppProps) {
   const [view, setViewState] = useState<View>({ kind: 'loading' });
+  // How far the plan being opened has come, and how to stop it; none while nothing is read.
+  const [loading, setLoading] = useState<LoadingProgress | null>(null);
   const [templates, setTemplates] = useState<TemplateSummary[]>([]);
   const [recent, setRecent] = useState<string[]>([]);
   const [lastDraft, setLastDraft] = useState<NewPlanDraft | null>(null);
@@ -174,7 +177,32 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
         }
         readOnly = choice === 'readonly';
       }
-      const doc = await api.openPlan(path);
+      const before = viewRef.current;
+      const control = new AbortController();
+      let shown = 0;
+      setLoading({ received: 0, total: 0, abort: () => control.abort() });
+      setView({ kind: 'loading' });
+      let doc: PlanDocument;
+      try {
+        doc = await api.openPlan(path, {
+          signal: control.signal,
+          onProgress: (received, total) => {
+            // A new figure only when the shown percentage changes: a large plan arrives in many pieces.
+            const percent = total > 0 ? Math.floor((received * 100) / total) : 0;
+            if (percent === shown && received < total) return;
+            shown = percent;
+            setLoading({ received, total, abort: () => control.abort() });
+          },
+        });
+      } catch (e) {
+        if (isAbort(e)) {
+          setView(before.kind === 'loading' ? homeView() : before);
+          return;
+        }
+        throw e;
+      } finally {
+        setLoading(null);
+      }
       if (other) {
         await quiet(() => api.unlockPlan(), undefined);
       } else {
@@ -516,7 +544,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
 
   return (
     <>
-      {view.kind === 'loading' && <div className="centered-text">Lädt…</div>}
+      {view.kind === 'loading' && <LoadingView progress={loading} />}
       {view.kind === 'start' && (
         <StartPage
           recent={recent}

@@ -1,7 +1,7 @@
 // Typed wrappers of the host's named commands. Each sends exactly one call and adds nothing: no retry,
 // no caching, no conversion; a rejection reaches the caller as the host sent it.
 
-import { invoke } from './host';
+import { invoke, type CallOptions } from './host';
 import type {
   AutosaveInfo,
   AvailableUpdate,
@@ -48,7 +48,7 @@ export const commands = {
   lastDraft: () => invoke<NewPlanDraft | null>('last_draft'),
   createPlan: (draft: NewPlanDraft) => invoke<PlanDocument>('create_plan', { draft }),
   createPlanWithLastSettings: () => invoke<PlanDocument>('create_plan_with_last_settings'),
-  openPlan: (path: string) => invoke<PlanDocument>('open_plan', { path }),
+  openPlan: (path: string, options?: CallOptions) => invoke<PlanDocument>('open_plan', { path }, options),
   savePlan: (path: string, document: PlanDocument, force?: boolean) =>
     invoke<SavedPlan>('save_plan', force === undefined ? { path, document } : { path, document, force }),
   lockHolder: (path: string) => invoke<LockOwner | null>('lock_holder', { path }),

@@ -1,8 +1,16 @@
 // The page's one door to the desktop shell. The shell (and the browser-test bridge) inject this object
 // before any page script runs; every command and shell operation goes through `invoke`.
 
+/** How one call may be followed and stopped while its answer is on its way. */
+export interface CallOptions {
+  /** Aborting rejects the call with an "AbortError"; the host finishes its work and drops the answer. */
+  signal?: AbortSignal;
+  /** Bytes of the answer received so far and the answer's size (0 when unknown). */
+  onProgress?: (received: number, total: number) => void;
+}
+
 export interface HostBridge {
-  invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+  invoke(cmd: string, args?: Record<string, unknown>, options?: CallOptions): Promise<unknown>;
   listen(event: string, handler: (payload: unknown) => void): () => void;
   __emit(event: string, payload: unknown): void;
 }
@@ -25,14 +33,20 @@ export function hostBridge(): HostBridge {
 }
 
 /** Sends one call; a call without arguments carries the name alone. */
-export function invoke<T>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+export function invoke<T>(cmd: string, args?: Record<string, unknown>, options?: CallOptions): Promise<T> {
   let bridge: HostBridge;
   try {
     bridge = hostBridge();
   } catch (e) {
     return Promise.reject(e);
   }
+  if (options) return bridge.invoke(cmd, args ?? {}, options) as Promise<T>;
   return (args === undefined ? bridge.invoke(cmd) : bridge.invoke(cmd, args)) as Promise<T>;
+}
+
+/** True for the rejection of a call that its caller aborted. */
+export function isAbort(e: unknown): boolean {
+  return typeof e === 'object' && e !== null && (e as { name?: unknown }).name === 'AbortError';
 }
 
 // Shell operations granted to the page. Failures are the caller's to ignore.
