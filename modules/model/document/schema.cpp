@@ -585,7 +585,7 @@ Result<void, WriteError> write_value(json::CompactJsonWriter& out, const Codec& 
 Result<void, ReadError> read_text(const Codec& codec, std::string_view text, void* out) {
     json::ParseOptions options;
     options.order = json::MemberOrder::Text;
-    auto parsed = json::parse(text, options);
+    auto parsed = json::parse(json::without_byte_order_mark(text), options);
     if (!parsed) return Err{ReadError{parsed.error().text(), parsed.error().position}};
     return read_text_value(codec, *parsed, out);
 }

@@ -62,7 +62,7 @@ class EntrySink final : public json::ByteSink {
 Result<doc::Document, PlanFileError> read_from(PlanContainerReader& container) {
     auto text = container.read_document_json();
     if (!text) return Err{std::move(text).error()};
-    auto value = json::parse(*text);
+    auto value = json::parse(json::without_byte_order_mark(*text));
     if (!value) return Err{PlanFileError::json(value.error().text())};
     text->clear();
     text->shrink_to_fit();

@@ -62,7 +62,7 @@ Result<Project, PlanFileError> read_project(const std::filesystem::path& path) {
     auto invalid = [](const std::string& why) {
         return PlanFileError::invalid("keine gültige Projektdatei (" + why + ")");
     };
-    auto value = json::parse(*text, json::ParseOptions{json::MemberOrder::Text, 128});
+    auto value = json::parse(json::without_byte_order_mark(*text), json::ParseOptions{json::MemberOrder::Text, 128});
     if (!value) return Err{invalid(value.error().text())};
     // A version beyond 32 bits is newer still, not a fault of the file's form.
     const json::Value* version = value->is_object() ? value->find("schemaVersion")

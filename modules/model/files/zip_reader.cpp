@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 #include "base/atomic_file.hpp"
 
@@ -52,6 +54,23 @@ Result<std::unique_ptr<ZipReader>, PlanFileError> fail_open(zip_error_t* e) {
     return Err{std::move(err)};
 }
 
+// Entries are found by name, so an archive that holds one name twice could show one reader the
+// first and another reader the second: such a file is refused rather than read either way.
+Result<void, PlanFileError> check_names_unique(zip_t* za) {
+    const zip_int64_t n = zip_get_num_entries(za, 0);
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(n > 0 ? static_cast<std::size_t>(n) : 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* name = zip_get_name(za, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!name) continue;  // no readable name: no lookup can reach it either
+        if (!seen.insert(name).second) {
+            return Err{PlanFileError::invalid("der Eintrag \u201e" + std::string(name) +
+                                              "\u201c kommt mehrfach vor")};
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<std::unique_ptr<ZipReader>, PlanFileError> ZipReader::open_file(const std::filesystem::path& path) {
@@ -85,6 +104,10 @@ Result<std::unique_ptr<ZipReader>, PlanFileError> ZipReader::open_file(const std
         return fail_open(&err);
     }
     zip_error_fini(&err);
+    if (auto unique = check_names_unique(za); !unique) {
+        zip_discard(za);
+        return Err{std::move(unique).error()};
+    }
     std::unique_ptr<ZipReader> r(new ZipReader());
     r->zip_ = za;
     r->archive_size_ = static_cast<std::uint64_t>(st.st_size);
@@ -102,6 +125,10 @@ Result<std::unique_ptr<ZipReader>, PlanFileError> ZipReader::open_bytes(std::str
         return fail_open(&err);
     }
     zip_error_fini(&err);
+    if (auto unique = check_names_unique(za); !unique) {
+        zip_discard(za);
+        return Err{std::move(unique).error()};
+    }
     std::unique_ptr<ZipReader> r(new ZipReader());
     r->zip_ = za;
     r->archive_size_ = bytes.size();

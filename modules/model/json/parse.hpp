@@ -64,4 +64,11 @@ struct ParseError {
 // can exhaust the stack.
 Result<Value, ParseError> parse(std::string_view text, ParseOptions options = {});
 
+// A JSON text as read from a file: without the UTF-8 byte-order mark that Windows editors put in
+// front of what they save. The mark is no part of the text, so positions count from after it; we
+// never write one.
+inline std::string_view without_byte_order_mark(std::string_view text) {
+    return text.starts_with("\xEF\xBB\xBF") ? text.substr(3) : text;
+}
+
 }  // namespace sk::json

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -69,11 +70,12 @@ std::string reread(std::string_view text) {
     return compact(*r);
 }
 
+// A fixture of tests/data, found by the folder the build was made from, so the tests read it from
+// wherever they are started. A missing one ends the test with its path, not with a crash later.
 inline std::string fixture(const std::string& name) {
-    const char* root = std::getenv("SKARVELL_SOURCE_DIR");
-    const std::string path = std::string(root ? root : ".") + "/modules/model/tests/data/" + name;
+    const std::string path = std::string(SK_MODEL_TEST_DATA) + "/" + name;
     std::ifstream in(path, std::ios::binary);
-    if (!in) ADD_FAILURE() << "missing fixture " << path;
+    if (!in) throw std::runtime_error("missing fixture " + path);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 

@@ -28,6 +28,7 @@ TEST(DocumentText, CanonicalSampleWritesBackByteForByte) {
     auto written = document_json_text(d);
     ASSERT_TRUE(written.ok());
     EXPECT_EQ(*written, text);
+    ASSERT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '}') << "no line feed after the root object";
 
     // The sample holds what it claims to hold.

@@ -274,5 +274,25 @@ TEST(PlanFile, AssetsComeFromTheirEntries) {
     EXPECT_EQ(bad_id.error().display_text(), "Keine gültige Skarvell-Datei: ungültige Asset-ID a.b");
 }
 
+TEST(PlanFile, FilesFromElsewhere) {
+    TempDir dir;
+    const std::string mime(kPlanMimetype);
+    const std::string json = doc::document_json_text(doc::Document{}).value();
+    const auto path = dir / "fremd.skplan";
+
+    // A document that a Windows editor saved with a byte-order mark reads as if it had none.
+    spit(path, craft_zip({{"mimetype", mime}, {"document.json", "\xEF\xBB\xBF" + json, true}}));
+    auto marked = read_plan_file(path);
+    ASSERT_TRUE(marked.ok()) << marked.error().display_text();
+    EXPECT_EQ(doc::document_json_text(*marked).value(), json);
+
+    // A name given twice is refused, whichever entry a reader would have taken.
+    spit(path, craft_zip({{"mimetype", mime}, {"document.json", json, true}, {"document.json", "{}", true}}));
+    auto twice = read_plan_file(path);
+    ASSERT_FALSE(twice.ok());
+    EXPECT_EQ(twice.error().display_text(),
+              "Keine gültige Skarvell-Datei: der Eintrag \u201edocument.json\u201c kommt mehrfach vor");
+}
+
 }  // namespace
 }  // namespace sk::files

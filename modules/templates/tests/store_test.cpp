@@ -104,21 +104,20 @@ TEST(Store, LoadingSkipsEachFaultyFileWithItsWarningAndKeepsTheOthers) {
                                          "explosion-protection-standard",
                                          "custom-blank",
                                          "user-zwei",
+                                         "user-bom",
                                          "user-eins"};
     EXPECT_EQ(ids(load->templates), want_ids);
     EXPECT_EQ(load->templates[6].name, "Zwei");
 
     std::string p = t.string() + "/";
-    ASSERT_EQ(load->warnings.size(), 6u);
+    // A byte-order mark that a Windows editor put before the text is dropped: h.json loads.
+    ASSERT_EQ(load->warnings.size(), 5u);
     EXPECT_EQ(load->warnings[0], p + "b.json: ID 'user-zwei' doppelt");
     EXPECT_EQ(load->warnings[1], p + "c.json: ID 'escape-rescue-standard' muss mit 'user-' beginnen");
     EXPECT_EQ(load->warnings[2], p + "d.json: ID 'user-Gross' muss mit 'user-' beginnen");
-    // A byte-order mark is no JSON.
-    EXPECT_EQ(load->warnings[3].rfind(p + "h.json: ", 0), 0u) << load->warnings[3];
-    EXPECT_NE(load->warnings[3].find("at line 1 column 1"), std::string::npos) << load->warnings[3];
-    EXPECT_EQ(load->warnings[4], p + "i.json: Vorlage 'user-viele' ist ungültig: höchstens 40 Felder");
-    EXPECT_EQ(load->warnings[5].rfind(p + "j.json: ", 0), 0u) << load->warnings[5];
-    EXPECT_NE(load->warnings[5].find("at line 1 column"), std::string::npos) << load->warnings[5];
+    EXPECT_EQ(load->warnings[3], p + "i.json: Vorlage 'user-viele' ist ungültig: höchstens 40 Felder");
+    EXPECT_EQ(load->warnings[4].rfind(p + "j.json: ", 0), 0u) << load->warnings[4];
+    EXPECT_NE(load->warnings[4].find("at line 1 column"), std::string::npos) << load->warnings[4];
 }
 
 TEST(Store, FindIsExactAndCaseSensitive) {

@@ -62,7 +62,7 @@ TEST(SettingsFile, DamagedTextsAreRefusedWhole) {
         const char* text;
         const char* message_part;
     } cases[] = {
-        {"\xEF\xBB\xBF{}", "expected value"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF{}", "expected value"},  // one mark is dropped, not two
         {R"({"recentFiles": [], "recentFiles": []})", "duplicate field `recentFiles`"},
         {R"({"recentFiles": null})", "invalid type: null, expected a sequence"},
         {R"({"recentFiles": ["a", 3]})", "invalid type: integer `3`, expected a string"},
