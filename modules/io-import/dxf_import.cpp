@@ -54,10 +54,42 @@ std::uint64_t bulge_point_count(const std::vector<DxfVertex>& v, bool closed) {
     return count;
 }
 
+bool usable(double v) { return std::abs(v) <= kDxfCoordinateLimit; }  // false for NaN too
+
+// An object with a broken number is left out whole; its warning counts how many were.
+Result<void, ImportError> drop_bad_object(DxfImportState& state) {
+    add_import_warning(state, kDxfBadNumberWarning);
+    return {};
+}
+
 Result<void, ImportError> produce_line(DxfImportState& state, const std::string& layer,
                                        std::vector<doc::Point> points, bool closed) {
+    for (const doc::Point& p : points)
+        if (!usable(p.x) || !usable(p.y)) return drop_bad_object(state);
     return check_import_object_limit(state, layer, make_line(std::move(points), closed));
 }
+
+// The sweep of a curve from start to end, in the unit whose full turn is `full`: as the file gives
+// it when it lies within one turn (an end at or before the start goes once more round), else
+// reduced by whole turns, since a curve never covers more than its full figure (0° to 450° is a
+// quarter). None when an angle is not a number.
+std::optional<double> sweep_of(double start, double end, double full) {
+    if (!std::isfinite(start) || !std::isfinite(end)) return std::nullopt;
+    double sweep = end - start;
+    if (start >= end) sweep += full;
+    if (sweep > 0 && sweep <= full && std::isfinite(sweep)) return sweep;
+    if (!std::isfinite(sweep)) return std::nullopt;  // two huge angles of opposite sign
+    sweep = std::fmod(sweep, full);
+    if (sweep <= 0) sweep += full;
+    return sweep;
+}
+
+// A start angle far outside one turn keeps its direction but loses none of the precision its
+// sine and cosine need.
+double reduce_angle(double a, double full) { return std::abs(a) > full ? std::fmod(a, full) : a; }
+
+// A DXF flag word as an integer; a value that is no number or out of range has no flags set.
+std::int64_t flags_of(double v) { return v >= 0 && v < 1e9 ? static_cast<std::int64_t>(v) : 0; }
 
 Result<void, ImportError> reserve_points(DxfImportState& state, std::uint64_t n) {
     state.points += n;
@@ -157,6 +189,9 @@ Result<void, ImportError> insert(const DxfEntity& e, const Affine& t, const std:
     double ct = std::cos(th), st = std::sin(th);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < cols; ++j) {
+            // Each cell is work even when its block yields nothing: arrays nested into each other
+            // multiply their cells.
+            if (++state.visits > state.limits.visits) return Err{too_much_work()};
             Affine local{sx * ct,
                          sx * st,
                          -sy * st,
@@ -343,12 +378,15 @@ Result<void, ImportError> make_dxf_text(DxfImportState& state, const std::string
     out.id = doc::new_id();
     out.position = t.apply(x, y);
     out.text = std::string(text.substr(b, e - b));
-    double r = radians(rotation_deg);
+    double r = radians(reduce_angle(rotation_deg, 360.0));
     doc::Point tip = t.apply(x + std::cos(r), y + std::sin(r));
     double rot = std::atan2(tip.y - out.position.y, tip.x - out.position.x) * 180.0 / kPi;
     out.rotation = std::abs(rot) < 1e-6 ? 0.0 : rot;
     double size = height * std::sqrt(std::abs(t.a * t.d - t.b * t.c));
     out.size = size >= 1 ? size : 1.0;
+    if (!usable(out.position.x) || !usable(out.position.y) || !std::isfinite(out.rotation) ||
+        !usable(out.size) || !usable(out.position.y - out.size))
+        return drop_bad_object(state);
     return check_import_object_limit(state, layer, doc::Entity(std::move(out)));
 }
 
@@ -363,8 +401,11 @@ Result<void, ImportError> map_dxf_entities(const DxfEntity& e, const Affine& t, 
         return produce_line(state, layer, {t.apply(num(10), num(20)), t.apply(num(11), num(21))}, false);
     }
     if (type == "ARC") {
-        double start = radians(num(50)), end = radians(num(51));
-        if (start >= end) end += kTwoPi;
+        // Degrees until the sweep is known, so that whole turns are taken off exactly.
+        auto sweep = sweep_of(num(50), num(51), 360.0);
+        if (!sweep) return drop_bad_object(state);
+        double start = radians(reduce_angle(num(50), 360.0));
+        double end = start + radians(*sweep);
         std::uint32_t n = steps(end - start, 4);
         SK_TRY(reserve_points(state, n + 1));
         return produce_line(state, layer, dxf_arc_points(num(10), num(20), num(40), start, end, n, t), false);
@@ -374,8 +415,10 @@ Result<void, ImportError> map_dxf_entities(const DxfEntity& e, const Affine& t, 
         return produce_line(state, layer, dxf_arc_points(num(10), num(20), num(40), 0, kTwoPi, 72, t), true);
     }
     if (type == "ELLIPSE") {
-        double start = num(41, 0), end = num(42, kTwoPi);
-        if (start >= end) end += kTwoPi;
+        auto sweep = sweep_of(num(41, 0), num(42, kTwoPi), kTwoPi);
+        if (!sweep) return drop_bad_object(state);
+        double start = reduce_angle(num(41, 0), kTwoPi);
+        double end = start + *sweep;
         std::uint32_t n = steps(end - start, 8);
         bool closed = std::abs(end - start - kTwoPi) < 1e-9;
         SK_TRY(reserve_points(state, n + 1));
@@ -384,11 +427,11 @@ Result<void, ImportError> map_dxf_entities(const DxfEntity& e, const Affine& t, 
             dxf_ellipse_points(num(10), num(20), num(11), num(21), num(40, 1), start, end, n, t), closed);
     }
     if (type == "LWPOLYLINE") {
-        bool closed = (static_cast<std::int64_t>(num(70)) & 1) != 0;
+        bool closed = (flags_of(num(70)) & 1) != 0;
         return polyline(state, layer, lw_vertices(e), closed, t);
     }
     if (type == "POLYLINE") {
-        bool closed = (static_cast<std::int64_t>(num(70)) & 1) != 0;
+        bool closed = (flags_of(num(70)) & 1) != 0;
         return polyline(state, layer, e.vertices, closed, t);
     }
     if (type == "SOLID") {
@@ -498,6 +541,10 @@ Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing,
         out.warnings.insert(out.warnings.begin(),
                             "Die Datei gibt keine Einheit an – angenommen: 1 Einheit = " +
                                 json::f64_plain_text(unitless_mm) + " mm");
+    }
+    if (!drawing.complete) {
+        if (out.entity_count == 0) return Err{dxf_error(kDxfIncompleteError)};
+        out.warnings.insert(out.warnings.begin(), kDxfIncompleteWarning);
     }
     return out;
 }

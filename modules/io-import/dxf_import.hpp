@@ -24,8 +24,13 @@ inline constexpr double kDxfArrayLimit = 100;
 // Bounds on the work behind one import: entities visited while expanding blocks, and points made.
 // A drawing of plain objects stays far below both; only block arrays nested into each other or
 // polylines with millions of curved vertices reach them.
+// Every cell of a block array counts as one visit, whether its block holds anything or not.
 inline constexpr std::uint64_t kDxfVisitLimit = 2'000'000;
 inline constexpr std::uint64_t kDxfPointLimit = 20'000'000;
+// Largest coordinate, text size or extent in world millimetres that an imported object may have
+// (a million kilometres): beyond it a drawing holds a broken number, not a building. Objects outside
+// it, and objects with a value that is not a number, are left out with a counted warning.
+inline constexpr double kDxfCoordinateLimit = 1e12;
 
 // The bounds of one import; the program uses the defaults, the fuzz target smaller ones.
 struct DxfLimits {
@@ -51,6 +56,13 @@ struct DxfImportState {
     std::uint64_t visits = 0;
     std::uint64_t points = 0;
 };
+
+// The warnings of objects left out for broken numbers, and of a file cut short.
+inline constexpr const char* kDxfBadNumberWarning = "Objekt mit ungültigen Koordinaten übersprungen";
+inline constexpr const char* kDxfIncompleteWarning =
+    "Die Datei ist unvollständig (ihr Ende fehlt); importiert wurde der lesbare Teil";
+inline constexpr const char* kDxfIncompleteError =
+    "Die Datei ist unvollständig (ihr Ende fehlt) und enthält keine importierbaren Objekte";
 
 Result<doc::DxfImport, ImportError> import_dxf_file(const std::filesystem::path& path, double unitless_mm);
 // The conversion of a read drawing.

@@ -97,6 +97,7 @@ class TagSource {
     // False at the end of the data.
     Result<bool, std::string> next(RawTag& tag) { return binary_ ? next_binary(tag) : next_text(tag); }
     bool binary() const { return binary_; }
+    bool at_end() const { return pos_ >= data_.size(); }
 
   private:
     bool line(std::string_view& out) {
@@ -120,7 +121,7 @@ class TagSource {
         if (ec != std::errc{} || p != c.data() + c.size() || c.empty())
             return Err{"Ungültiger Gruppencode in Zeile " + std::to_string(line_)};
         std::string_view value;
-        if (!line(value)) return Err{"Unerwartetes Dateiende nach Zeile " + std::to_string(line_)};
+        if (!line(value)) return false;  // cut between a group's code and its value
         tag = RawTag{code, value, 0.0, false, line_};
         return true;
     }
@@ -128,7 +129,11 @@ class TagSource {
     Result<bool, std::string> next_binary(RawTag& tag) {
         if (pos_ >= data_.size()) return false;
         std::size_t start = pos_;
-        auto truncated = [&]() { return Err{"Unerwartetes Dateiende bei Byte " + std::to_string(start)}; };
+        // A group cut short can only be the last one: the data ends there.
+        auto truncated = [&]() -> Result<bool, std::string> {
+            pos_ = data_.size();
+            return false;
+        };
         int code = 0;
         if (one_byte_codes_) {
             code = static_cast<unsigned char>(data_[pos_++]);
@@ -213,7 +218,10 @@ class Reader {
         if (!have) return Err{std::move(have).error()};
         if (!*have) return Err{std::string("Die Datei enthält keine DXF-Daten")};
         while (*have) {
-            if (cur_.code == 0 && value_is("EOF")) break;
+            if (cur_.code == 0 && value_is("EOF")) {
+                drawing_.complete = true;
+                break;
+            }
             if (cur_.code == 0 && value_is("SECTION")) {
                 auto r = section();
                 if (!r) return Err{std::move(r).error()};
@@ -283,6 +291,7 @@ class Reader {
     // group (a SECTION of a file that left out ENDSEC) stays for the caller.
     Result<void, std::string> step_past_endsec() {
         if (value_is("EOF")) {
+            drawing_.complete = true;
             done_ = true;
             return {};
         }
@@ -304,7 +313,7 @@ class Reader {
             } else if (var == "$INSUNITS" && cur_.code == 70) {
                 auto n = number();
                 if (!n) return Err{std::move(n).error()};
-                drawing_.insunits = static_cast<std::int64_t>(*n);
+                if (*n >= -1e9 && *n <= 1e9) drawing_.insunits = static_cast<std::int64_t>(*n);
             } else if (var == "$ACADVER" && cur_.code == 1) {
                 // From AutoCAD 2007 on texts are UTF-8; older files use the Windows code page.
                 utf8_ = trim(cur_.str) >= std::string_view("AC1021");
@@ -383,6 +392,7 @@ class Reader {
                         v.bulge = n;
                 });
                 if (!r) return Err{std::move(r).error()};
+                if (done_) break;  // the file ends inside this vertex
                 if (++vertices_ > kDxfMaxVertices)
                     return Err{std::string("Die Datei enthält zu viele Punkte")};
                 polyline->vertices.push_back(v);
@@ -401,8 +411,15 @@ class Reader {
             e.type = std::move(type);
             auto r = groups([](int, double) {}, &e);
             if (!r) return Err{std::move(r).error()};
+            if (done_) {
+                // The file ends inside this entity: what was read of it may be any part of it.
+                out.pop_back();
+                break;
+            }
             if (e.type == "POLYLINE") polyline = &e;
         }
+        // A polyline whose vertex list the end of the file cut short is left out as well.
+        if (polyline) out.pop_back();
         return true;
     }
 
@@ -424,6 +441,10 @@ class Reader {
                 DxfTag tag{code, 0.0, {}};
                 if (is_numeric_code(code)) {
                     auto n = number();
+                    if (!n && src_.at_end()) {
+                        done_ = true;  // a number cut off by the end of the file
+                        return {};
+                    }
                     if (!n) return Err{std::move(n).error()};
                     tag.num = *n;
                     on_number(code, *n);

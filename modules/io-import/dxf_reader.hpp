@@ -49,6 +49,9 @@ struct DxfDrawing {
     std::optional<std::int64_t> insunits;  // header $INSUNITS
     std::vector<DxfEntity> entities;       // ENTITIES section
     std::vector<DxfBlock> blocks;          // BLOCKS section, in file order
+    // The file reached its end marker. A file cut short (a failed download, a full disk) ends
+    // without it; the entity it was cut in is left out, everything before it is kept.
+    bool complete = false;
 };
 
 // The reader's bounds: a drawing beyond them is refused rather than held in memory.

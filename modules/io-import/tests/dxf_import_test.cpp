@@ -286,7 +286,9 @@ TEST(DxfImport, UnreadableFiles) {
     } cases[] = {
         {"text.dxf", "hallo\nwelt\n", "DXF-Datei ist ungültig: Ungültiger Gruppencode in Zeile 1"},
         {"empty.dxf", "", "DXF-Datei ist ungültig: Die Datei enthält keine DXF-Daten"},
-        {"odd.dxf", "0\nSECTION\n2\n", "DXF-Datei ist ungültig: Unerwartetes Dateiende nach Zeile 3"},
+        {"odd.dxf", "0\nSECTION\n2\n",
+         "DXF-Datei ist ungültig: Die Datei ist unvollständig (ihr Ende fehlt) und enthält keine "
+         "importierbaren Objekte"},
         {"number.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nzehn\n0\nENDSEC\n0\nEOF\n",
          "DXF-Datei ist ungültig: Ungültige Zahl in Zeile 8"},
         {"cut.dxf", binary_cut, nullptr},
@@ -329,6 +331,144 @@ TEST(DxfImport, SectionsWithoutTheirEnd) {
     EXPECT_EQ(r->entity_count, 2u);
     EXPECT_NE(layer(*r, "M"), nullptr);
     EXPECT_NE(layer(*r, "L"), nullptr);
+}
+
+// A millimetre drawing as text DXF of the given group pairs in its ENTITIES section (code and value
+// alternating), with or without the file's end marker.
+std::string entities_dxf(const std::vector<std::string>& groups, bool ended = true) {
+    std::string s = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (const std::string& g : groups) s += g + "\n";
+    if (ended) s += "0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+std::vector<std::string> line_groups(const std::string& layer, const std::string& x1, const std::string& y1,
+                                     const std::string& x2 = "1", const std::string& y2 = "1") {
+    return {"0", "LINE", "8", layer, "10", x1, "20", y1, "11", x2, "21", y2};
+}
+
+std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(DxfImport, ObjectsWithBrokenNumbersAreLeftOut) {
+    std::string text = entities_dxf(
+        line_groups("gut", "0", "0", "10", "5") + line_groups("nan", "nan", "0") +
+        line_groups("riesig", "0", "1e308") + line_groups("minus", "-1e308", "0", "1e308", "0") +
+        std::vector<std::string>{"0", "TEXT", "8", "text", "10", "0", "20", "0", "40", "2.5", "1", "Flur",
+                                 "50", "nan"} +
+        std::vector<std::string>{"0", "TEXT", "8", "text", "10", "0", "20", "0", "40", "1e308", "1", "Flur"} +
+        std::vector<std::string>{"0", "ELLIPSE", "8", "ellipse", "10", "0", "20", "0", "11", "10", "21", "0",
+                                 "40", "0.5", "41", "0", "42", "inf"} +
+        std::vector<std::string>{"0", "CIRCLE", "8", "circle", "10", "0", "20", "0", "40", "nan"});
+    auto r = import_dxf_bytes(text, 1);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(r->entity_count, 1u);
+    ASSERT_EQ(r->layers.size(), 1u);
+    EXPECT_EQ(r->layers[0].name, "gut");
+    EXPECT_EQ(r->bounds, (doc::Rect{0, 0, 10, 5}));
+    EXPECT_EQ(r->warnings, std::vector<std::string>{"Objekt mit ungültigen Koordinaten übersprungen (7×)"});
+    // Nothing but the unset fill of a line is written as null.
+    auto json = doc::reply_json(*r);
+    ASSERT_TRUE(json);
+    std::string rest = *json;
+    for (std::size_t at; (at = rest.find("\"fill\":null")) != std::string::npos;) rest.erase(at, 11);
+    EXPECT_EQ(rest.find("null"), std::string::npos) << *json;
+}
+
+TEST(DxfImport, CurvesNeverExceedTheirFullFigure) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> groups;
+        std::size_t points;
+    } cases[] = {
+        // A quarter: 0° to 450° is the same arc as 0° to 90°.
+        {"arc 0-450", {"0", "ARC", "10", "0", "20", "0", "40", "10", "50", "0", "51", "450"}, 19},
+        {"arc 0-360", {"0", "ARC", "10", "0", "20", "0", "40", "10", "50", "0", "51", "360"}, 73},
+        {"arc -720-10", {"0", "ARC", "10", "0", "20", "0", "40", "10", "50", "-720", "51", "10"}, 5},
+        {"arc 1e300", {"0", "ARC", "10", "0", "20", "0", "40", "10", "50", "0", "51", "1e300"}, 0},
+        {"ellipse 1e300",
+         {"0", "ELLIPSE", "10", "0", "20", "0", "11", "10", "21", "0", "40", "0.5", "41", "0", "42", "1e300"},
+         0},
+        {"ellipse 3 turns",
+         {"0", "ELLIPSE", "10", "0", "20", "0", "11", "10", "21", "0", "40", "0.5", "41", "0", "42",
+          "18.84955592153876"},
+         73},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = import_dxf_bytes(entities_dxf(c.groups), 1);
+        ASSERT_TRUE(r) << r.error().display();
+        auto ls = lines(*r, "0");
+        ASSERT_EQ(ls.size(), 1u);
+        if (c.points)
+            EXPECT_EQ(ls[0]->points.size(), c.points);
+        else
+            EXPECT_LE(ls[0]->points.size(), 73u);
+    }
+    // A quarter that starts at 0° ends straight up in the drawing, straight down in the plan.
+    auto r = import_dxf_bytes(entities_dxf(cases[0].groups), 1);
+    ASSERT_TRUE(r);
+    auto arc = lines(*r, "0")[0];
+    expect_near({arc->points.back().x - arc->points.front().x, arc->points.back().y - arc->points.front().y},
+                {-10, -10});
+}
+
+TEST(DxfImport, FileCutShort) {
+    std::vector<std::string> two = line_groups("A", "0", "0", "10", "10") + line_groups("B", "0", "0", "20", "5");
+    std::string whole = entities_dxf(two);
+    // Cut inside the second line's groups, at a line end and in the middle of a number.
+    std::size_t second = whole.find("LINE\n8\nB");
+    for (std::size_t cut : {second + 12, second + 17, second + 21}) {
+        SCOPED_TRACE(cut);
+        auto r = import_dxf_bytes(whole.substr(0, cut), 1);
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_EQ(r->entity_count, 1u);
+        EXPECT_NE(layer(*r, "A"), nullptr);
+        ASSERT_FALSE(r->warnings.empty());
+        EXPECT_EQ(r->warnings[0], "Die Datei ist unvollständig (ihr Ende fehlt); importiert wurde der lesbare Teil");
+    }
+    // Cut before the first object ended: nothing usable is left.
+    auto none = import_dxf_bytes(whole.substr(0, whole.find("LINE\n8\nA") + 14), 1);
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().display(),
+              "DXF-Datei ist ungültig: Die Datei ist unvollständig (ihr Ende fehlt) und enthält keine "
+              "importierbaren Objekte");
+    // A polyline whose vertices were cut off is not imported half.
+    std::string poly = entities_dxf(line_groups("A", "0", "0") +
+                                        std::vector<std::string>{"0", "POLYLINE", "8", "P", "70", "1", "0",
+                                                                 "VERTEX", "10", "0", "20", "0", "0", "VERTEX",
+                                                                 "10", "5", "20", "0"},
+                                    false);
+    auto p = import_dxf_bytes(poly, 1);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(layer(*p, "P"), nullptr);
+    // A whole file says nothing of the kind.
+    auto ok = import_dxf_bytes(whole, 1);
+    ASSERT_TRUE(ok);
+    EXPECT_TRUE(ok->warnings.empty());
+}
+
+// Seven blocks, each an array of 100 × 100 of the one before, the innermost empty: about a kilobyte
+// of file behind 10^14 array cells.
+std::string nested_empty_arrays() {
+    std::string s = "0\nSECTION\n2\nBLOCKS\n0\nBLOCK\n2\nL0\n10\n0\n20\n0\n0\nENDBLK\n";
+    for (int i = 1; i <= 7; ++i) {
+        s += "0\nBLOCK\n2\nL" + std::to_string(i) + "\n10\n0\n20\n0\n";
+        s += "0\nINSERT\n2\nL" + std::to_string(i - 1) + "\n10\n0\n20\n0\n70\n100\n71\n100\n44\n1\n45\n1\n";
+        s += "0\nENDBLK\n";
+    }
+    s += "0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nINSERT\n2\nL7\n10\n0\n20\n0\n0\nENDSEC\n0\nEOF\n";
+    return s;
+}
+
+TEST(DxfImport, ArrayCellsCountAsWork) {
+    std::string text = nested_empty_arrays();
+    EXPECT_LT(text.size(), 1100u);
+    auto r = import_dxf_bytes(text, 1);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error().display(), "Die Zeichnung ist zu umfangreich für den Import");
 }
 
 TEST(DxfImport, MtextCleaning) {

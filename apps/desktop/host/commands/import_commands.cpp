@@ -47,14 +47,16 @@ double unitless_factor(std::optional<double> unitless_mm) {
 }
 
 void add_import_commands(CommandTable& t) {
-    t.add("import_dxf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    // A drawing or a picture near the size limits takes seconds to convert; on a worker thread the
+    // window stays alive and answers every other call meanwhile.
+    t.add("import_dxf", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(unitless, call.args.optional_number("unitlessMm"));
         auto r = imp::import_dxf_file(path, unitless_factor(unitless));
         if (!r) return import_command_error(r.error());
         return reply_of(*r);
     });
-    t.add("load_image", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("load_image", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         auto r = imp::load_image_file(path);
         if (!r) return import_command_error(r.error());

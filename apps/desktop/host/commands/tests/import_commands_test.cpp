@@ -57,6 +57,40 @@ TEST(ImportCommands, UnitFactorOfImportDxf) {
     EXPECT_EQ(bad.rfind("\"invalid args `unitlessMm` for command `import_dxf`: ", 0), 0u) << bad;
 }
 
+// Holds the tasks it is given until the test runs them.
+class HeldTasks final : public host::AppHandle {
+  public:
+    Result<void, std::string> emit(std::string_view, std::string) override { return {}; }
+    void spawn(std::function<void()> task) override { held.push_back(std::move(task)); }
+    void run_on_main(std::function<void()> fn) override { fn(); }
+    Result<void, std::string> open_path(const std::filesystem::path&) override { return {}; }
+    std::vector<std::function<void()>> held;
+};
+
+TEST(ImportCommands, ImportsRunOffTheEventLoop) {
+    TempDir dir;
+    test::write_text(dir / "a.dxf", kUnitlessLine);
+    test::write_text(dir / "a.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='1'/>");
+    CommandTable table;
+    add_import_commands(table);
+    HeldTasks app;
+    for (const auto& [cmd, file] : {std::pair{"import_dxf", "a.dxf"}, std::pair{"load_image", "a.svg"}}) {
+        SCOPED_TRACE(cmd);
+        std::optional<host::Answer> got;
+        host::Call c;
+        c.cmd = cmd;
+        c.args_json = "{\"path\":" + arg_path(dir / file) + "}";
+        c.reply = host::Reply([&](host::Answer a) { got = std::move(a); }, cmd);
+        ASSERT_TRUE(table.invoke_handler(c, app));
+        EXPECT_FALSE(got);  // nothing done on the calling thread
+        ASSERT_EQ(app.held.size(), 1u);
+        app.held.front()();
+        app.held.clear();
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->kind, host::Answer::Kind::Json) << got->json;
+    }
+}
+
 TEST(ImportCommands, ImportErrorsHaveCodeImport) {
     TempDir dir;
     ImportProgram p(dir / "settings.json");
