@@ -3,6 +3,7 @@ import type { Entity } from '@/app/types';
 import { line, page } from '@/test/fixtures';
 import { layer, pageWith } from '@/test/storeFixtures';
 import { checkEscapeRoutes, evaluatePages, evaluationTable, type EvalRow } from './evaluate';
+import { routeLengthText } from './routeCheck';
 
 const wall = (id: string, len: number, thickness = 240, material?: string): Entity => ({
   type: 'wall',
@@ -222,5 +223,21 @@ describe('checkEscapeRoutes', () => {
       ['r1', false],
       ['r2', true],
     ]);
+  });
+});
+
+describe('routeLengthText', () => {
+  // [length mm, limit mm, shown]: the figure never reads on the other side of the limit than the verdict.
+  it.each([
+    [35001, 35000, '35,01'],
+    [35004.9, 35000, '35,01'],
+    [35000, 35000, '35,00'],
+    [40000, 35000, '40,00'],
+    [34996, 34999, '34,99'],
+    [34994, 34999, '34,99'],
+    [12345.6, 35000, '12,35'],
+  ])('%d mm against %d mm reads %s m', (length, limit, shown) => {
+    const [check] = checkEscapeRoutes([pageWith('p', [layer('l', 'A', [route('r', length)])])], limit);
+    expect(routeLengthText(check, limit)).toBe(shown);
   });
 });

@@ -2,7 +2,7 @@
 // inside groups at any depth, measured against a limit in world millimetres.
 
 import type { Entity, Page } from '@/app/types';
-import { entityLength, MAX_GROUP_DEPTH } from './geometry';
+import { entityLength, formatGerman, MAX_GROUP_DEPTH } from './geometry';
 
 export interface RouteCheck {
   id: string;
@@ -32,4 +32,17 @@ export function checkEscapeRoutes(pages: readonly Page[], limit: number): RouteC
     }
   }
   return out;
+}
+
+/**
+ * A route's length in metres with two decimals, German format. Rounded as usual, except where that
+ * would put the figure on the other side of the limit than the verdict: 35.001 m against 35 m reads
+ * "35,01", never "35,00", and a route within a limit of 34.999 m never reads longer than it.
+ */
+export function routeLengthText(check: RouteCheck, limit: number): string {
+  const cm = check.length / 10;
+  let shown = Math.round(cm);
+  if (check.tooLong && shown * 10 <= limit) shown = Math.ceil(cm);
+  if (!check.tooLong && shown * 10 > limit) shown = Math.floor(cm);
+  return formatGerman(shown / 100, 2, 2);
 }

@@ -297,7 +297,7 @@ describe('route check', () => {
     expect(ctx.notes).toEqual([
       {
         message:
-          '2 von 3 Fluchtwegen sind zu lang (EG: 35,00 m, OG: 40,00 m). Die auf dieser Seite sind ausgewählt.',
+          '2 von 3 Fluchtwegen sind zu lang (EG: 35,01 m, OG: 40,00 m). Die auf dieser Seite sind ausgewählt.',
         kind: 'error',
       },
     ]);

@@ -10,7 +10,6 @@ import { selectedEntities } from '@/app/store/queries';
 import {
   combine,
   entityBounds,
-  fmtM,
   formatGerman,
   mirroring,
   parallelOf,
@@ -24,7 +23,7 @@ import {
   type BooleanOp,
   type MirrorAxis,
 } from '@/lib/geometry';
-import { checkEscapeRoutes } from '@/lib/routeCheck';
+import { checkEscapeRoutes, routeLengthText } from '@/lib/routeCheck';
 import { drawingArea, fitView, newId, sheetSize } from '@/lib/sheet';
 import type { NotifyKind } from './Editor';
 
@@ -358,13 +357,13 @@ export async function checkRoutes(ctx: EditContext): Promise<void> {
   store().select(tooLong.filter((c) => here.has(c.id)).map((c) => c.id));
   const n = checks.length;
   if (tooLong.length === 0) {
-    const longest = Math.max(...checks.map((c) => c.length));
+    const longest = checks.reduce((a, c) => (c.length > a.length ? c : a));
     ctx.notify(
-      `Alle ${n} Fluchtwege sind höchstens ${formatGerman(limit, 0, 3)} m lang (längster: ${fmtM(longest)} m).`,
+      `Alle ${n} Fluchtwege sind höchstens ${formatGerman(limit, 0, 3)} m lang (längster: ${routeLengthText(longest, limit * 1000)} m).`,
     );
     return;
   }
-  const list = tooLong.map((c) => `${c.page}: ${fmtM(c.length)} m`).join(', ');
+  const list = tooLong.map((c) => `${c.page}: ${routeLengthText(c, limit * 1000)} m`).join(', ');
   ctx.notify(
     `${tooLong.length} von ${n} Fluchtwegen sind zu lang (${list}). Die auf dieser Seite sind ausgewählt.`,
     'error',
