@@ -128,6 +128,17 @@ describe('Legende bearbeiten', () => {
     expect((screen.getByLabelText('Überschrift') as HTMLInputElement).placeholder).toBe('Legende');
   });
 
+  it('previews what "Übernehmen" writes: a label cleared to blanks shows its default', async () => {
+    open([exit]);
+    const preview = screen.getByRole('img', { name: 'Vorschau der Legende' });
+    fireEvent.change(screen.getByLabelText('Beschriftung 1'), { target: { value: ' Ausgang ' } });
+    expect(preview.textContent).toContain('Ausgang');
+    fireEvent.change(screen.getByLabelText('Beschriftung 1'), { target: { value: '   ' } });
+    expect(preview.textContent).toContain('Notausgang');
+    await userEvent.click(screen.getByRole('button', { name: 'Übernehmen' }));
+    expect(stored()?.items).toEqual([{ kind: 'symbol', symbolId: 'exit', label: 'Notausgang' }]);
+  });
+
   it('has no preview without a legend rectangle', () => {
     open([exit], undefined, false);
     expect(screen.queryByRole('img', { name: 'Vorschau der Legende' })).toBeNull();

@@ -319,7 +319,11 @@ export function LegendEditor({ page, onClose }: { page: Page; onClose: () => voi
                 style={{ width: '100%', maxHeight: 320, background: '#fff', flex: 'none' }}
               >
                 <SvgDefs />
-                <Legend rect={rect} page={{ ...page, titleBlock: { ...page.titleBlock, legend: draft } }} />
+                {/* Drawn from what "Übernehmen" will write, so a label cleared to blanks previews as its default. */}
+                <Legend
+                  rect={rect}
+                  page={{ ...page, titleBlock: { ...page.titleBlock, legend: contentToStore(draft) } }}
+                />
               </svg>
             </>
           )}
