@@ -292,11 +292,11 @@ struct AvailableUpdate {
 };
 
 // The reply of a failed command (its issues are the draft rules' findings, DraftIssue). Its members go out
-// sorted by key (code, issues, message), and issues only when there are any.
+// in the order code, message, issues, and issues only when there are any.
 struct CommandError {
     std::string code;
-    std::vector<DraftIssue> issues;
     std::string message;
+    std::vector<DraftIssue> issues;
     friend bool operator==(const CommandError&, const CommandError&) = default;
 };
 

@@ -114,8 +114,8 @@ constexpr Field kAvailableUpdate[] = {
     field<&AvailableUpdate::version>("version"), field<&AvailableUpdate::current_version>("currentVersion"),
     field<&AvailableUpdate::notes>("notes", Opt), field<&AvailableUpdate::date>("date", Opt)};
 constexpr Field kCommandError[] = {field<&CommandError::code>("code"),
-                                   field<&CommandError::issues>("issues", Def, Omit),
-                                   field<&CommandError::message>("message")};
+                                   field<&CommandError::message>("message"),
+                                   field<&CommandError::issues>("issues", Def, Omit)};
 
 }  // namespace
 

@@ -447,15 +447,15 @@ TEST(AppFiles, LockOwnerAndAutosaveInfo) {
 // ---- golden replies ----
 
 TEST(Replies, Golden) {
-    CommandError plain{"io", {}, "Datei nicht gefunden"};
+    CommandError plain{"io", "Datei nicht gefunden", {}};
     EXPECT_EQ(reply(plain), R"({"code":"io","message":"Datei nicht gefunden"})");
     CommandError invalid{
         "invalid",
-        {{"scale.ratio", "Maßstab muss größer als 0 sein"}, {"sheet.margins.left", "zu groß"}},
-        "Der Entwurf ist ungültig"};
-    EXPECT_EQ(reply(invalid), R"({"code":"invalid","issues":[{"field":"scale.ratio","message":"Maßstab muss )"
-                              R"(größer als 0 sein"},{"field":"sheet.margins.left","message":"zu groß"}],)"
-                              R"("message":"Der Entwurf ist ungültig"})");
+        "Der Entwurf ist ungültig",
+        {{"scale.ratio", "Maßstab muss größer als 0 sein"}, {"sheet.margins.left", "zu groß"}}};
+    EXPECT_EQ(reply(invalid), R"({"code":"invalid","message":"Der Entwurf ist ungültig",)"
+                              R"("issues":[{"field":"scale.ratio","message":"Maßstab muss )"
+                              R"(größer als 0 sein"},{"field":"sheet.margins.left","message":"zu groß"}]})");
 
     EXPECT_EQ(reply(LockOwner{"anna", "pc-7", "2026-12-31T09:00:00Z", true}),
               R"({"user":"anna","computer":"pc-7","since":"2026-12-31T09:00:00Z","sameComputer":true})");

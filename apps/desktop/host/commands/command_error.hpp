@@ -27,7 +27,7 @@ inline CommandError command_error(std::string_view code, std::string message) {
 // when the system gave a number.
 CommandError io_command_error(const IoError& error);
 
-// The reply: {"code":…,"issues":[…],"message":…}, issues only when there are any.
+// The reply: {"code":…,"message":…,"issues":[…]}, issues only when there are any.
 std::string serialize_command_error(const CommandError& error);
 
 }  // namespace sk::cmd

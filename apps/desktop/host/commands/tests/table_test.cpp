@@ -82,12 +82,12 @@ TEST(CommandTable, WithoutRegisteredStateTheCallIsRejectedByName) {
 TEST(CommandErrors, IssuesAreWrittenOnlyWhenThereAreAny) {
     EXPECT_EQ(serialize_command_error(command_error("io", "Keine gültige Skarvell-Datei: x")),
               R"({"code":"io","message":"Keine gültige Skarvell-Datei: x"})");
-    // The members go out sorted by key: issues stand between code and message.
+    // The issues come last, after the message.
     CommandError invalid = command_error("invalid", "Eingaben ungültig");
     invalid.issues = {{"scale.ratio", "Maßstab"}, {"sheet.margins", "R"}};
     EXPECT_EQ(serialize_command_error(invalid),
-              R"({"code":"invalid","issues":[{"field":"scale.ratio","message":"Maßstab"},)"
-              R"({"field":"sheet.margins","message":"R"}],"message":"Eingaben ungültig"})");
+              R"({"code":"invalid","message":"Eingaben ungültig","issues":[{"field":"scale.ratio",)"
+              R"("message":"Maßstab"},{"field":"sheet.margins","message":"R"}]})");
     EXPECT_EQ(io_command_error(IoError{13, false, "Zugriff verweigert (/x)"}).message,
               "Zugriff verweigert (/x) (os error 13)");
 }

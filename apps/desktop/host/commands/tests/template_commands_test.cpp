@@ -150,13 +150,13 @@ TEST(TemplateCommands, DraftIssuesAndTemplateErrorsLeaveTheLastDraft) {
     } cases[] = {
         {replace(replace(kDefaultDraft, R"("ratio":100.0)", R"("ratio":0)"), R"("legendLanguages":["de"])",
                  R"("legendLanguages":[])"),
-         R"({"code":"invalid","issues":[{"field":"scale.ratio","message":"Maßstab )"
+         R"({"code":"invalid","message":"Eingaben ungültig","issues":[{"field":"scale.ratio","message":"Maßstab )"
          R"j(muss zwischen 1:1 und 1:10000 liegen (war 1:0)"},{"field":"titleBlock.legendLanguages","message":)j"
-         R"("Mindestens eine Sprache für die Legende wählen"}],"message":"Eingaben ungültig"})"},
+         R"("Mindestens eine Sprache für die Legende wählen"}]})"},
         {replace(kDefaultDraft, R"({"kind":"placeholder"})",
                  R"({"kind":"dataUri","dataUri":")" + big_logo + "\"}"),
-         R"({"code":"invalid","issues":[{"field":"titleBlock.logo","message":)"
-         R"("Logo ist größer als 3 MB"}],"message":"Eingaben ungültig"})"},
+         R"({"code":"invalid","message":"Eingaben ungültig","issues":[{"field":"titleBlock.logo","message":)"
+         R"("Logo ist größer als 3 MB"}]})"},
         {replace(kDefaultDraft, R"("templateId":null)", R"("templateId":"fire-brigade-standard")"),
          R"({"code":"template","message":"Vorlage 'fire-brigade-standard' passt zu einem anderen Plantyp"})"},
         {replace(kDefaultDraft, R"("templateId":null)", R"("templateId":"user-weg")"),
