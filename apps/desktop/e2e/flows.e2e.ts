@@ -27,6 +27,17 @@ async function missing(bridge: Bridge, names: string[]): Promise<string[]> {
 
 const heading = (page: Page) => page.getByRole('heading', { name: 'Skarvell', exact: true });
 
+/** Every button of a question dialog lies wholly inside its panel, however long the labels are. */
+async function expectButtonsInside(dialog: Locator) {
+  const panel = (await dialog.locator('.modal-panel').boundingBox())!;
+  for (const button of await dialog.getByRole('button').all()) {
+    const b = (await button.boundingBox())!;
+    expect(b.x, await button.innerText()).toBeGreaterThanOrEqual(panel.x);
+    expect(b.x + b.width).toBeLessThanOrEqual(panel.x + panel.width);
+    expect(b.y + b.height).toBeLessThanOrEqual(panel.y + panel.height);
+  }
+}
+
 describe('the program in Chromium against the host', () => {
   let browser: Browser;
   const bridges: Bridge[] = [];
@@ -147,6 +158,7 @@ describe('the program in Chromium against the host', () => {
     await page.getByRole('button', { name: /^Öffnen…/ }).click();
     const question = page.getByRole('alertdialog', { name: 'Plan wird gerade bearbeitet' });
     await question.waitFor();
+    await expectButtonsInside(question);
     await question.getByRole('button', { name: 'Trotzdem bearbeiten' }).click();
     await page.getByText(/^Achtung: „OG\.skplan“ ist auch bei /).waitFor();
 
@@ -154,6 +166,7 @@ describe('the program in Chromium against the host', () => {
     await page.getByRole('button', { name: 'Speichern', exact: true }).click();
     const conflict = page.getByRole('alertdialog', { name: 'Speichern – Konflikt' });
     await conflict.waitFor();
+    await expectButtonsInside(conflict);
     await conflict.getByRole('button', { name: 'Trotzdem überschreiben' }).click();
     await expect.poll(async () => (await bridge.state()).title).toBe('OG.skplan – Skarvell');
   });
