@@ -460,6 +460,14 @@ describe('projects', () => {
     await createInWizard();
     await screen.findByText('Der Plan ist noch nicht gespeichert und deshalb noch nicht im Projekt.');
     expect(st().path).toBeNull();
+    // It opens as "Ganzes Blatt": the A3 sheet with a margin all round, not cut at the rulers.
+    const view = st().doc!.pages[0].view;
+    expect([view.x, view.y, view.w, view.h].map((n) => n.toFixed(2))).toEqual([
+      '-16.80',
+      '-11.88',
+      '453.60',
+      '320.76',
+    ]);
     expect(api.saveProject).not.toHaveBeenCalled();
   });
 

@@ -12,6 +12,7 @@ import { UpdateDialog } from '@/features/update/UpdateDialog';
 import { UpdatePrompt } from '@/features/update/UpdatePrompt';
 import { createAutosaver, type Autosaver } from '@/lib/autosave';
 import { addPlan, dirName, emptyProject, fileName, isProjectPath } from '@/lib/project';
+import { openedAsWholeSheet } from '@/lib/sheet';
 import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { commands, errorMessage, isCommandError, type Commands } from './commands';
 import { realDialogs, type Dialogs } from './dialogs';
@@ -301,7 +302,8 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
     access().set(false, holder);
   };
 
-  const onCreated = async (doc: PlanDocument) => {
+  const onCreated = async (created: PlanDocument) => {
+    const doc = openedAsWholeSheet(created);
     store().load(doc, null);
     void release();
     setView({ kind: 'editor' });

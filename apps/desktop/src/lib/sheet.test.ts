@@ -1,11 +1,13 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { PageSetup, Rect } from '@/app/types';
+import { page, planDoc } from '@/test/fixtures';
 import shared from '../../../../modules/model/tests/data/page_setups.json';
 import {
   constrainOrtho,
   drawingArea,
   fitView,
   newId,
+  openedAsWholeSheet,
   pageToWorld,
   sheetSize,
   snapToGrid,
@@ -131,6 +133,27 @@ describe('fitView', () => {
   ])('%j at aspect %s, padding %s', (target, aspect, padding, out) => {
     const v = fitView(target, aspect, padding);
     for (const k of ['x', 'y', 'w', 'h'] as const) expect(v[k]).toBeCloseTo(out[k], 9);
+  });
+});
+
+describe('openedAsWholeSheet', () => {
+  it('shows each sheet whole with a margin on every side, at the aspect the page had', () => {
+    const portrait = { ...page('p2'), view: { x: 0, y: 0, w: 297, h: 420 } };
+    portrait.setup = { ...portrait.setup, format: 'A3', orientation: 'portrait' };
+    const doc = planDoc('EG', [page('p1'), portrait]);
+    const opened = openedAsWholeSheet(doc);
+    for (const [i, [w, h]] of [
+      [420, 297],
+      [297, 420],
+    ].entries()) {
+      const v = opened.pages[i].view;
+      expect(v.x).toBeLessThan(-0.03 * w);
+      expect(v.y).toBeLessThan(-0.03 * h);
+      expect(v.x + v.w).toBeGreaterThan(1.03 * w);
+      expect(v.y + v.h).toBeGreaterThan(1.03 * h);
+      expect(v.w / v.h).toBeCloseTo(w / h, 9);
+    }
+    expect(doc.pages[0].view).toEqual({ x: 0, y: 0, w: 420, h: 297 });
   });
 });
 

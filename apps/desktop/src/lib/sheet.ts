@@ -2,7 +2,7 @@
 // millimetres, grid snap, the orthogonal constraint, zoom and fit. World origin is the top-left corner
 // of the drawing area; one sheet millimetre holds `scale.ratio` world millimetres.
 
-import type { Orientation, PageSetup, PaperFormat, Point, Rect } from '@/app/types';
+import type { Orientation, PageSetup, PaperFormat, PlanDocument, Point, Rect } from '@/app/types';
 import { clamp } from './geometry/basics';
 
 export { clamp, distance, distanceToSegment, pointInPolygon } from './geometry/basics';
@@ -83,6 +83,23 @@ export function fitView(target: Rect, aspect: number, padding = 0.04): Rect {
   if (w / h > aspect) h = w / aspect;
   else w = h * aspect;
   return { x: target.x + target.w / 2 - w / 2, y: target.y + target.h / 2 - h / 2, w, h };
+}
+
+/** "Ganzes Blatt": the whole sheet with a margin, at the given width-to-height ratio. */
+export function wholeSheetView(setup: Pick<PageSetup, 'format' | 'orientation'>, aspect: number): Rect {
+  const [w, h] = sheetSize(setup.format, setup.orientation);
+  return fitView({ x: 0, y: 0, w, h }, aspect);
+}
+
+/**
+ * A freshly created plan as it opens: every page shown as "Ganzes Blatt", so the rulers lie on the
+ * margin around the sheet instead of on its edges.
+ */
+export function openedAsWholeSheet(doc: PlanDocument): PlanDocument {
+  return {
+    ...doc,
+    pages: doc.pages.map((p) => ({ ...p, view: wholeSheetView(p.setup, p.view.w / Math.max(1, p.view.h)) })),
+  };
 }
 
 export function newId(): string {

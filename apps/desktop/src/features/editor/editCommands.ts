@@ -24,7 +24,7 @@ import {
   type MirrorAxis,
 } from '@/lib/geometry';
 import { checkEscapeRoutes, routeLengthText } from '@/lib/routeCheck';
-import { drawingArea, fitView, newId, sheetSize } from '@/lib/sheet';
+import { drawingArea, fitView, newId, wholeSheetView } from '@/lib/sheet';
 import type { NotifyKind } from './Editor';
 
 export interface EditContext {
@@ -178,8 +178,7 @@ export function zoomToWorld(world: Rect): void {
 export function zoomSheet(): void {
   const page = currentPage();
   if (!page) return;
-  const [w, h] = sheetSize(page.setup.format, page.setup.orientation);
-  store().zoomTo(fitView({ x: 0, y: 0, w, h }, aspectOf(page)));
+  store().zoomTo(wholeSheetView(page.setup, aspectOf(page)));
 }
 
 export function zoomAllObjects(ctx: EditContext): void {
