@@ -591,6 +591,10 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
           onOpenPlan={(p) => void openPath(p)}
           onNewPlan={() => void wizardOrError(true)}
           banner={boxes}
+          onAction={() => {
+            setError(null);
+            setNotice(null);
+          }}
           onClose={() => {
             setProject(null);
             setView({ kind: 'start' });

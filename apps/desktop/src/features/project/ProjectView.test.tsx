@@ -1,4 +1,4 @@
-import { fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import type { Commands } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
@@ -31,6 +31,7 @@ function setup(project: Partial<Project> = {}, plans: Record<string, PlanDocumen
     pickSave: ReturnType<typeof vi.fn>;
   };
   const onChange = vi.fn();
+  const onAction = vi.fn();
   const full: Project = { schemaVersion: 1, name: 'Schule', fields: {}, plans: [], ...project };
   render(
     <ProjectView
@@ -42,9 +43,10 @@ function setup(project: Partial<Project> = {}, plans: Record<string, PlanDocumen
       onOpenPlan={vi.fn()}
       onNewPlan={vi.fn()}
       onClose={vi.fn()}
+      onAction={onAction}
     />,
   );
-  return { api, dialogs, onChange, full };
+  return { api, dialogs, onChange, onAction, full };
 }
 
 const button = (name: string) => screen.getByRole('button', { name });
@@ -86,6 +88,33 @@ describe('ProjectView', () => {
     expect(onChange.mock.lastCall![0].plans).toEqual([{ path: '/a/EG.skplan', label: 'Erdgeschoss' }]);
     fireEvent.change(screen.getByLabelText('Adresse'), { target: { value: 'Hauptstr. 1' } });
     expect(onChange.mock.lastCall![0].fields).toEqual({ address: 'Hauptstr. 1' });
+  });
+
+  it('marks a plan whose file is gone, with "Öffnen" disabled, until the file is back', async () => {
+    const plans: Record<string, PlanDocument | Error> = { '/a/EG.skplan': docWith('') };
+    setup({ plans: [{ path: '/a/EG.skplan' }, { path: '/a/OG.skplan' }] }, plans);
+    const row = (name: string) => screen.getByRole('button', { name: `${name} nach unten` }).closest('li')!;
+    await waitFor(() => expect(row('OG').textContent).toContain('Datei fehlt oder ist nicht lesbar'));
+    expect(row('OG').textContent).toContain('nicht gefunden');
+    const openOg = row('OG').querySelector('button')!;
+    expect(openOg.textContent).toBe('Öffnen');
+    expect(openOg.disabled).toBe(true);
+    expect(openOg.title).toBe('„OG.skplan“ kann nicht geöffnet werden: nicht gefunden');
+    expect(row('EG').textContent).not.toContain('nicht lesbar');
+    expect(row('EG').querySelector('button')!.disabled).toBe(false);
+    // Moved back while the program was in the background: checked again when it returns.
+    plans['/a/OG.skplan'] = docWith('');
+    act(() => void window.dispatchEvent(new Event('focus')));
+    await waitFor(() => expect(row('OG').querySelector('button')!.disabled).toBe(false));
+    expect(row('OG').textContent).not.toContain('nicht lesbar');
+  });
+
+  it("an action clears the shell's earlier notice or error", async () => {
+    const { onAction } = setup({ plans: [{ path: 'x' }] });
+    expect(onAction).not.toHaveBeenCalled();
+    fireEvent.click(button('Projekt drucken'));
+    await status();
+    expect(onAction).toHaveBeenCalledTimes(1);
   });
 
   it('carries project data into the plans that need it and names the unreadable ones', async () => {

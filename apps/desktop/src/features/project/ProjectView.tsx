@@ -2,7 +2,7 @@
 // the project data carried into every plan's title blocks, and printing or exporting all pages as one
 // PDF. The view never writes the project file: every change goes to the host through `onChange`.
 
-import { useId, useState, type ReactNode } from 'react';
+import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
 import { ArrowDown, ArrowUp, Trash2 } from 'lucide-react';
 import type { Commands } from '@/app/commands';
 import { errorMessage } from '@/app/commands';
@@ -35,6 +35,54 @@ export interface ProjectViewProps {
   onClose: () => void;
   /** The shell's notice or error box, shown below the project's bar. */
   banner?: ReactNode;
+  /** An action starts: the shell's earlier notice or error no longer applies. */
+  onAction?: () => void;
+}
+
+/**
+ * Which of the plans cannot be read, with the reason: each file is tried once when it enters the list,
+ * and the failed ones again when the window comes back into focus (the user may have moved a file back).
+ */
+function useUnreadablePlans(api: Commands, paths: string[]): ReadonlyMap<string, string> {
+  const [unreadable, setUnreadable] = useState<ReadonlyMap<string, string>>(() => new Map());
+  const known = useRef(unreadable);
+  useEffect(() => {
+    known.current = unreadable;
+  });
+  const tried = useRef(new Set<string>());
+  const key = paths.join('\n');
+  useEffect(() => {
+    let live = true;
+    const listed = key === '' ? [] : key.split('\n');
+    const check = async (list: string[]) => {
+      // One after another: plan files may be large and lie on a network share.
+      for (const path of list) {
+        let reason: string | null = null;
+        try {
+          await api.readPlan(path);
+        } catch (e) {
+          reason = errorMessage(e);
+        }
+        if (!live) return;
+        tried.current.add(path);
+        setUnreadable((m) => {
+          if ((m.get(path) ?? null) === reason) return m;
+          const next = new Map(m);
+          if (reason === null) next.delete(path);
+          else next.set(path, reason);
+          return next;
+        });
+      }
+    };
+    void check(listed.filter((p) => !tried.current.has(p)));
+    const onFocus = () => void check(listed.filter((p) => known.current.has(p)));
+    window.addEventListener('focus', onFocus);
+    return () => {
+      live = false;
+      window.removeEventListener('focus', onFocus);
+    };
+  }, [api, key]);
+  return unreadable;
 }
 
 export function ProjectView({
@@ -47,17 +95,23 @@ export function ProjectView({
   onNewPlan,
   onClose,
   banner,
+  onAction,
 }: ProjectViewProps) {
   const [busy, setBusy] = useState<string | null>(null);
   const [message, setMessage] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
   const fieldIds = useId();
+  const unreadable = useUnreadablePlans(
+    api,
+    project.plans.map((p) => p.path),
+  );
 
   /** One action at a time: its returned text becomes the message, a failure the error line. */
   const run = async (name: string, action: () => Promise<string | null | undefined>) => {
     setBusy(name);
     setError(null);
     setMessage(null);
+    onAction?.();
     try {
       const text = await action();
       if (text) setMessage(text);
@@ -177,6 +231,7 @@ export function ProjectView({
               <ol className="card-list project-plans">
                 {project.plans.map((plan, i) => {
                   const label = planLabel(plan);
+                  const reason = unreadable.get(plan.path);
                   return (
                     <li key={plan.path} className="project-plan">
                       <span className="project-plan-number">{i + 1}</span>
@@ -191,8 +246,21 @@ export function ProjectView({
                         <span className="xsmall muted ellipsis" title={plan.path}>
                           {fileName(plan.path)}
                         </span>
+                        {reason !== undefined && (
+                          <span className="xsmall project-plan-unreadable">
+                            <span className="badge">Datei fehlt oder ist nicht lesbar</span> {reason}
+                          </span>
+                        )}
                       </div>
-                      <Button disabled={running} onClick={() => onOpenPlan(plan.path)}>
+                      <Button
+                        disabled={running || reason !== undefined}
+                        title={
+                          reason !== undefined
+                            ? `„${fileName(plan.path)}“ kann nicht geöffnet werden: ${reason}`
+                            : undefined
+                        }
+                        onClick={() => onOpenPlan(plan.path)}
+                      >
                         Öffnen
                       </Button>
                       <Button
