@@ -4,8 +4,10 @@
 #include <cairo.h>
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
+#include <poppler.h>
 
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "export/fonts.hpp"
@@ -48,10 +50,13 @@ std::string take_message(GError* error, const char* fallback) {
 }
 
 // Parses from memory with no base location, so the drawing can reach no file or address outside
-// itself; the parser keeps its default limits.
+// itself. The page comes from our own renderer, which merges all strokes of one pen into one path: on
+// an imported drawing of some thousand circles that one attribute passes the XML parser's 10 MB
+// default, so the parser's size limits are lifted here; the text is in memory as a whole already and
+// the parser only walks it. Files from elsewhere never come this way.
 Result<ParsedPage, std::string> parse_svg(const doc::PageSvg& page) {
     const FontDatabase& fonts = shared_font_database();
-    RsvgHandle* handle = rsvg_handle_new_with_flags(RSVG_HANDLE_FLAGS_NONE);
+    RsvgHandle* handle = rsvg_handle_new_with_flags(RSVG_HANDLE_FLAG_UNLIMITED);
     GError* error = nullptr;
     GInputStream* stream =
         g_memory_input_stream_new_from_data(page.svg.data(), static_cast<gssize>(page.svg.size()), nullptr);
@@ -108,35 +113,9 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
     return CAIRO_STATUS_SUCCESS;
 }
 
-}  // namespace
-
-Result<ParsedPage, ExportError> check_page_size(std::uint32_t page_number, const doc::PageSvg& page) {
-    if (!sheet_size_ok(page.width_mm) || !sheet_size_ok(page.height_mm)) {
-        return Err{ExportError::invalid("Seite " + std::to_string(page_number) + ": Blattgröße " +
-                                        shortest_text(page.width_mm) + " × " + shortest_text(page.height_mm) +
-                                        " mm")};
-    }
-    auto parsed = parse_svg(page);
-    if (!parsed) return Err{ExportError::svg(page_number, std::move(parsed).error())};
-    return std::move(parsed).value();
-}
-
-Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages) {
-    std::vector<ParsedPage> out;
-    out.reserve(pages.size());
-    for (std::size_t i = 0; i < pages.size(); ++i) {
-        auto parsed = check_page_size(static_cast<std::uint32_t>(i + 1), pages[i]);
-        if (!parsed) return Err{std::move(parsed).error()};
-        out.push_back(std::move(parsed).value());
-    }
-    return out;
-}
-
-Result<std::string, ExportError> export_pdf_pages(const std::vector<doc::PageSvg>& pages,
-                                                  std::string_view title) {
-    if (pages.empty()) return Err{ExportError::invalid("keine Seiten")};
-    auto parsed = parse_page_svgs(pages);
-    if (!parsed) return Err{std::move(parsed).error()};
+// The PDF of parsed pages; texts stay text, their fonts embedded.
+Result<std::string, ExportError> render_pdf(std::span<const doc::PageSvg> pages,
+                                            std::span<const ParsedPage> parsed, std::string_view title) {
     use_shared_fonts_on_this_thread();
 
     std::string bytes;
@@ -168,7 +147,7 @@ Result<std::string, ExportError> export_pdf_pages(const std::vector<doc::PageSvg
             if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
                 return fail(ExportError::invalid("Blattgröße"));
         }
-        if (!draw_page(cr, (*parsed)[i], w, h))
+        if (!draw_page(cr, parsed[i], w, h))
             return fail(ExportError::pdf("SVG konnte nicht gezeichnet werden"));
         cairo_show_page(cr);
     }
@@ -178,6 +157,64 @@ Result<std::string, ExportError> export_pdf_pages(const std::vector<doc::PageSvg
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::pdf(cairo_status_to_string(status))};
     return bytes;
+}
+
+// Draws the first page of a PDF into the rectangle (0, 0, width, height) of the context.
+bool draw_pdf_page(cairo_t* cr, const std::string& pdf, double width, double height) {
+    GBytes* data = g_bytes_new_static(pdf.data(), pdf.size());
+    GError* error = nullptr;
+    PopplerDocument* document = poppler_document_new_from_bytes(data, nullptr, &error);
+    g_bytes_unref(data);
+    if (error != nullptr) g_error_free(error);
+    if (document == nullptr) return false;
+    PopplerPage* first = poppler_document_get_page(document, 0);
+    bool ok = false;
+    if (first != nullptr) {
+        double w = 0.0, h = 0.0;
+        poppler_page_get_size(first, &w, &h);
+        if (w > 0.0 && h > 0.0) {
+            cairo_save(cr);
+            cairo_scale(cr, width / w, height / h);
+            poppler_page_render(first, cr);
+            cairo_restore(cr);
+            ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        }
+        g_object_unref(first);
+    }
+    g_object_unref(document);
+    return ok;
+}
+
+}  // namespace
+
+Result<ParsedPage, ExportError> check_page_size(std::uint32_t page_number, const doc::PageSvg& page) {
+    if (!sheet_size_ok(page.width_mm) || !sheet_size_ok(page.height_mm)) {
+        return Err{ExportError::invalid("Seite " + std::to_string(page_number) + ": Blattgröße " +
+                                        shortest_text(page.width_mm) + " × " + shortest_text(page.height_mm) +
+                                        " mm")};
+    }
+    auto parsed = parse_svg(page);
+    if (!parsed) return Err{ExportError::svg(page_number, std::move(parsed).error())};
+    return std::move(parsed).value();
+}
+
+Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages) {
+    std::vector<ParsedPage> out;
+    out.reserve(pages.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        auto parsed = check_page_size(static_cast<std::uint32_t>(i + 1), pages[i]);
+        if (!parsed) return Err{std::move(parsed).error()};
+        out.push_back(std::move(parsed).value());
+    }
+    return out;
+}
+
+Result<std::string, ExportError> export_pdf_pages(const std::vector<doc::PageSvg>& pages,
+                                                  std::string_view title) {
+    if (pages.empty()) return Err{ExportError::invalid("keine Seiten")};
+    auto parsed = parse_page_svgs(pages);
+    if (!parsed) return Err{std::move(parsed).error()};
+    return render_pdf(pages, *parsed, title);
 }
 
 std::int64_t png_pixels(float side_mm, float dpi) {
@@ -192,7 +229,6 @@ Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float
     }
     auto parsed = check_page_size(1, page);
     if (!parsed) return Err{std::move(parsed).error()};
-    use_shared_fonts_on_this_thread();
 
     std::int64_t pw = png_pixels(page.width_mm, dpi);
     std::int64_t ph = png_pixels(page.height_mm, dpi);
@@ -200,6 +236,17 @@ Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float
         return Err{ExportError::image(std::to_string(pw) + " × " + std::to_string(ph) +
                                       " px ist zu groß – bitte eine kleinere Auflösung wählen")};
     }
+    // The image is drawn from the page's PDF, not from the SVG directly. The parser lays text out in
+    // the drawing's own units, and a sign writes its letters at a fraction of a unit inside a group
+    // scaled up a thousandfold; on an image surface the glyph outlines are then taken at that tiny
+    // size, on FreeType's 1/64 grid, and come out broken and unevenly set at any resolution (hinting
+    // plays no part). A PDF embeds the fonts whole, so its letters are drawn at their final size, and
+    // the PNG shows what the PDF shows.
+    std::vector<ParsedPage> one;
+    one.push_back(std::move(parsed).value());
+    auto pdf = render_pdf(std::span(&page, 1), one, "");
+    if (!pdf) return Err{ExportError::image("SVG konnte nicht gezeichnet werden")};
+
     cairo_surface_t* surface =
         cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(pw), static_cast<int>(ph));
     cairo_status_t status = cairo_surface_status(surface);
@@ -211,7 +258,7 @@ Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
     cairo_paint(cr);
-    bool drawn = draw_page(cr, *parsed, static_cast<double>(pw), static_cast<double>(ph));
+    bool drawn = draw_pdf_page(cr, *pdf, static_cast<double>(pw), static_cast<double>(ph));
     cairo_destroy(cr);
     if (!drawn) {
         cairo_surface_destroy(surface);

@@ -119,6 +119,28 @@ TEST(PdfExport, ImagesInsideTheDrawingDrawButNothingOutsideIsFetched) {
     EXPECT_EQ(px, "srgb(0,0,255) srgb(255,255,255)");
 }
 
+// The renderer merges the strokes of one pen into one path; an imported drawing of some thousand
+// circles makes its `d` longer than the XML parser's usual 10 MB for one attribute.
+TEST(PageExport, DrawsAPathLongerThanTenMegabytes) {
+    std::string d;
+    d.reserve(12'500'000);
+    for (int i = 0; d.size() < 12'000'000; ++i) {
+        int x = i % 1000, y = (i / 1000) % 700;
+        d += "M" + std::to_string(x) + "," + std::to_string(y) + "h1 ";
+    }
+    auto p = page(100, 70, "<path d='" + d + "' transform='scale(0.1)' stroke='#000' stroke-width='1'/>");
+    auto pdf = export_pdf_pages({p}, "");
+    ASSERT_TRUE(pdf) << message(pdf.error());
+    auto png = export_png_page(p, 36);
+    ASSERT_TRUE(png) << message(png.error());
+    TempDir dir;
+    testing::write_all(dir / "a.png", *png);
+    // Strokes everywhere: the image is mostly dark, not an empty sheet.
+    std::string mean =
+        run("convert " + quoted(dir / "a.png") + " -colorspace Gray -format '%[fx:mean<0.5]' info:");
+    EXPECT_EQ(mean, "1");
+}
+
 TEST(PngExport, ResolutionAndSizeRules) {
     struct Case {
         doc::PageSvg p;
