@@ -335,4 +335,47 @@ describe('the program in Chromium against the host', () => {
     await again.getByTestId('plan-title').filter({ hasText: 'Halle mit Änderung' }).waitFor();
     await expect.poll(async () => (await second.state()).title).toBe('Halle.skplan • – Skarvell');
   });
+  it('a restored copy asks before Ctrl+S replaces what a colleague saved after the crash', async ({
+    skip,
+  }) => {
+    const dataHome = folder('skarvell-e2e-home-');
+    const first = await bridgeFor(dataHome);
+    if ((await missing(first, AUTOSAVE)).length) skip();
+    const plans = folder('skarvell-e2e-plans-');
+    const path = join(plans, 'Lager.skplan');
+    await planFile(first, path, 'Lager');
+
+    const page = await browser.newPage();
+    await page.clock.install();
+    await page.goto(first.url);
+    await heading(page).waitFor();
+    await first.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByLabel('Titel', { exact: true }).fill('Lager meins');
+    await page.clock.runFor(120_000);
+    const copies = join(dataHome, 'app.skarvell.desktop', 'autosave');
+    await expect
+      .poll(() => (existsSync(copies) ? readdirSync(copies).filter((f) => f.endsWith('.json')) : []))
+      .toHaveLength(1);
+    await first.stop('SIGKILL');
+    await page.close();
+
+    // A colleague saves the plan while this program is down.
+    const colleague = await bridgeFor();
+    await planFile(colleague, path, 'Lager des Kollegen');
+
+    const second = await bridgeFor(dataHome);
+    const { page: again } = await openApp(browser, second);
+    const dialog = again.getByRole('dialog', { name: 'Ungespeicherte Änderungen wiederherstellen?' });
+    await dialog.getByRole('button', { name: /wiederherstellen$/ }).click();
+    await again.getByTestId('plan-title').filter({ hasText: 'Lager meins' }).waitFor();
+    await again.keyboard.press('Control+s');
+    const conflict = again.getByRole('alertdialog', { name: 'Speichern – Konflikt' });
+    await conflict
+      .getByText('„Lager.skplan“ wurde inzwischen von jemand anderem geändert und gespeichert.')
+      .waitFor();
+    await conflict.getByRole('button', { name: 'Abbrechen' }).click();
+    const onDisk = await second.call('read_plan', { path });
+    expect((onDisk.ok as { meta: { title: string } }).meta.title).toBe('Lager des Kollegen');
+  });
 });

@@ -239,6 +239,14 @@ struct LockOwner {
     friend bool operator==(const LockOwner&, const LockOwner&) = default;
 };
 
+// Size and last-write time of a plan file, as the file system reported them.
+struct PlanFileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified_sec = 0;
+    std::int64_t modified_nsec = 0;
+    friend bool operator==(const PlanFileStamp&, const PlanFileStamp&) = default;
+};
+
 // One crash-recovery copy.
 struct AutosaveInfo {
     std::string key;
@@ -246,6 +254,19 @@ struct AutosaveInfo {
     std::string title;
     std::string saved_at;  // RFC 3339, UTC
     friend bool operator==(const AutosaveInfo&, const AutosaveInfo&) = default;
+};
+
+// The information file of a copy: the record above and, after it, the plan file as the copied
+// document knew it (opened or last saved), so that saving a restored copy still notices a
+// colleague's save in between. Readers of the record above pass over the extra member; copies
+// written before it was kept have none.
+struct AutosaveInfoFile {
+    std::string key;
+    std::optional<std::string> original_path;
+    std::string title;
+    std::string saved_at;
+    std::optional<PlanFileStamp> plan_file;  // left out when none
+    friend bool operator==(const AutosaveInfoFile&, const AutosaveInfoFile&) = default;
 };
 
 namespace startup {
@@ -329,7 +350,9 @@ SK_SCHEMA_RECORD(sk::doc::DwgConverter)
 SK_SCHEMA_RECORD(sk::doc::SymbolLibrary)
 SK_SCHEMA_RECORD(sk::doc::SavedPlan)
 SK_SCHEMA_RECORD(sk::doc::LockOwner)
+SK_SCHEMA_RECORD(sk::doc::PlanFileStamp)
 SK_SCHEMA_RECORD(sk::doc::AutosaveInfo)
+SK_SCHEMA_RECORD(sk::doc::AutosaveInfoFile)
 SK_SCHEMA_RECORD(sk::doc::startup::None)
 SK_SCHEMA_RECORD(sk::doc::startup::New)
 SK_SCHEMA_RECORD(sk::doc::startup::Open)

@@ -103,9 +103,16 @@ constexpr Field kLockOwner[] = {field<&LockOwner::user>("user", Def),
                                 field<&LockOwner::computer>("computer", Def),
                                 field<&LockOwner::since>("since", Def),
                                 field<&LockOwner::same_computer>("sameComputer", Presence::WriteOnly)};
+constexpr Field kPlanFileStamp[] = {field<&PlanFileStamp::size>("size"),
+                                    field<&PlanFileStamp::modified_sec>("modifiedSec"),
+                                    field<&PlanFileStamp::modified_nsec>("modifiedNsec")};
 constexpr Field kAutosaveInfo[] = {
     field<&AutosaveInfo::key>("key"), field<&AutosaveInfo::original_path>("originalPath", Opt),
     field<&AutosaveInfo::title>("title"), field<&AutosaveInfo::saved_at>("savedAt")};
+constexpr Field kAutosaveInfoFile[] = {
+    field<&AutosaveInfoFile::key>("key"), field<&AutosaveInfoFile::original_path>("originalPath", Opt),
+    field<&AutosaveInfoFile::title>("title"), field<&AutosaveInfoFile::saved_at>("savedAt"),
+    field<&AutosaveInfoFile::plan_file>("planFile", Opt, Omit)};
 constexpr Field kStartupOpen[] = {field<&s::Open::path>("path")};
 constexpr Field kUpdateConfig[] = {field<&UpdateConfig::current_version>("currentVersion"),
                                    field<&UpdateConfig::url>("url", Opt),
@@ -158,7 +165,9 @@ SK_RECORD(DwgConverter, "DwgConverter", kDwgConverter)
 SK_RECORD(SymbolLibrary, "SymbolLibrary", kSymbolLibrary)
 SK_RECORD(SavedPlan, "SavedPlan", kSavedPlan)
 SK_RECORD(LockOwner, "LockOwner", kLockOwner)
+SK_RECORD(PlanFileStamp, "PlanFileStamp", kPlanFileStamp)
 SK_RECORD(AutosaveInfo, "AutosaveInfo", kAutosaveInfo)
+SK_RECORD(AutosaveInfoFile, "AutosaveInfo", kAutosaveInfoFile)
 SK_UNIT_VARIANT(s::None, "StartupAction::None")
 SK_UNIT_VARIANT(s::New, "StartupAction::New")
 SK_VARIANT(s::Open, "StartupAction::Open", kStartupOpen)

@@ -49,14 +49,21 @@ Result<void, CommandError> check_autosave_key(std::string_view key) {
     return {};
 }
 
-std::string autosave_info_file_text(const AutosaveInfo& info) {
+std::string autosave_info_file_text(const AutosaveInfo& info, const std::optional<FileStamp>& plan_file) {
     std::string out;
     json::StringSink sink(out);
     json::PrettyJsonWriter w(sink);
-    // Texts only: nothing the writer refuses, and a string sink does not fail.
-    (void)doc::write_json(w, info);
+    // Texts and numbers only: nothing the writer refuses, and a string sink does not fail.
+    (void)doc::write_json(w, doc::AutosaveInfoFile{info.key, info.original_path, info.title, info.saved_at,
+                                                   plan_file});
     (void)w.finish();
     return out;
+}
+
+std::optional<FileStamp> autosave_plan_stamp(std::string_view text) {
+    auto read = doc::read_json_text<doc::AutosaveInfoFile>(text);
+    if (!read) return std::nullopt;
+    return read->plan_file;
 }
 
 Result<AutosaveInfo, std::string> parse_autosave_info(std::string_view text) {
@@ -74,6 +81,9 @@ Result<std::string, CommandError> write_autosave(ServiceState& svc, const std::s
                                                  const std::optional<std::string>& original_path,
                                                  const doc::Document& document) {
     AutosaveInfo info{key, original_path, document.meta.title, now_rfc3339()};
+    // The file as this program last opened or saved it: the state the copied changes build on.
+    const std::optional<FileStamp> plan_file =
+        original_path ? recorded_file_stamp(svc, *original_path) : std::nullopt;
     fs::path dir = autosave_dir(svc);
     {
         // Held from the lookup to the insertion, so that two writes of a new key cannot both lock.
@@ -94,7 +104,7 @@ Result<std::string, CommandError> write_autosave(ServiceState& svc, const std::s
     SK_TRY(make_dir(dir));
     auto written = write_plan(document, dir / (key + ".skplan"));
     if (!written) return Err{command_error("io", written.error().display_text())};
-    auto info_written = write_file_atomic(dir / (key + ".json"), autosave_info_file_text(info));
+    auto info_written = write_file_atomic(dir / (key + ".json"), autosave_info_file_text(info, plan_file));
     if (!info_written) return Err{autosave_error(info_written.error().message)};
     return info.saved_at;
 }
@@ -135,8 +145,20 @@ std::vector<AutosaveInfo> list_autosaves(ServiceState& svc) {
 
 Result<doc::Document, CommandError> load_autosave(ServiceState& svc, const std::string& key) {
     SK_TRY(check_autosave_key(key));
-    auto read = read_plan(autosave_dir(svc) / (key + ".skplan"));
+    const fs::path dir = autosave_dir(svc);
+    auto read = read_plan(dir / (key + ".skplan"));
     if (!read) return Err{command_error("io", read.error().display_text())};
+    // The restored changes build on the plan file as it was when they were copied: saving them
+    // must ask before it replaces what a colleague saved since. Copies from before this was kept
+    // carry no stamp and restore as they always did.
+    platform::ReadOutcome text = platform::read_regular_file(dir / (key + ".json"), kAutosaveInfoLimit,
+                                                             platform::Links::Follow);
+    if (text.ok) {
+        auto info = parse_autosave_info(text.bytes);
+        auto stamp = autosave_plan_stamp(text.bytes);
+        if (info && info->key == key && info->original_path && stamp)
+            set_recorded_file_stamp(svc, *info->original_path, *stamp);
+    }
     return std::move(read).value();
 }
 

@@ -27,8 +27,12 @@ using doc::AutosaveInfo;
 bool is_valid_autosave_key(std::string_view key);
 Result<void, CommandError> check_autosave_key(std::string_view key);
 
-// The information file's text: two-space indentation, no final line feed.
-std::string autosave_info_file_text(const AutosaveInfo& info);
+// The information file's text: two-space indentation, no final line feed; the plan file's stamp,
+// where there is one, follows the record's members as "planFile".
+std::string autosave_info_file_text(const AutosaveInfo& info,
+                                    const std::optional<FileStamp>& plan_file = std::nullopt);
+// The stamp an information file keeps of its plan file; none in copies written before it was kept.
+std::optional<FileStamp> autosave_plan_stamp(std::string_view text);
 // The information file read as a JSON text of its own; the error is the reader's message.
 Result<AutosaveInfo, std::string> parse_autosave_info(std::string_view text);
 

@@ -86,12 +86,7 @@ LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owne
 std::optional<LockOwner> find_lock_holder(const std::string& plan_path);
 
 // Size and last-write time of a plan file, as the file system reports them.
-struct FileStamp {
-    std::uint64_t size = 0;
-    std::int64_t modified_sec = 0;
-    std::int64_t modified_nsec = 0;
-    bool operator==(const FileStamp&) const = default;
-};
+using FileStamp = doc::PlanFileStamp;
 std::optional<FileStamp> file_stamp(std::string_view path);
 
 }  // namespace sk::cmd

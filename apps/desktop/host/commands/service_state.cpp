@@ -106,6 +106,20 @@ void record_file_mtime(ServiceState& svc, std::string_view plan_path) {
         svc.known_file_stamps.erase(key);
 }
 
+std::optional<FileStamp> recorded_file_stamp(ServiceState& svc, std::string_view plan_path) {
+    std::string key = plan_path_key(real_plan_path(plan_path));
+    std::lock_guard g(svc.stamps_mutex);
+    auto it = svc.known_file_stamps.find(key);
+    if (it == svc.known_file_stamps.end()) return std::nullopt;
+    return it->second;
+}
+
+void set_recorded_file_stamp(ServiceState& svc, std::string_view plan_path, const FileStamp& stamp) {
+    std::string key = plan_path_key(real_plan_path(plan_path));
+    std::lock_guard g(svc.stamps_mutex);
+    svc.known_file_stamps[key] = stamp;
+}
+
 bool changed_since_recorded(ServiceState& svc, std::string_view plan_path) {
     std::string key = plan_path_key(real_plan_path(plan_path));
     FileStamp recorded;

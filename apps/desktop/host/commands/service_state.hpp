@@ -92,5 +92,8 @@ bool save_settings_logged(const std::filesystem::path& path, SettingsSlot& slot)
 bool holds_plan_lock(ServiceState& svc, std::string_view plan_path);
 void record_file_mtime(ServiceState& svc, std::string_view plan_path);
 bool changed_since_recorded(ServiceState& svc, std::string_view plan_path);
+// The stamp recorded for a plan, and the stamp a restored crash copy brings back for its plan.
+std::optional<FileStamp> recorded_file_stamp(ServiceState& svc, std::string_view plan_path);
+void set_recorded_file_stamp(ServiceState& svc, std::string_view plan_path, const FileStamp& stamp);
 
 }  // namespace sk::cmd

@@ -193,5 +193,57 @@ TEST(Autosave, TheListKeepsOnlyUsableCopiesNewestFirst) {
     EXPECT_TRUE(list.as_array()[0].find("originalPath")->is_null());
 }
 
+TEST(Autosave, ARestoredCopyAsksBeforeItReplacesAColleaguesSave) {
+    TempDir dir;
+    const fs::path settings = dir / "data" / "settings.json";
+    const fs::path plan = dir / "Halle.skplan";
+    const std::string plan_args = "{\"path\":" + json_string(plan.string()) + "}";
+    auto save_args = [&](const std::string& title) {
+        return "{\"path\":" + json_string(plan.string()) + ",\"document\":" + doc_json(title) + "}";
+    };
+    struct Case {
+        const char* what;
+        bool colleague_saves;  // between the crash and the restart
+        bool old_copy;         // the information file as programs wrote it before the stamp was kept
+        bool asks;
+    };
+    const Case cases[] = {
+        {"a colleague saved meanwhile", true, false, true},
+        {"nobody touched the file", false, false, false},
+        {"a copy without the stamp restores as before", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir / "data");
+        {
+            Program mine(settings);  // opens the plan, changes it, and its copy is left behind
+            ASSERT_NE(mine.ok("save_plan", save_args("Halle")), "");
+            ASSERT_NE(mine.ok("open_plan", plan_args), "");
+            ASSERT_NE(mine.ok("write_autosave", write_args("k1", json_string(plan.string()), "Meins")), "");
+        }
+        const fs::path info = dir / "data" / "autosave" / "k1.json";
+        const std::string text = read_text(info);
+        EXPECT_NE(text.find("\"planFile\": {"), std::string::npos) << text;
+        if (c.old_copy) write_text(info, text.substr(0, text.find(",\n  \"planFile\"")) + "\n}");
+        if (c.colleague_saves) {
+            Program colleague(dir / "colleague" / "settings.json");
+            ASSERT_NE(colleague.ok("save_plan", save_args("Seins")), "");
+        }
+
+        Program again(settings);
+        const std::string list = again.ok("list_autosaves");
+        EXPECT_NE(list.find("\"key\":\"k1\""), std::string::npos) << list;
+        EXPECT_EQ(list.find("planFile"), std::string::npos) << list;
+        ASSERT_NE(again.ok("load_autosave", key_args("k1")), "");
+        EXPECT_EQ(again.ok("lock_plan", plan_args), "null");
+        if (c.asks) {
+            EXPECT_EQ(code_of(again.rejected("save_plan", save_args("Meins"))), "changed");
+            EXPECT_EQ(read_text(plan).find("Meins"), std::string::npos);
+        } else {
+            EXPECT_NE(again.ok("save_plan", save_args("Meins")), "");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace sk::cmd
