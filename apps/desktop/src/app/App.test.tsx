@@ -155,6 +155,26 @@ describe('opening a plan', () => {
     await screen.findByRole('heading', { name: 'Skarvell' });
     expect(api.openPlan).not.toHaveBeenCalled();
   });
+
+  it('shows how much of a large plan has arrived, and "Abbrechen" goes back without an error or a lock', async () => {
+    api.openPlan.mockImplementation(
+      (_path: string, options?: { signal?: AbortSignal; onProgress?: (r: number, t: number) => void }) =>
+        new Promise((_resolve, reject) => {
+          options?.onProgress?.(3 * 1024 * 1024, 12 * 1024 * 1024);
+          options?.signal?.addEventListener('abort', () =>
+            reject(new DOMException('Abgebrochen', 'AbortError')),
+          );
+        }),
+    );
+    await openRecent();
+    await screen.findByText('Lädt… 25 %');
+    screen.getByText('3,0 von 12,0 MB');
+    click('Abbrechen');
+    await screen.findByRole('heading', { name: 'Skarvell' });
+    expect(screen.queryByRole('alert')).toBeNull();
+    expect(api.lockPlan).not.toHaveBeenCalled();
+    expect(st().doc).toBeNull();
+  });
 });
 
 describe('saving', () => {
