@@ -275,6 +275,7 @@ class DesktopApp final : public host::AppHandle {
     gboolean on_delete();
     void on_load_changed(WebKitLoadEvent event);
     void probe_window_size(host::Reply reply);
+    void watch_main_loop();
 
     DesktopStart start_;
     host::TaskPool pool_;
@@ -698,6 +699,22 @@ void DesktopApp::build_window() {
                  nullptr);
 }
 
+// Test runs only: a tick every 10 ms; a tick that comes late means the window's thread was busy
+// that long, and each such stall above 50 ms is written to the diagnostics.
+void DesktopApp::watch_main_loop() {
+    static gint64 last = g_get_monotonic_time();
+    g_timeout_add(
+        10,
+        [](gpointer) -> gboolean {
+            gint64 now = g_get_monotonic_time();
+            gint64 late_ms = (now - last) / 1000 - 10;
+            last = now;
+            if (late_ms > 50) host::diag("test: main loop stall " + std::to_string(late_ms) + " ms");
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+}
+
 int DesktopApp::run() {
     // Every call of the page carries this token: only the script we injected knows it.
     auto token = host::new_session_token();
@@ -716,6 +733,7 @@ int DesktopApp::run() {
         return 101;
     }
     gtk_widget_show_all(window_);
+    if (start_.test_probe) watch_main_loop();
     webkit_web_view_load_uri(view_, kStartUri);
     gtk_main();
     return exit_code_;
