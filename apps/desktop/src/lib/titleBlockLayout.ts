@@ -225,6 +225,9 @@ export function sheetArea(format: PaperFormat, orientation: Orientation, margin 
   return { x: margin, y: margin, w: w - 2 * margin, h: h - 2 * margin };
 }
 
+/** The longest text a title-block field takes, wherever it is typed. */
+export const MAX_TITLE_VALUE = 200;
+
 const blank = (s: string) => s.trim() === '';
 const positive = (v: number) => Number.isFinite(v) && v > 0;
 

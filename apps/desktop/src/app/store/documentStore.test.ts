@@ -210,6 +210,56 @@ describe('history', () => {
   });
 });
 
+describe('edits of one field', () => {
+  const typeIn = (key: string, ...titles: string[]) => {
+    for (const t of titles) st().edit(key, () => rename(t));
+  };
+
+  it('joins the steps of one edit into one, the next edit starts its own', () => {
+    const doc = loaded();
+    typeIn('f#1', '3', '36', '365');
+    st().endEdit('f#1', true);
+    expect(st().past).toEqual([doc]);
+    typeIn('f#1', 'again');
+    expect(st().past).toHaveLength(2);
+    st().undo();
+    expect(st().doc!.meta.title).toBe('365');
+    st().undo();
+    expect(st().doc).toBe(doc);
+  });
+
+  it('a step from elsewhere or an undo in between ends the joining', () => {
+    loaded();
+    typeIn('f#1', 'A');
+    rename('other');
+    typeIn('f#1', 'AB');
+    expect(st().past).toHaveLength(3);
+    st().undo();
+    typeIn('f#1', 'ABC');
+    expect(st().past).toHaveLength(3);
+    expect(st().future).toEqual([]);
+  });
+
+  it('an edit that ends where it began, or refused, leaves no step and no dirty mark', () => {
+    const doc = loaded();
+    typeIn('f#1', 'A', '');
+    st().endEdit('f#1', false);
+    expect([st().doc, st().past, st().dirty]).toEqual([doc, [], false]);
+    rename('kept');
+    typeIn('f#2', 'x');
+    st().endEdit('f#2', false);
+    expect([st().doc!.meta.title, st().past.length, st().dirty]).toEqual(['kept', 1, true]);
+  });
+
+  it('changes outside an edit are steps of their own', () => {
+    loaded();
+    typeIn('f#1', 'A');
+    rename('B');
+    rename('C');
+    expect(st().past).toHaveLength(3);
+  });
+});
+
 describe('views', () => {
   it('a view change keeps the document; an undo step, a page switch and keepView store it', () => {
     const doc = loaded();

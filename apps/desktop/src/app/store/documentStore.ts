@@ -64,6 +64,18 @@ export interface DocumentActions {
   close(): void;
   /** Records one undo step when the recipe changed something; answers whether it did. */
   apply(recipe: Recipe): boolean;
+  /**
+   * Runs `change` as part of the edit `key` (one field being typed in): its steps join the step that
+   * the same edit made last, as long as no other step came in between, so the live
+   * preview of every keystroke leaves one undo step.
+   */
+  edit(key: string, change: () => void): void;
+  /**
+   * Ends the edit `key`; a later change under the same key starts a step of its own. Without `keep`
+   * (the field ends where it began, or on a refused text) the edit's step is taken back, and with it
+   * the dirty mark.
+   */
+  endEdit(key: string, keep: boolean): void;
   undo(): void;
   redo(): void;
   markSaved(path: string, doc: PlanDocument): void;
@@ -142,6 +154,19 @@ function refuse(what: string): void {
   console.warn(`[skarvell] Änderung verworfen: nicht endliche Zahl in ${what}`);
 }
 
+/** The step that an edit made last: the plan before the edit and the plan it left. */
+interface EditStep {
+  key: string;
+  before: PlanDocument;
+  beforeDirty: boolean;
+  after: PlanDocument;
+}
+
+// Beside the state, not in it: which edit is running and what it did last change nothing on screen.
+// There is one store, so one of each.
+let editing: string | null = null;
+let lastEdit: EditStep | null = null;
+
 export const useDocumentStore = create<DocumentStore>()((set, get) => ({
   ...initialDocumentState(),
   ...contextActions(set, get),
@@ -187,11 +212,37 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
       refuse(bad);
       return false;
     }
+    // Any other step since, or an undo, leaves another plan on top of the history.
+    if (editing !== null && lastEdit?.key === editing && state.past.at(-1) === lastEdit.before) {
+      lastEdit.after = next;
+      set({ doc: next, future: [], dirty: true });
+      return true;
+    }
+    lastEdit = editing === null ? null : { key: editing, before: doc, beforeDirty: state.dirty, after: next };
     const past =
       state.past.length >= HISTORY_LIMIT ? state.past.slice(-(HISTORY_LIMIT - 1)) : state.past.slice();
     past.push(doc);
     set({ doc: next, past, future: [], dirty: true });
     return true;
+  },
+
+  edit(key, change) {
+    const outer = editing;
+    editing = key;
+    try {
+      change();
+    } finally {
+      editing = outer;
+    }
+  },
+
+  endEdit(key, keep) {
+    const step = lastEdit;
+    if (step?.key !== key) return;
+    lastEdit = null;
+    const { doc, past } = get();
+    if (keep || doc !== step.after || past[past.length - 1] !== step.before) return;
+    set({ doc: step.before, past: past.slice(0, -1), dirty: step.beforeDirty });
   },
 
   undo() {

@@ -8,10 +8,12 @@ import { findEntity, selectPage, selectedEntities, sharedTitleFields } from '@/a
 import type { Dash, Entity, Page, Pen, PlanDocument } from '@/app/types';
 import { formatGerman, MAX_GROUP_DEPTH } from '@/lib/geometry';
 import { mmPerUnitOf } from '@/lib/render';
+import { MAX_TITLE_VALUE } from '@/lib/titleBlockLayout';
 import { Button } from '@/shared/ui/Button';
 import { ColorInput } from '@/shared/ui/ColorInput';
 import { showDecimal } from '@/shared/ui/DecimalInput';
 import { Field, inputClass } from '@/shared/ui/Field';
+import { ABOVE_ZERO, fromTo, LiveField, NOT_A_NUMBER, type EditSession } from '@/shared/ui/LiveField';
 import { WIDTHS, widthLabel } from '../workspace/MainToolbar';
 
 export const TYPE_LABEL: Readonly<Record<Entity['type'], string>> = {
@@ -106,7 +108,19 @@ export function allMaterials(doc: PlanDocument | null): string[] {
   return [...out].sort();
 }
 
-/** A number field that takes a change only when `accept` gives a stored value for it. */
+/** Joins the keystrokes of one visit of a field into one undo step. */
+const session: EditSession = {
+  edit: (key, change) => useDocumentStore.getState().edit(key, change),
+  endEdit: (key, keep) => useDocumentStore.getState().endEdit(key, keep),
+};
+
+/** The stored value for a typed number, or the short reason why it is refused. */
+type Accept = (v: number) => number | string;
+
+/**
+ * A number field: every typed number that `accept` takes is applied at once, as one undo step for
+ * the whole visit of the field.
+ */
 function NumField({
   label,
   value,
@@ -117,46 +131,44 @@ function NumField({
 }: {
   label: string;
   value: number;
-  accept: (v: number) => number | null;
+  accept: Accept;
   onValue: (stored: number) => void;
   step?: number;
   min?: number;
 }) {
-  const id = useId();
-  const [text, setText] = useState(() => showDecimal(value));
-  const [seen, setSeen] = useState(value);
-  if (seen !== value) {
-    setSeen(value);
-    if (typedNumber(text) !== value) setText(showDecimal(value));
-  }
   return (
-    <Field label={label} htmlFor={id}>
-      <input
-        id={id}
-        className={inputClass}
-        type="text"
-        inputMode="decimal"
-        data-step={step}
-        data-min={min}
-        value={text}
-        onChange={(e) => {
-          setText(e.target.value);
-          const v = typedNumber(e.target.value);
-          if (!Number.isFinite(v)) return;
-          const stored = accept(v);
-          if (stored !== null) onValue(stored);
-        }}
-      />
-    </Field>
+    <LiveField
+      label={label}
+      shown={showDecimal(value)}
+      inputMode="decimal"
+      session={session}
+      extra={{ 'data-step': step, 'data-min': min }}
+      take={(text) => {
+        const v = typedNumber(text);
+        if (!Number.isFinite(v)) return NOT_A_NUMBER;
+        const stored = accept(v);
+        if (typeof stored === 'string') return stored;
+        onValue(stored);
+        return null;
+      }}
+    />
   );
 }
 
-const positive = (f: number) => (v: number) => (v > 0 ? v * f : null);
-const finite = (f: number) => (v: number) => v * f;
-const countIn = (lo: number, hi: number) => (v: number) => {
-  const n = Math.round(v);
-  return n >= lo && n <= hi ? n : null;
-};
+const positive =
+  (f: number): Accept =>
+  (v) =>
+    v > 0 ? v * f : ABOVE_ZERO;
+const finite =
+  (f: number): Accept =>
+  (v) =>
+    v * f;
+const countIn =
+  (lo: number, hi: number): Accept =>
+  (v) => {
+    const n = Math.round(v);
+    return n >= lo && n <= hi ? n : fromTo(lo, hi);
+  };
 
 /** A length field: shown in the display unit to three decimals; above 0, stored times the unit factor. */
 function UnitInput({
@@ -289,6 +301,7 @@ function TitleBlockEditor({ page }: { page: Page }) {
           key={`${page.id}-${f.key}`}
           label={`${f.label}${many && shared.has(f.key) ? ' (alle Seiten)' : ''}`}
           value={f.value}
+          maxLength={MAX_TITLE_VALUE}
           onChange={(v) => st().updateTitleField(f.key, v)}
         />
       ))}
@@ -301,32 +314,32 @@ function TitleBlockEditor({ page }: { page: Page }) {
   );
 }
 
+/** A text field whose typing takes effect at once, one undo step per visit. */
 function TextField({
   label,
   value,
   onChange,
   multiline,
+  maxLength,
 }: {
   label: string;
   value: string;
   onChange: (v: string) => void;
   multiline?: boolean;
+  maxLength?: number;
 }) {
-  const id = useId();
   return (
-    <Field label={label} htmlFor={id}>
-      {multiline ? (
-        <textarea
-          id={id}
-          className={inputClass}
-          rows={Math.min(6, Math.max(1, value.split('\n').length))}
-          value={value}
-          onChange={(e) => onChange(e.target.value)}
-        />
-      ) : (
-        <input id={id} className={inputClass} value={value} onChange={(e) => onChange(e.target.value)} />
-      )}
-    </Field>
+    <LiveField
+      label={label}
+      shown={value}
+      session={session}
+      maxLength={maxLength}
+      rows={multiline ? Math.min(6, Math.max(1, value.split('\n').length)) : undefined}
+      take={(text) => {
+        onChange(text);
+        return null;
+      }}
+    />
   );
 }
 
@@ -892,24 +905,27 @@ export const PropertiesPanel = memo(function PropertiesPanel() {
           Ebene „{layer.name}“{layer.locked ? ' (gesperrt)' : ''}
         </p>
       )}
-      <KindFields key={`kind-${e.id}`} e={e} page={page} />
-      {MATERIAL_KINDS.includes(e.type) && (
-        <MaterialField key={`material-${selKey}`} value={'material' in e ? (e.material ?? '') : ''} />
-      )}
-      {e.type === 'area' && (
-        <label className="ws-row">
-          Farbe
-          <ColorInput
-            value={e.fill}
-            aria-label="Farbe"
-            onCommit={(c) =>
-              st().updateEntity(e.id, (d) => {
-                if (d.type === 'area') d.fill = c;
-              })
-            }
-          />
-        </label>
-      )}
+      {/* The store leaves entities on locked layers alone, so their fields only show the plan. */}
+      <fieldset className="ws-props-fields" disabled={layer?.locked === true}>
+        <KindFields key={`kind-${e.id}`} e={e} page={page} />
+        {MATERIAL_KINDS.includes(e.type) && (
+          <MaterialField key={`material-${selKey}`} value={'material' in e ? (e.material ?? '') : ''} />
+        )}
+        {e.type === 'area' && (
+          <label className="ws-row">
+            Farbe
+            <ColorInput
+              value={e.fill}
+              aria-label="Farbe"
+              onCommit={(c) =>
+                st().updateEntity(e.id, (d) => {
+                  if (d.type === 'area') d.fill = c;
+                })
+              }
+            />
+          </label>
+        )}
+      </fieldset>
       <Button variant="danger" onClick={() => st().deleteSelection()}>
         Objekt löschen
       </Button>

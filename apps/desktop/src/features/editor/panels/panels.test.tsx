@@ -90,6 +90,72 @@ describe('properties', () => {
     expect((ent('s') as { steps: number }).steps).toBe(steps);
   });
 
+  it('typing 365 into the wall thickness draws along and leaves one undo step', () => {
+    openWith([wall('w')]);
+    st().select('w');
+    render(<PropertiesPanel />);
+    const field = screen.getByLabelText('Wandstärke (cm)') as HTMLInputElement;
+    fireEvent.focus(field);
+    for (const t of ['3', '36', '365']) {
+      fireEvent.change(field, { target: { value: t } });
+      expect((ent('w') as { thickness: number }).thickness).toBe(Number(t) * 10);
+    }
+    fireEvent.blur(field);
+    expect(st().past).toHaveLength(1);
+    act(() => st().undo());
+    expect((ent('w') as { thickness: number }).thickness).toBe(240);
+  });
+
+  it.each([
+    ['Wandstärke (cm)', '0', 'Nur Werte größer als 0.'],
+    ['Wandstärke (cm)', '-5', 'Nur Werte größer als 0.'],
+    ['Wandstärke (cm)', 'abc', 'Bitte eine Zahl eingeben.'],
+    ['Stufen', '61', 'Nur 2 bis 60.'],
+  ])('%s refuses %s: marked with a reason, the plan value back on leaving', (label, typed, reason) => {
+    openWith([wall('w'), stair('stair')]);
+    st().select(label === 'Stufen' ? 's' : 'w');
+    render(<PropertiesPanel />);
+    const field = screen.getByLabelText(label) as HTMLInputElement;
+    const before = field.value;
+    fireEvent.focus(field);
+    // On the way through an accepted value: the visit as a whole is refused.
+    fireEvent.change(field, { target: { value: '5' } });
+    fireEvent.change(field, { target: { value: typed } });
+    expect(field.getAttribute('aria-invalid')).toBe('true');
+    expect(screen.getByRole('alert').textContent).toBe(reason);
+    fireEvent.blur(field);
+    expect(field.value).toBe(before);
+    expect(field.getAttribute('aria-invalid')).toBeNull();
+    screen.getByText(`Nicht übernommen: ${reason}`);
+    expect([st().past.length, st().dirty]).toEqual([0, false]);
+  });
+
+  it('shows the fields of an entity on a locked layer as not editable', () => {
+    const p = pageWith('p1', [layer('l1', 'Grundriss', [wall('w')], { locked: true })]);
+    open([p]);
+    st().select('w');
+    render(<PropertiesPanel />);
+    screen.getByText('Ebene „Grundriss“ (gesperrt)');
+    expect(screen.getByLabelText('Wandstärke (cm)').matches(':disabled')).toBe(true);
+    expect(screen.getByLabelText('Material (Auswertung)').matches(':disabled')).toBe(true);
+  });
+
+  it('a text typed in one visit is one step; a visit back to the start is none', () => {
+    openWith([text('t')]);
+    st().select('t');
+    render(<PropertiesPanel />);
+    const field = screen.getByLabelText('Text');
+    fireEvent.focus(field);
+    for (const t of ['AB', 'ABC', 'ABCD']) fireEvent.change(field, { target: { value: t } });
+    fireEvent.blur(field);
+    expect([(ent('t') as { text: string }).text, st().past.length]).toEqual(['ABCD', 1]);
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: 'ABCDE' } });
+    fireEvent.change(field, { target: { value: 'ABCD' } });
+    fireEvent.blur(field);
+    expect(st().past).toHaveLength(1);
+  });
+
   it('a ramp has no steps field', () => {
     openWith([stair('ramp')]);
     st().select('s');
@@ -202,6 +268,20 @@ describe('tool palette and options', () => {
     expect(screen.getByRole('button', { name: 'Nordpfeil' }).getAttribute('aria-pressed')).toBe('true');
     fireEvent.click(screen.getByRole('button', { name: 'Strecke' }));
     expect(screen.getByRole('button', { name: 'Nordpfeil' }).getAttribute('aria-pressed')).toBe('false');
+  });
+
+  it('a refused door width is marked and the option shown again on leaving', () => {
+    st().setTool('door');
+    render(<ToolOptions unit="m" mmPerUnit={1000} />);
+    const field = screen.getByLabelText('Breite (m)') as HTMLInputElement;
+    fireEvent.focus(field);
+    fireEvent.change(field, { target: { value: '2' } });
+    expect(st().toolOptions.openingWidth.door).toBe(2000);
+    fireEvent.change(field, { target: { value: '0' } });
+    expect(field.getAttribute('aria-invalid')).toBe('true');
+    screen.getByText('Nur Werte größer als 0.');
+    fireEvent.blur(field);
+    expect([field.value, st().toolOptions.openingWidth.door]).toEqual(['1', 1000]);
   });
 
   it('"Nächste Nr." follows the numbering clicks', () => {

@@ -1,7 +1,8 @@
 import { memo } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { NorthIcon } from '@/shared/ui/cadIcons';
-import { OptionField } from '../canvas/OptionField';
+import { showDecimal } from '@/shared/ui/DecimalInput';
+import { LiveField } from '@/shared/ui/LiveField';
 import { TOOL_HINTS } from './builders';
 import { FURNITURE_BY_ID } from '@/lib/furniture';
 import { optionFields } from './optionFields';
@@ -71,6 +72,8 @@ export const ToolGroups = memo(function ToolGroups() {
   );
 });
 
+const shown = (v: number | string) => (typeof v === 'number' ? showDecimal(v) : v);
+
 export const ToolOptions = memo(function ToolOptions({
   unit,
   mmPerUnit,
@@ -86,15 +89,17 @@ export const ToolOptions = memo(function ToolOptions({
     <div className="ws-tool-options">
       <div className="ws-tool-options-title">{toolLabel(tool)}</div>
       {fields.map((f) => (
-        <OptionField
+        <LiveField
           key={`${tool}-${f.key}`}
-          // Each numbering click raises the number; the field shows it unless it is being typed.
-          follow={f.key === 'numberNext' ? (text, v) => Math.round(Number.parseFloat(text)) === v : undefined}
+          layout="inline"
           label={f.label}
-          value={f.shown(options)}
-          onChange={(text) => {
+          shown={shown(f.shown(options))}
+          inputMode={typeof f.shown(options) === 'number' ? 'decimal' : undefined}
+          take={(text) => {
             const change = f.read(text, useDocumentStore.getState().toolOptions);
-            if (change) useDocumentStore.getState().setToolOptions(change);
+            if (typeof change === 'string') return change;
+            useDocumentStore.getState().setToolOptions(change);
+            return null;
           }}
         />
       ))}

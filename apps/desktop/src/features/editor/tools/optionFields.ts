@@ -1,8 +1,10 @@
 // The adjustable values of each tool as fields of the options panel: what each shows and which typed
-// texts it takes. A text that is not taken leaves the option as it was.
+// texts it takes. A text that is not taken leaves the option as it was, and the field says why.
 
 import type { Tool, ToolOptions } from '@/app/store/editing';
 import type { OpeningKind } from '@/app/types';
+import { ABOVE_ZERO, fromTo, NOT_A_NUMBER } from '@/shared/ui/LiveField';
+import { showDecimal } from '@/shared/ui/DecimalInput';
 import { OPENING_TOOLS } from './builders';
 
 export interface OptionFieldDef {
@@ -10,8 +12,8 @@ export interface OptionFieldDef {
   label: string;
   /** The value as the field shows it. */
   shown: (o: ToolOptions) => number | string;
-  /** The options change for a typed text, or null when the text is not taken. */
-  read: (text: string, o: ToolOptions) => Partial<ToolOptions> | null;
+  /** The options change for a typed text, or the short reason why the text is not taken. */
+  read: (text: string, o: ToolOptions) => Partial<ToolOptions> | string;
 }
 
 /** A decimal number; the first comma counts as the decimal point. */
@@ -26,10 +28,18 @@ export function leadingNumber(text: string): number {
   return Number.parseFloat(text);
 }
 
-/** A length typed in the display unit, in world mm; null unless finite and above 0. */
-export function lengthOf(text: string, mmPerUnit: number): number | null {
+/** A length typed in the display unit, in world mm, or the reason why it is none. */
+export function lengthOf(text: string, mmPerUnit: number): number | string {
   const v = decimal(text);
-  return Number.isFinite(v) && v > 0 ? v * mmPerUnit : null;
+  if (!Number.isFinite(v)) return NOT_A_NUMBER;
+  return v > 0 ? v * mmPerUnit : ABOVE_ZERO;
+}
+
+/** A whole number from the text's leading number, rounded, or the reason why it is none. */
+function countOf(text: string, lo: number, hi: number): number | string {
+  const n = Math.round(leadingNumber(text));
+  if (!Number.isFinite(n)) return NOT_A_NUMBER;
+  return n >= lo && n <= hi ? n : fromTo(lo, hi);
 }
 
 const shownLength = (mm: number, mmPerUnit: number) => Math.round((mm / mmPerUnit) * 1000) / 1000;
@@ -47,7 +57,8 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
     shown: (o) => shownLength(get(o), mmPerUnit),
     read: (text, o) => {
       const mm = lengthOf(text, mmPerUnit);
-      return mm !== null && mm >= min ? set(mm, o) : null;
+      if (typeof mm === 'string') return mm;
+      return mm >= min ? set(mm, o) : `Mindestens ${showDecimal(shownLength(min, mmPerUnit))} ${unit}.`;
     },
   });
   const opening: OpeningKind | undefined = OPENING_TOOLS[tool];
@@ -69,8 +80,8 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
           label: 'Ecken',
           shown: (o) => o.polygonSides,
           read: (text) => {
-            const n = Math.round(leadingNumber(text));
-            return n >= 3 && n <= 64 ? { polygonSides: n } : null;
+            const n = countOf(text, 3, 64);
+            return typeof n === 'string' ? n : { polygonSides: n };
           },
         },
       ];
@@ -102,7 +113,7 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
           shown: (o) => o.furnitureRotation,
           read: (text) => {
             const v = decimal(text);
-            return Number.isFinite(v) ? { furnitureRotation: v } : null;
+            return Number.isFinite(v) ? { furnitureRotation: v } : NOT_A_NUMBER;
           },
         },
       ];
@@ -153,7 +164,8 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
           shown: (o) => o.cloudArc,
           read: (text) => {
             const v = decimal(text);
-            return v >= 2 && v <= 50 ? { cloudArc: v } : null;
+            if (!Number.isFinite(v)) return NOT_A_NUMBER;
+            return v >= 2 && v <= 50 ? { cloudArc: v } : fromTo(2, 50);
           },
         },
       ];
@@ -180,7 +192,7 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
           shown: (o) => o.numberNext,
           read: (text) => {
             const n = Math.round(leadingNumber(text));
-            return Number.isFinite(n) ? { numberNext: n } : null;
+            return Number.isFinite(n) ? { numberNext: n } : NOT_A_NUMBER;
           },
         },
       ];
