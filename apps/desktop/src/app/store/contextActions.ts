@@ -27,7 +27,8 @@ export interface ContextActions {
   selectInRect(rect: Rect, crossing: boolean, additive: boolean): void;
   copySelection(): void;
   cutSelection(): void;
-  paste(offset: Point): void;
+  /** Answers how many copies were left out because every layer they could go to is locked. */
+  paste(offset: Point): number;
   duplicate(offset: Point): void;
   setTool(tool: Tool): void;
   setActiveSymbol(id: string): void;
@@ -119,20 +120,25 @@ export function contextActions(set: SetState, get: GetState): ContextActions {
 
     paste(offset) {
       const { clipboard } = get();
-      if (clipboard.length === 0) return;
+      if (clipboard.length === 0) return 0;
       const copies = clipboard.map((e) => movedCopy(e, offset));
       const added: string[] = [];
+      let locked = 0;
       const changed = onActivePage(get, ({ draft, page, state }) => {
         const active = page.layers.find((l) => l.id === state.activeLayerId && !l.locked);
         for (const copy of copies) {
           const target = active ?? defaultLayerFor(page, copy.type);
-          if (!target || target.locked) continue;
+          if (!target || target.locked) {
+            if (target) locked += 1;
+            continue;
+          }
           const i = page.layers.indexOf(target);
           draft.layers[i].entities.push(copy);
           added.push(copy.id);
         }
       });
       if (changed || added.length > 0) set({ selection: added });
+      return locked;
     },
 
     duplicate(offset) {

@@ -47,7 +47,9 @@ function onSelectionLayers(
   return onActivePage(get, ({ draft, page }) => {
     page.layers.forEach((layer, li) => {
       if (layer.locked || !layer.entities.some((e) => ids.has(e.id))) return;
-      draft.layers[li].entities = fn(layer, ids, li);
+      const next = fn(layer, ids, li);
+      // `fn` hands the layer's own list back for no change, which must not become an undo step.
+      if (next !== layer.entities) draft.layers[li].entities = next;
     });
   });
 }
@@ -96,15 +98,17 @@ export function selectionActions(set: SetState, get: GetState): SelectionActions
     },
 
     transformSelection(m) {
+      if (m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1 && m.e === 0 && m.f === 0) return 0;
       let skipped = 0;
-      onSelectionLayers(get, (layer, ids) =>
-        layer.entities.map((e) => {
+      onSelectionLayers(get, (layer, ids) => {
+        const list = layer.entities.map((e) => {
           if (!ids.has(e.id)) return e;
           const next = transformEntity(e, m);
           if (next === e && e.type === 'underlay') skipped += 1;
           return next;
-        }),
-      );
+        });
+        return list.every((e, i) => e === layer.entities[i]) ? layer.entities : list;
+      });
       return skipped;
     },
 

@@ -93,6 +93,41 @@ describe('numeric transforms', () => {
     expect(pts('a').map((p) => p.x)).toEqual([250, 750]);
   });
 
+  it.each([
+    ['1e308', cmd.MSG_FACTOR_TOO_LARGE],
+    ['1e200', cmd.MSG_FACTOR_TOO_LARGE],
+    ['1e7', cmd.MSG_FACTOR_TOO_LARGE],
+    ['1e-320', cmd.MSG_FACTOR_TOO_SMALL],
+    ['1e-7', cmd.MSG_FACTOR_TOO_SMALL],
+    ['1e400', cmd.MSG_FACTOR],
+  ])('refuses the factor %s for a line of 1 m, leaving no step', async (factor, message) => {
+    open([unitPage('mm', [line('a')])]);
+    st().select('a');
+    const ctx = fakeContext([factor]);
+    await cmd.scaleSelection(ctx);
+    expect(ctx.refused).toEqual([message]);
+    expect([st().past.length, st().dirty]).toEqual([0, false]);
+  });
+
+  it('a factor of 1 or a move by 0;0 is no step', async () => {
+    open([unitPage('mm', [line('a')])]);
+    st().select('a');
+    await cmd.scaleSelection(fakeContext(['1']));
+    await cmd.moveBy(fakeContext(['0;0']));
+    expect([st().past.length, st().dirty]).toEqual([0, false]);
+  });
+
+  it('says why a paste onto locked layers does nothing', () => {
+    open([unitPage('mm', [line('a')])]);
+    st().select('a');
+    st().copySelection();
+    st().setLayerFlag('g', 'locked', true);
+    const ctx = fakeContext();
+    cmd.paste(ctx);
+    expect(ctx.notes).toEqual([{ message: cmd.MSG_PASTE_LOCKED, kind: 'error' }]);
+    expect(st().past).toHaveLength(1);
+  });
+
   it('mirrors twice back to the same points and reports skipped underlays', () => {
     const u = (id: string): Entity => ({
       type: 'underlay',

@@ -129,22 +129,59 @@ export function mirrorSelection(ctx: EditContext, axis: MirrorAxis): void {
   reportSkipped(ctx, store().transformSelection(mirroring(axis, selectionCentre())));
 }
 
+/** Beyond this a plan is no drawing of a building any more: 1000 km, in world mm. */
+export const MAX_EXTENT = 1e9;
+/** Below this a selection is one point on every sheet: a thousandth of a millimetre. */
+export const MIN_EXTENT = 1e-3;
+
+export const MSG_FACTOR = 'Bitte einen Faktor größer 0 eingeben';
+export const MSG_FACTOR_TOO_LARGE = 'Faktor zu groß – die Auswahl würde größer als 1000 km.';
+export const MSG_FACTOR_TOO_SMALL = 'Faktor zu klein – die Auswahl würde zu einem Punkt.';
+
+/**
+ * Why a factor cannot scale a selection with these bounds about their centre, or null. Points
+ * beyond the range of numbers stay where they are and a selection shrunk below any drawing's
+ * precision is lost, so both are refused rather than applied in part.
+ */
+export function scaleProblem(k: number, bounds: Rect): string | null {
+  if (!(Number.isFinite(k) && k > 0)) return MSG_FACTOR;
+  const size = Math.max(bounds.w, bounds.h);
+  const centre = rectCenter(bounds);
+  const reach = Math.max(Math.abs(centre.x), Math.abs(centre.y)) + (k * size) / 2;
+  if (!(k * size <= MAX_EXTENT && reach <= MAX_EXTENT && k <= MAX_EXTENT)) return MSG_FACTOR_TOO_LARGE;
+  // Lengths of their own (wall thickness, text size) shrink by the factor too, even for a selection
+  // without extent.
+  if (k * size < MIN_EXTENT || k < MIN_EXTENT / MAX_EXTENT) return MSG_FACTOR_TOO_SMALL;
+  return null;
+}
+
 export async function scaleSelection(ctx: EditContext): Promise<void> {
   if (!requireSelection(ctx)) return;
+  const bounds = () => unionBounds(selectedEntities(currentPage(), store().selection));
   const answer = await ctx.ask({
     title: 'Skalieren',
     label: 'Faktor',
     hint: '1 = unverändert, 2 = doppelt so groß, 0,5 = halb so groß',
     defaultValue: '1',
-    validate: positive('Bitte einen Faktor größer 0 eingeben'),
+    validate: (text) => scaleProblem(num(text), bounds()),
   });
   if (answer === null) return;
   const k = num(answer);
-  store().transformSelection(scaling(k, k, selectionCentre()));
+  if (scaleProblem(k, bounds()) !== null) return;
+  store().transformSelection(scaling(k, k, rectCenter(bounds())));
 }
 
-export function paste(): void {
-  store().paste(pasteOffset());
+export const MSG_PASTE_LOCKED = 'Einfügen nicht möglich: Die Zielebene ist gesperrt.';
+
+/** Pastes the clipboard; says so when copies found only locked layers to go to. */
+export function paste(ctx?: EditContext): void {
+  const left = store().paste(pasteOffset());
+  if (left === 0) return;
+  const total = store().clipboard.length;
+  ctx?.notify(
+    left === total ? MSG_PASTE_LOCKED : `${left} von ${total} Objekten nicht eingefügt: Zielebene gesperrt.`,
+    'error',
+  );
 }
 
 export function duplicate(ctx: EditContext): void {

@@ -49,7 +49,7 @@ export function editFlows({
     redo: () => st().redo(),
     cut: () => st().cutSelection(),
     copy: () => st().copySelection(),
-    paste: () => edit.paste(),
+    paste: () => edit.paste(editCtx),
     duplicate: () => edit.duplicate(editCtx),
     remove: () => st().deleteSelection(),
     find: openFind,

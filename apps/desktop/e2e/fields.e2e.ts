@@ -1,0 +1,161 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+
+// The number and text fields as a user meets them: typed key by key in the real browser engine,
+// judged by what the undo button, the field and the drawing show.
+
+describe('number and text fields', () => {
+  let browser: Browser;
+  let bridge: Bridge;
+
+  beforeAll(async () => {
+    browser = await launchChromium();
+    bridge = await startBridge();
+  });
+
+  afterAll(async () => {
+    await browser?.close();
+    await bridge?.stop();
+    removeDataHomes();
+  });
+
+  const undoButton = (page: Page) => page.getByRole('button', { name: 'Rückgängig', exact: true });
+  const thickness = (page: Page) => page.getByLabel('Wandstärke (cm)');
+
+  /** A new plan with one wall drawn and selected; the wall is the plan's only undo step. */
+  async function planWithWall(): Promise<{ page: Page; problems: string[]; select: () => Promise<void> }> {
+    const { page, problems } = await openNewPlan(browser, bridge);
+    const canvas = page.getByRole('application', { name: 'Zeichenfläche' });
+    const box = (await canvas.boundingBox())!;
+    const at = (fx: number, fy: number) => [box.x + box.width * fx, box.y + box.height * fy] as const;
+    await page.getByRole('button', { name: 'Wand', exact: true }).click();
+    await page.mouse.click(...at(0.3, 0.5));
+    await page.mouse.click(...at(0.6, 0.5));
+    await page.keyboard.press('Enter');
+    const select = async () => {
+      await page.getByRole('button', { name: 'Auswahl', exact: true }).click();
+      await page.mouse.click(...at(0.45, 0.5));
+      await page.getByText('Eigenschaften: Wand').waitFor();
+    };
+    await select();
+    return { page, problems, select };
+  }
+
+  it('typing 365 into the wall thickness is one undo step', async () => {
+    const { page, problems, select } = await planWithWall();
+    const before = await thickness(page).inputValue();
+    await thickness(page).click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('365');
+    await page.keyboard.press('Tab');
+    expect(await thickness(page).inputValue()).toBe('365');
+
+    await undoButton(page).click();
+    await select();
+    expect(await thickness(page).inputValue()).toBe(before);
+    // The next undo takes the wall away, and then nothing is left to undo.
+    await undoButton(page).click();
+    expect(await undoButton(page).isDisabled()).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('a text typed into a title field is one undo step', async () => {
+    const { page, problems } = await openNewPlan(browser, bridge);
+    const field = page.locator('.ws-title-editor input').nth(1);
+    await field.click();
+    await page.keyboard.type('Hauptstraße 1');
+    await page.keyboard.press('Enter');
+    expect(await field.inputValue()).toContain('Hauptstraße 1');
+    await undoButton(page).click();
+    expect(await undoButton(page).isDisabled()).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it.each([
+    ['0', 'Nur Werte größer als 0.'],
+    ['-5', 'Nur Werte größer als 0.'],
+    ['abc', 'Bitte eine Zahl eingeben.'],
+  ])('refuses %s as wall thickness: marked, and the plan value back on leaving', async (typed, reason) => {
+    const { page, problems } = await planWithWall();
+    const field = thickness(page);
+    const before = await field.inputValue();
+    await field.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type(typed);
+    expect(await field.getAttribute('aria-invalid')).toBe('true');
+    await page.getByRole('alert').filter({ hasText: reason }).waitFor();
+    await page.keyboard.press('Tab');
+    expect(await field.inputValue()).toBe(before);
+    expect(await field.getAttribute('aria-invalid')).toBeNull();
+    await page.getByText(`Nicht übernommen: ${reason}`).waitFor();
+    // Only the wall itself can be undone.
+    await undoButton(page).click();
+    expect(await undoButton(page).isDisabled()).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('a refused door width in the tool options is marked and shown again on leaving', async () => {
+    const { page, problems } = await openNewPlan(browser, bridge);
+    await page.getByRole('button', { name: 'Tür', exact: true }).click();
+    const field = page.getByLabel(/^Breite \(/);
+    const before = await field.inputValue();
+    await field.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('0');
+    expect(await field.getAttribute('aria-invalid')).toBe('true');
+    await page.keyboard.press('Tab');
+    expect(await field.inputValue()).toBe(before);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('the fields of a text on a locked layer cannot be typed into', async () => {
+    const { page, problems } = await openNewPlan(browser, bridge);
+    const canvas = page.getByRole('application', { name: 'Zeichenfläche' });
+    const box = (await canvas.boundingBox())!;
+    await page.getByRole('button', { name: 'Text', exact: true }).click();
+    await page.mouse.click(box.x + box.width * 0.4, box.y + box.height * 0.4);
+    const text = page.locator('.ws-props').getByLabel('Text', { exact: true });
+    await text.click();
+    await page.keyboard.press('Control+A');
+    await page.keyboard.type('Sammelplatz');
+    await page.keyboard.press('Tab');
+    const layerName = /Ebene „(.+)“/.exec(await page.getByText(/^Ebene „/).innerText())![1];
+    // Locking drops the text from the selection; the search finds and selects it again.
+    await page.getByLabel(`${layerName} gesperrt`).click();
+    await page.getByRole('button', { name: 'Bearbeiten', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Suchen …/ }).click();
+    await page.getByLabel('Suchen nach').fill('Sammelplatz');
+    await page.getByRole('list', { name: 'Treffer' }).getByRole('button').first().click();
+    await page.getByText(`Ebene „${layerName}“ (gesperrt)`).waitFor();
+    expect(await text.isDisabled()).toBe(true);
+    expect(await page.getByLabel('Größe (Blatt-mm)').isDisabled()).toBe(true);
+    expect(await text.inputValue()).toBe('Sammelplatz');
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it.each([
+    ['1e308', 'Faktor zu groß – die Auswahl würde größer als 1000 km.'],
+    ['1e200', 'Faktor zu groß – die Auswahl würde größer als 1000 km.'],
+    ['1e-320', 'Faktor zu klein – die Auswahl würde zu einem Punkt.'],
+  ])('refuses to scale by %s and keeps the plan unchanged', async (factor, message) => {
+    const { page, problems } = await planWithWall();
+    await page.getByRole('button', { name: 'Transformieren', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Skalieren …/ }).click();
+    const prompt = page.getByRole('dialog', { name: 'Skalieren' });
+    await prompt.getByLabel('Faktor').fill(factor);
+    await prompt.getByRole('button', { name: 'OK' }).click();
+    await prompt.getByText(message).waitFor();
+    await prompt.getByRole('button', { name: 'Abbrechen' }).click();
+    await prompt.waitFor({ state: 'detached' });
+    await undoButton(page).click();
+    expect(await undoButton(page).isDisabled()).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
