@@ -65,7 +65,7 @@ describe('templateProblems', () => {
     ],
     ['zero font size', template({}, { fontSize: 0 }), ['Alle Maße müssen größer als 0 sein.']],
     ['not a number', template({}, { rowHeight: NaN }), ['Alle Maße müssen größer als 0 sein.']],
-    ['fractional columns pass', template({}, { columns: 2.4 }), []],
+    ['fractional columns', template({}, { columns: 2.4 }), ['Spalten: nur ganze Zahlen.']],
     ['no columns', template({}, { columns: NaN }), ['1 bis 6 Spalten.']],
     [
       'logo as wide as block',

@@ -244,6 +244,8 @@ export function templateProblems(t: Template): string[] {
   const sizes = [tb.width, tb.titleHeight, tb.rowHeight, tb.logoWidth, tb.fontSize, tb.titleFontSize];
   if (!sizes.every(positive)) out.push('Alle Maße müssen größer als 0 sein.');
   if (!(tb.columns >= 1 && tb.columns <= 6)) out.push('1 bis 6 Spalten.');
+  // The store keeps whole columns only; a fraction would come back as the host's refusal.
+  else if (!Number.isInteger(tb.columns)) out.push('Spalten: nur ganze Zahlen.');
   if (tb.logoWidth >= tb.width) out.push('Das Logo ist breiter als das Schriftfeld.');
   if (t.legend && !(t.legend.width > 0 && t.legend.height > 0))
     out.push('Legendenmaße müssen größer als 0 sein.');

@@ -24,9 +24,52 @@ export const MAX_FIELDS = 40;
 
 /**
  * An emptied input counts as 0, so the checks name the size rather than the form losing it. A decimal
- * comma reads as a point.
+ * comma reads as a point. A text that is no finite number gives NaN, which every check refuses, so
+ * "1e400" is never taken as some other size.
  */
-export const inputNumber = (text: string) => (text.trim() === '' ? 0 : Number(text.replace(',', '.')));
+export const inputNumber = (text: string) => {
+  if (text.trim() === '') return 0;
+  const v = Number(text.trim().replace(',', '.'));
+  return Number.isFinite(v) ? v : NaN;
+};
+
+export const MSG_NOT_A_NUMBER = 'Keine gültige Zahl.';
+
+/** A size in mm (or a count), typed with a comma or a point; marked while its text is no number. */
+function SizeInput({
+  id,
+  label,
+  value,
+  onValue,
+}: {
+  id: string;
+  label: string;
+  value: number;
+  onValue: (v: number) => void;
+}) {
+  const bad = Number.isNaN(value);
+  return (
+    <div className="field">
+      <label className="field-label" htmlFor={id}>
+        {label}
+      </label>
+      <DecimalInput
+        id={id}
+        className="input"
+        value={value}
+        parse={inputNumber}
+        onValue={onValue}
+        aria-invalid={bad || undefined}
+        aria-describedby={bad ? `${id}-msg` : undefined}
+      />
+      {bad && (
+        <p id={`${id}-msg`} className="field-error">
+          {MSG_NOT_A_NUMBER}
+        </p>
+      )}
+    </div>
+  );
+}
 
 export function NumberGrid({
   layout,
@@ -39,32 +82,13 @@ export function NumberGrid({
   return (
     <div className="number-grid">
       {NUM_FIELDS.map((f) => (
-        <div key={f.key} className="field">
-          <label className="field-label" htmlFor={`${id}-${f.key}`}>
-            {f.label}
-          </label>
-          {Number.isInteger(f.step) ? (
-            <input
-              id={`${id}-${f.key}`}
-              type="number"
-              className="input"
-              step={f.step}
-              min={f.min}
-              max={f.max}
-              value={Number.isFinite(layout[f.key]) ? layout[f.key] : ''}
-              onChange={(e) => onChange({ ...layout, [f.key]: inputNumber(e.target.value) })}
-            />
-          ) : (
-            // Text sizes take decimals, typed with a comma.
-            <DecimalInput
-              id={`${id}-${f.key}`}
-              className="input"
-              value={layout[f.key]}
-              parse={inputNumber}
-              onValue={(v) => onChange({ ...layout, [f.key]: v })}
-            />
-          )}
-        </div>
+        <SizeInput
+          key={f.key}
+          id={`${id}-${f.key}`}
+          label={f.label}
+          value={layout[f.key]}
+          onValue={(v) => onChange({ ...layout, [f.key]: v })}
+        />
       ))}
     </div>
   );
@@ -191,34 +215,18 @@ export function LegendControls({
       </label>
       {legend && (
         <>
-          <div className="field">
-            <label className="field-label" htmlFor={`${id}-w`}>
-              {widthLabel}
-            </label>
-            <input
-              id={`${id}-w`}
-              type="number"
-              className="input"
-              step={1}
-              min={0}
-              value={legend.width}
-              onChange={(e) => onChange({ ...legend, width: inputNumber(e.target.value) })}
-            />
-          </div>
-          <div className="field">
-            <label className="field-label" htmlFor={`${id}-h`}>
-              Höhe (mm)
-            </label>
-            <input
-              id={`${id}-h`}
-              type="number"
-              className="input"
-              step={1}
-              min={0}
-              value={legend.height}
-              onChange={(e) => onChange({ ...legend, height: inputNumber(e.target.value) })}
-            />
-          </div>
+          <SizeInput
+            id={`${id}-w`}
+            label={widthLabel}
+            value={legend.width}
+            onValue={(v) => onChange({ ...legend, width: v })}
+          />
+          <SizeInput
+            id={`${id}-h`}
+            label="Höhe (mm)"
+            value={legend.height}
+            onValue={(v) => onChange({ ...legend, height: v })}
+          />
         </>
       )}
     </div>

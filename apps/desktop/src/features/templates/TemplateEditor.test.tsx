@@ -165,9 +165,11 @@ describe('editing the fields', () => {
     expect((screen.getByLabelText('Legende Breite (mm)') as HTMLInputElement).value).toBe('150');
     expect((screen.getByLabelText('Höhe (mm)') as HTMLInputElement).value).toBe('70');
     fireEvent.change(screen.getByLabelText('Breite (mm)'), { target: { value: '' } });
-    expect((screen.getByLabelText('Breite (mm)') as HTMLInputElement).value).toBe('0');
     fireEvent.click(screen.getByRole('checkbox', { name: 'Legende über dem Schriftfeld' }));
     expect(screen.queryByLabelText('Legende Breite (mm)')).toBeNull();
+    // The emptied width counts as 0, which a legend switched on again starts with.
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Legende über dem Schriftfeld' }));
+    expect((screen.getByLabelText('Legende Breite (mm)') as HTMLInputElement).value).toBe('0');
   });
 });
 
@@ -258,16 +260,29 @@ describe('saving', () => {
   it('shows the refusal of the host and keeps the draft', async () => {
     const { api } = setup([OWN]);
     await loaded('Büro');
-    api.saveTemplate.mockRejectedValueOnce('invalid args `template` for command `save_template`: columns');
-    fireEvent.change(screen.getByLabelText('Spalten'), { target: { value: '2.5' } });
+    api.saveTemplate.mockRejectedValueOnce('Maße zu groß');
+    fireEvent.change(screen.getByLabelText('Breite (mm)'), { target: { value: '2000' } });
     fireEvent.click(button('Speichern'));
-    await waitFor(() =>
-      expect(banner()).toEqual([
-        'Speichern fehlgeschlagen: invalid args `template` for command `save_template`: columns',
-      ]),
-    );
-    expect((screen.getByLabelText('Spalten') as HTMLInputElement).value).toBe('2.5');
+    await waitFor(() => expect(banner()).toEqual(['Speichern fehlgeschlagen: Maße zu groß']));
+    expect((screen.getByLabelText('Breite (mm)') as HTMLInputElement).value).toBe('2000');
     screen.getByText('Ungespeicherte Änderungen');
+  });
+
+  it.each([
+    ['Spalten', '2,5', 'Spalten: nur ganze Zahlen.', null],
+    ['Breite (mm)', '1e400', 'Alle Maße müssen größer als 0 sein.', 'Keine gültige Zahl.'],
+    ['Zeilenhöhe (mm)', 'abc', 'Alle Maße müssen größer als 0 sein.', 'Keine gültige Zahl.'],
+  ])('checks %s = %s in the form and sends nothing', async (label, typed, problem, mark) => {
+    const { api } = setup([OWN]);
+    await loaded('Büro');
+    const field = screen.getByLabelText(label) as HTMLInputElement;
+    fireEvent.change(field, { target: { value: typed } });
+    expect(field.getAttribute('aria-invalid')).toBe(mark ? 'true' : null);
+    if (mark) screen.getByText(mark);
+    fireEvent.click(button('Speichern'));
+    await waitFor(() => expect(banner()).toEqual([problem]));
+    expect(api.saveTemplate).not.toHaveBeenCalled();
+    expect(field.value).toBe(typed);
   });
 });
 
