@@ -21,9 +21,22 @@ inline constexpr std::uint32_t kImageSideLimit = 20000;
 // SVG when the extension is "svg" in any letter case, else a raster image.
 Result<doc::ImportedImage, ImportError> load_image_file(const std::filesystem::path& path);
 Result<doc::ImportedImage, ImportError> decode_image_to_data_uri(std::string_view bytes);
+// Decoded pixels held at once: a picture with more is decoded shrunk by a whole factor (its
+// widthPx and heightPx stay those of the file, which only give the aspect ratio). 64 million pixels
+// are 256 MB at four bytes, against 1.6 GB for a picture of 20000 × 20000.
+inline constexpr std::uint64_t kDecodedPixelBudget = 64'000'000;
+
+struct ImageLimits {
+    std::uint32_t side = kImageSideLimit;
+    std::uint64_t pixels = kDecodedPixelBudget;
+    std::uint64_t png_bytes = kRasterFileLimit;  // largest PNG made of a decoded picture
+};
+
 // The same with another bound on the sides (the fuzz target keeps its runs small with it).
 Result<doc::ImportedImage, ImportError> decode_image_with_side_limit(std::string_view bytes,
                                                                      std::uint32_t side_limit);
+Result<doc::ImportedImage, ImportError> decode_image_with_limits(std::string_view bytes,
+                                                                 const ImageLimits& limits);
 Result<doc::ImportedImage, ImportError> load_svg_file(const std::filesystem::path& path);
 Result<doc::ImportedImage, ImportError> parse_svg(std::string_view bytes);
 

@@ -4,6 +4,7 @@
 // clang-format off
 #include <cstdio>  // jpeglib.h needs FILE declared before it
 #include <jpeglib.h>
+#include <jerror.h>
 // clang-format on
 #include <gif_lib.h>
 #include <png.h>
@@ -14,8 +15,10 @@
 #include <cerrno>
 #include <csetjmp>
 #include <cstdarg>
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "base/atomic_file.hpp"
 #include "base/base64.hpp"
@@ -66,11 +69,140 @@ Result<std::string, std::string> pixel_buffer(std::uint32_t w, std::uint32_t h, 
     return out;
 }
 
+// Takes the decoded rows of an image one at a time and keeps them at full size, or, for an image
+// above the pixel budget, shrunk by a whole factor (each kept pixel the mean of an f × f box), so
+// that no decoder ever holds more than the budget. Rows may come in any order; in rising or
+// falling order each box is averaged whole, out of order (interlaced frames) the last rows of a box
+// win.
+class RowSink {
+  public:
+    RowSink(std::uint32_t width, std::uint32_t height, std::uint8_t channels, std::uint32_t factor)
+        : w_(width), h_(height), n_(channels), f_(factor) {
+        ow_ = (w_ + f_ - 1) / f_;
+        oh_ = (h_ + f_ - 1) / f_;
+        if (f_ > 1) acc_.assign(std::size_t(ow_) * n_, 0);
+    }
+
+    Result<void, std::string> start() {
+        auto buf = pixel_buffer(ow_, oh_, n_);
+        if (!buf) return Err{std::move(buf).error()};
+        out_ = std::move(buf).value();
+        return {};
+    }
+
+    std::uint32_t width() const { return w_; }
+    std::uint32_t height() const { return h_; }
+    std::uint8_t channels() const { return n_; }
+
+    // One row of width × channels bytes.
+    void put(std::uint32_t y, const std::uint8_t* row) {
+        if (y >= h_) return;
+        if (f_ == 1) {
+            std::memcpy(out_.data() + std::size_t(y) * w_ * n_, row, std::size_t(w_) * n_);
+            return;
+        }
+        std::uint32_t band = y / f_;
+        if (band != band_) {
+            flush();
+            band_ = band;
+        }
+        for (std::uint32_t x = 0; x < w_; ++x)
+            for (std::uint8_t c = 0; c < n_; ++c) acc_[std::size_t(x / f_) * n_ + c] += row[std::size_t(x) * n_ + c];
+        ++rows_;
+    }
+
+    Pixels finish() {
+        flush();
+        return Pixels{ow_, oh_, n_, std::move(out_)};
+    }
+
+  private:
+    void flush() {
+        if (rows_ == 0) return;
+        char* out = out_.data() + std::size_t(band_) * ow_ * n_;
+        for (std::uint32_t ox = 0; ox < ow_; ++ox) {
+            std::uint32_t cols = std::min(f_, w_ - ox * f_);
+            std::uint64_t div = std::uint64_t(cols) * rows_;
+            for (std::uint8_t c = 0; c < n_; ++c) {
+                std::uint64_t& a = acc_[std::size_t(ox) * n_ + c];
+                out[std::size_t(ox) * n_ + c] = char((a + div / 2) / div);
+                a = 0;
+            }
+        }
+        rows_ = 0;
+    }
+
+    std::uint32_t w_, h_;
+    std::uint8_t n_;
+    std::uint32_t f_;
+    std::uint32_t ow_ = 0, oh_ = 0;
+    std::string out_;
+    std::vector<std::uint64_t> acc_;
+    std::uint32_t band_ = 0;
+    std::uint32_t rows_ = 0;
+};
+
+// The smallest whole factor that brings the image within the pixel budget.
+std::uint32_t shrink_factor(Size s, std::uint64_t budget) {
+    std::uint32_t f = 1;
+    auto pixels = [&](std::uint32_t k) {
+        return std::uint64_t((s.width + k - 1) / k) * std::uint64_t((s.height + k - 1) / k);
+    };
+    while (pixels(f) > budget && f < std::max(s.width, s.height)) ++f;
+    return f;
+}
+
 // ---- PNG ----
 
 Result<Size, std::string> png_size(std::string_view b) {
     if (b.size() < 24 || b.substr(12, 4) != "IHDR") return Err{std::string("PNG-Kopf ist beschädigt")};
     return Size{be32(b, 16), be32(b, 20)};
+}
+
+struct PngSource {
+    std::string_view data;
+    std::size_t pos = 0;
+    bool ran_out = false;
+    std::jmp_buf jump;
+    std::vector<png_byte> row;  // reached only through this struct, so the jump leaves it intact
+};
+
+void png_read_from(png_structp png, png_bytep out, png_size_t n) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (src->data.size() - src->pos < n) {
+        src->ran_out = true;
+        png_error(png, "end of data");
+    }
+    std::memcpy(out, src->data.data() + src->pos, n);
+    src->pos += n;
+}
+void png_read_fail(png_structp png, png_const_charp) {
+    std::longjmp(static_cast<PngSource*>(png_get_error_ptr(png))->jump, 1);
+}
+void png_read_warn(png_structp, png_const_charp) {}
+
+// A PNG is kept as it is, but only after all its image data was decoded (one row at a time), so
+// that a cut or damaged file is refused here and not drawn half on the page.
+Result<void, std::string> png_verify(std::string_view b) {
+    PngSource src{b};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_read_fail, png_read_warn);
+    if (!png) return Err{std::string("nicht genug Speicher für das Bild")};
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(src.jump)) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        return Err{std::string(src.ran_out ? "PNG-Datei ist unvollständig" : "PNG-Daten sind beschädigt")};
+    }
+    png_set_read_fn(png, &src, png_read_from);
+    png_read_info(png, info);
+    int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    src.row.resize(png_get_rowbytes(png, info));
+    std::uint32_t h = png_get_image_height(png, info);
+    for (int p = 0; p < passes; ++p)
+        for (std::uint32_t y = 0; y < h; ++y) png_read_row(png, src.row.data(), nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return {};
 }
 
 // ---- JPEG ----
@@ -79,22 +211,56 @@ struct JpegError {
     jpeg_error_mgr mgr;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    std::vector<JSAMPLE> row;  // reached only through this struct, so the jump leaves it intact
 };
 
+// The codec's failure in the user's language.
+const char* jpeg_message(int code) {
+    switch (code) {
+        case JERR_NO_SOI:
+            return "keine JPEG-Datei";
+        case JERR_INPUT_EMPTY:
+        case JERR_INPUT_EOF:
+        case JWRN_JPEG_EOF:
+            return "JPEG-Datei ist unvollständig";
+        case JERR_NO_IMAGE:
+            return "JPEG-Datei enthält kein Bild";
+        case JERR_OUT_OF_MEMORY:
+        case JERR_NO_BACKING_STORE:
+            return "nicht genug Speicher für das Bild";
+        case JERR_ARITH_NOTIMPL:
+        case JERR_BAD_PRECISION:
+        case JERR_NOT_COMPILED:
+        case JERR_SOF_UNSUPPORTED:
+        case JERR_CONVERSION_NOTIMPL:
+        case JERR_IMAGE_TOO_BIG:
+            return "diese JPEG-Variante wird nicht unterstützt";
+        default:
+            return "JPEG-Daten sind beschädigt";
+    }
+}
+
 void jpeg_fail(j_common_ptr cinfo) {
+    // Nothing with a destructor may live here: the jump passes over it.
     auto* e = reinterpret_cast<JpegError*>(cinfo->err);
-    (*cinfo->err->format_message)(cinfo, e->message);
+    std::snprintf(e->message, sizeof e->message, "%s", jpeg_message(cinfo->err->msg_code));
     std::longjmp(e->jump, 1);
 }
 
-void jpeg_quiet(j_common_ptr, int) {}
+// Warnings pass, except the one that says the data ran out: the codec would fill the rest of the
+// picture with grey and call it done.
+void jpeg_warn(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(cinfo);
+}
 
-Result<Size, std::string> jpeg_size(std::string_view b) {
+// Reads the header and, with `verify`, decodes every row (at an eighth of the size: all the coded
+// data is still read, only the pixels are not made) so that a cut or damaged file is refused.
+Result<Size, std::string> jpeg_read(std::string_view b, bool verify) {
     jpeg_decompress_struct cinfo{};
     JpegError err{};
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpeg_fail;
-    err.mgr.emit_message = jpeg_quiet;
+    err.mgr.emit_message = jpeg_warn;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
         return Err{std::string(err.message)};
@@ -104,9 +270,28 @@ Result<Size, std::string> jpeg_size(std::string_view b) {
                  static_cast<unsigned long>(b.size()));
     jpeg_read_header(&cinfo, TRUE);
     Size s{cinfo.image_width, cinfo.image_height};
+    // A progressive picture keeps all its coefficients while decoding; above a few hundred
+    // megabytes of them only its header is judged.
+    std::uint64_t coefficients = std::uint64_t(s.width) * s.height * std::uint64_t(cinfo.num_components) * 2;
+    bool decode = verify && s.width >= 1 && s.width <= kImageSideLimit && s.height >= 1 &&
+                  s.height <= kImageSideLimit && !(cinfo.progressive_mode && coefficients > (512u << 20));
+    if (decode) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = 8;
+        cinfo.dct_method = JDCT_IFAST;
+        jpeg_start_decompress(&cinfo);
+        err.row.resize(std::size_t(cinfo.output_width) * cinfo.output_components);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW rows[1] = {err.row.data()};
+            jpeg_read_scanlines(&cinfo, rows, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+    }
     jpeg_destroy_decompress(&cinfo);
     return s;
 }
+
+Result<Size, std::string> jpeg_size(std::string_view b) { return jpeg_read(b, false); }
 
 // ---- GIF ----
 
@@ -132,8 +317,23 @@ struct GifCloser {
 using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
 
 std::string gif_message(int code) {
-    const char* s = GifErrorString(code);
-    return s ? s : "GIF-Datei ist beschädigt";
+    switch (code) {
+        case D_GIF_ERR_READ_FAILED:
+        case D_GIF_ERR_EOF_TOO_SOON:
+            return "GIF-Datei ist unvollständig";
+        case D_GIF_ERR_NOT_GIF_FILE:
+            return "keine GIF-Datei";
+        case D_GIF_ERR_NO_SCRN_DSCR:
+            return "GIF-Kopf ist beschädigt";
+        case D_GIF_ERR_NO_IMAG_DSCR:
+            return "GIF-Datei enthält kein Bild";
+        case D_GIF_ERR_NO_COLOR_MAP:
+            return "GIF-Datei hat keine Farbtabelle";
+        case D_GIF_ERR_NOT_ENOUGH_MEM:
+            return "nicht genug Speicher für das Bild";
+        default:
+            return "GIF-Daten sind beschädigt";
+    }
 }
 
 Result<GifPtr, std::string> gif_open(GifInput& in) {
@@ -151,7 +351,7 @@ Result<Size, std::string> gif_size(std::string_view b) {
 }
 
 // The first frame on the logical screen; later frames of an animation are never decoded.
-Result<Pixels, std::string> gif_decode(std::string_view b, Size size) {
+Result<Pixels, std::string> gif_decode(std::string_view b, Size size, std::uint32_t factor) {
     GifInput in{b};
     auto opened = gif_open(in);
     if (!opened) return Err{std::move(opened).error()};
@@ -182,28 +382,29 @@ Result<Pixels, std::string> gif_decode(std::string_view b, Size size) {
         if (d.Width <= 0 || d.Height <= 0 || std::uint32_t(d.Width) > kImageSideLimit ||
             std::uint32_t(d.Height) > kImageSideLimit)
             return Err{std::string("GIF-Bild hat eine ungültige Größe")};
-        Pixels px{size.width, size.height, 4, {}};
-        auto buf = pixel_buffer(size.width, size.height, 4);
-        if (!buf) return Err{std::move(buf).error()};
-        px.data = std::move(buf).value();  // transparent outside the frame
-        // Rows are decoded one at a time straight onto the screen; a frame larger than the screen
-        // never gets a buffer of its own.
+        RowSink sink(size.width, size.height, 4, factor);
+        SK_TRY(sink.start());  // transparent outside the frame
+        // Rows are decoded one at a time and placed on a row of the screen; a frame larger than
+        // the screen never gets a buffer of its own.
         std::vector<GifPixelType> line(static_cast<std::size_t>(d.Width));
+        std::vector<std::uint8_t> screen_row(std::size_t(size.width) * 4);
         auto place = [&](int y) {
             std::int64_t sy = std::int64_t(d.Top) + y;
             if (sy < 0 || sy >= size.height) return;
+            std::fill(screen_row.begin(), screen_row.end(), 0);
             for (int x = 0; x < d.Width; ++x) {
                 std::int64_t sx = std::int64_t(d.Left) + x;
                 if (sx < 0 || sx >= size.width) continue;
                 int idx = line[static_cast<std::size_t>(x)];
                 if (idx == transparent || idx >= map->ColorCount) continue;
                 const GifColorType& c = map->Colors[idx];
-                std::size_t at = (std::size_t(sy) * size.width + std::size_t(sx)) * 4;
-                px.data[at] = char(c.Red);
-                px.data[at + 1] = char(c.Green);
-                px.data[at + 2] = char(c.Blue);
-                px.data[at + 3] = char(255);
+                std::size_t at = std::size_t(sx) * 4;
+                screen_row[at] = c.Red;
+                screen_row[at + 1] = c.Green;
+                screen_row[at + 2] = c.Blue;
+                screen_row[at + 3] = 255;
             }
+            sink.put(static_cast<std::uint32_t>(sy), screen_row.data());
         };
         auto row = [&](int y) -> bool {
             if (DGifGetLine(g, line.data(), d.Width) == GIF_ERROR) return false;
@@ -219,7 +420,7 @@ Result<Pixels, std::string> gif_decode(std::string_view b, Size size) {
             for (int y = 0; y < d.Height; ++y)
                 if (!row(y)) return Err{gif_message(g->Error)};
         }
-        return px;
+        return sink.finish();
     }
 }
 
@@ -232,20 +433,34 @@ Result<Size, std::string> webp_size(std::string_view b) {
     return Size{static_cast<std::uint32_t>(f.width), static_cast<std::uint32_t>(f.height)};
 }
 
-Result<Pixels, std::string> webp_decode(std::string_view b, Size size) {
-    WebPBitstreamFeatures f;
-    if (WebPGetFeatures(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &f) != VP8_STATUS_OK)
-        return Err{std::string("WebP-Kopf ist beschädigt")};
-    std::uint8_t n = f.has_alpha ? 4 : 3;
-    auto buf = pixel_buffer(size.width, size.height, n);
-    if (!buf) return Err{std::move(buf).error()};
-    Pixels px{size.width, size.height, n, std::move(buf).value()};
-    auto* out = reinterpret_cast<uint8_t*>(px.data.data());
-    int stride = static_cast<int>(size.width * n);
+// The codec scales while decoding, so a picture above the budget never exists at full size.
+Result<Pixels, std::string> webp_decode(std::string_view b, Size size, std::uint32_t factor) {
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return Err{std::string("WebP-Daten sind beschädigt")};
     const auto* in = reinterpret_cast<const uint8_t*>(b.data());
-    bool ok = n == 4 ? WebPDecodeRGBAInto(in, b.size(), out, px.data.size(), stride) != nullptr
-                     : WebPDecodeRGBInto(in, b.size(), out, px.data.size(), stride) != nullptr;
-    if (!ok) return Err{std::string("WebP-Daten sind beschädigt")};
+    if (WebPGetFeatures(in, b.size(), &config.input) != VP8_STATUS_OK)
+        return Err{std::string("WebP-Kopf ist beschädigt")};
+    std::uint8_t n = config.input.has_alpha ? 4 : 3;
+    std::uint32_t w = (size.width + factor - 1) / factor, h = (size.height + factor - 1) / factor;
+    auto buf = pixel_buffer(w, h, n);
+    if (!buf) return Err{std::move(buf).error()};
+    Pixels px{w, h, n, std::move(buf).value()};
+    if (factor > 1) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = static_cast<int>(w);
+        config.options.scaled_height = static_cast<int>(h);
+    }
+    config.output.colorspace = n == 4 ? MODE_RGBA : MODE_RGB;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = reinterpret_cast<uint8_t*>(px.data.data());
+    config.output.u.RGBA.stride = static_cast<int>(w * n);
+    config.output.u.RGBA.size = px.data.size();
+    VP8StatusCode status = WebPDecode(in, b.size(), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA) return Err{std::string("WebP-Datei ist unvollständig")};
+    if (status == VP8_STATUS_UNSUPPORTED_FEATURE)
+        return Err{std::string("diese WebP-Variante wird nicht unterstützt")};
+    if (status != VP8_STATUS_OK) return Err{std::string("WebP-Daten sind beschädigt")};
     return px;
 }
 
@@ -277,12 +492,26 @@ toff_t tiff_size(thandle_t h) { return static_cast<TiffInput*>(h)->data.size(); 
 int tiff_map(thandle_t, void**, toff_t*) { return 0; }
 void tiff_unmap(thandle_t, void*, toff_t) {}
 
+// The codec's first complaint, in the user's language: its own texts are English and name
+// internals (tags, offsets) that tell the user nothing.
 int tiff_error(TIFF*, void* user, const char*, const char* fmt, va_list ap) {
     auto* in = static_cast<TiffInput*>(user);
     if (in->message.empty()) {
         char buf[512];
         std::vsnprintf(buf, sizeof buf, fmt, ap);
-        in->message = buf;
+        std::string text = buf;
+        auto has = [&](const char* w) { return text.find(w) != std::string::npos; };
+        if (has("Not a TIFF") || has("Cannot read TIFF header"))
+            in->message = "keine TIFF-Datei";
+        else if (has("implemented") || has("not supported") || has("Sorry") || has("unsupported"))
+            in->message = "diese TIFF-Variante wird nicht unterstützt";
+        else if (has("Read error") || has("EOF") || has("end of") || has("past end") || has("Cannot read") ||
+                 has("Seek error"))
+            in->message = "TIFF-Datei ist unvollständig";
+        else if (has("Maximum") || has("memory") || has("Memory"))
+            in->message = "nicht genug Speicher für das Bild";
+        else
+            in->message = "TIFF-Daten sind beschädigt";
     }
     return 1;
 }
@@ -316,19 +545,56 @@ Result<Size, std::string> tiff_size_of(std::string_view b) {
     return Size{w, h};
 }
 
-Result<Pixels, std::string> tiff_decode(std::string_view b, Size size) {
+// Decoded a band of rows at a time (whole strips or tile rows, so that nothing is decoded twice),
+// each band passed on to the sink before the next is read.
+Result<Pixels, std::string> tiff_decode(std::string_view b, Size size, std::uint32_t factor) {
     TiffInput in{b};
     auto t = tiff_open(in);
     if (!t) return Err{std::move(t).error()};
-    auto raster = pixel_buffer(size.width, size.height, 4);
-    if (!raster) return Err{std::move(raster).error()};
-    std::string r = std::move(raster).value();
-    if (!TIFFReadRGBAImageOriented(t->get(), size.width, size.height,
-                                   reinterpret_cast<std::uint32_t*>(r.data()), ORIENTATION_TOPLEFT, 0))
-        return Err{in.message.empty() ? std::string("TIFF-Daten sind beschädigt") : in.message};
-    // The raster holds one 32-bit word per pixel with red in the lowest byte: on this little-endian
-    // machine that is already R, G, B, A in memory.
-    return Pixels{size.width, size.height, 4, std::move(r)};
+    auto failed = [&]() { return Err{in.message.empty() ? std::string("TIFF-Daten sind beschädigt") : in.message}; };
+    TIFF* tif = t->get();
+    char emsg[1024] = "";
+    if (!TIFFRGBAImageOK(tif, emsg)) return failed();
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageBegin(&img, tif, 1, emsg)) return failed();
+    struct End {
+        TIFFRGBAImage* i;
+        ~End() { TIFFRGBAImageEnd(i); }
+    } end{&img};
+    img.req_orientation = ORIENTATION_TOPLEFT;
+    std::uint32_t unit = 0;
+    if (TIFFIsTiled(tif))
+        TIFFGetField(tif, TIFFTAG_TILELENGTH, &unit);
+    else if (!TIFFGetField(tif, TIFFTAG_ROWSPERSTRIP, &unit))
+        unit = size.height;
+    unit = std::clamp<std::uint32_t>(unit, 1, size.height);
+    std::uint32_t band = unit * std::max<std::uint32_t>(1, 256 / unit);
+    band = std::min(band, size.height);
+    // Bottom-up pictures come out of each band turned the right way, the bands themselves from
+    // the bottom of the picture upwards.
+    bool flipped = img.orientation == ORIENTATION_BOTLEFT || img.orientation == ORIENTATION_BOTRIGHT ||
+                   img.orientation == ORIENTATION_LEFTBOT || img.orientation == ORIENTATION_RIGHTBOT;
+    RowSink sink(size.width, size.height, 4, factor);
+    SK_TRY(sink.start());
+    std::vector<std::uint32_t> raster;
+    try {
+        raster.resize(std::size_t(size.width) * band);
+    } catch (const std::bad_alloc&) {
+        return Err{std::string("nicht genug Speicher für das Bild")};
+    }
+    for (std::uint32_t r = 0; r < size.height; r += band) {
+        std::uint32_t rows = std::min(band, size.height - r);
+        img.row_offset = static_cast<int>(r);
+        img.col_offset = 0;
+        if (!TIFFRGBAImageGet(&img, raster.data(), size.width, rows)) return failed();
+        // One 32-bit word per pixel with red in the lowest byte: on this little-endian machine that
+        // is already R, G, B, A in memory.
+        for (std::uint32_t i = 0; i < rows; ++i) {
+            std::uint32_t y = flipped ? size.height - r - rows + i : r + i;
+            sink.put(y, reinterpret_cast<const std::uint8_t*>(raster.data() + std::size_t(i) * size.width));
+        }
+    }
+    return sink.finish();
 }
 
 // ---- BMP ----
@@ -394,7 +660,7 @@ std::uint8_t mask_value(std::uint32_t px, std::uint32_t m) {
     return static_cast<std::uint8_t>(std::uint64_t((px & m) >> s) * 255u / max);
 }
 
-Result<Pixels, std::string> bmp_decode(std::string_view b, Size size) {
+Result<Pixels, std::string> bmp_decode(std::string_view b, Size size, std::uint32_t factor) {
     auto hr = bmp_header(b);
     if (!hr) return Err{std::move(hr).error()};
     BmpHeader h = *hr;
@@ -430,14 +696,15 @@ Result<Pixels, std::string> bmp_decode(std::string_view b, Size size) {
     std::uint64_t stride = ((std::uint64_t(h.bpp) * size.width + 31) / 32) * 4;
     if (std::uint64_t(h.offset) + stride * size.height > b.size())
         return Err{std::string("BMP-Bilddaten sind unvollständig")};
-    auto buf = pixel_buffer(size.width, size.height, n);
-    if (!buf) return Err{std::move(buf).error()};
-    Pixels px{size.width, size.height, n, std::move(buf).value()};
+    RowSink sink(size.width, size.height, n, factor);
+    SK_TRY(sink.start());
+    std::vector<std::uint8_t> line(std::size_t(size.width) * n);
     bool top_down = h.height < 0;
-    for (std::uint32_t y = 0; y < size.height; ++y) {
-        std::uint32_t src_row = top_down ? y : size.height - 1 - y;
+    // In file order, so that a bottom-up picture is read front to back.
+    for (std::uint32_t src_row = 0; src_row < size.height; ++src_row) {
+        std::uint32_t y = top_down ? src_row : size.height - 1 - src_row;
         const auto* row = reinterpret_cast<const std::uint8_t*>(b.data()) + h.offset + stride * src_row;
-        char* out = px.data.data() + std::size_t(y) * size.width * n;
+        std::uint8_t* out = line.data();
         for (std::uint32_t x = 0; x < size.width; ++x, out += n) {
             std::uint8_t r = 0, g = 0, bl = 0, a = 255;
             if (h.bpp <= 8) {
@@ -465,13 +732,14 @@ Result<Pixels, std::string> bmp_decode(std::string_view b, Size size) {
                 bl = mask_value(v, h.masks[2]);
                 if (alpha) a = mask_value(v, h.masks[3]);
             }
-            out[0] = char(r);
-            out[1] = char(g);
-            out[2] = char(bl);
-            if (n == 4) out[3] = char(a);
+            out[0] = r;
+            out[1] = g;
+            out[2] = bl;
+            if (n == 4) out[3] = a;
         }
+        sink.put(y, line.data());
     }
-    return px;
+    return sink.finish();
 }
 
 void png_write_to_string(png_structp png, png_bytep data, png_size_t n) {
@@ -508,20 +776,29 @@ Result<Size, std::string> header_size(Format f, std::string_view b) {
     return Err{std::string("unbekanntes Bildformat")};
 }
 
-Result<Pixels, std::string> decode(Format f, std::string_view b, Size s) {
+Result<Pixels, std::string> decode(Format f, std::string_view b, Size s, std::uint32_t factor) {
     switch (f) {
         case Format::Gif:
-            return gif_decode(b, s);
+            return gif_decode(b, s, factor);
         case Format::Webp:
-            return webp_decode(b, s);
+            return webp_decode(b, s, factor);
         case Format::Tiff:
-            return tiff_decode(b, s);
+            return tiff_decode(b, s, factor);
         case Format::Bmp:
-            return bmp_decode(b, s);
+            return bmp_decode(b, s, factor);
         default:
             break;
     }
     return Err{std::string("unbekanntes Bildformat")};
+}
+
+// Half the size in each direction, each pixel the mean of a 2 × 2 box.
+Pixels halve(const Pixels& px) {
+    RowSink sink(px.width, px.height, px.channels, 2);
+    if (!sink.start()) return {};
+    for (std::uint32_t y = 0; y < px.height; ++y)
+        sink.put(y, reinterpret_cast<const std::uint8_t*>(px.data.data()) + std::size_t(y) * px.width * px.channels);
+    return sink.finish();
 }
 
 }  // namespace
@@ -555,11 +832,19 @@ Result<std::string, std::string> encode_png(const Pixels& px) {
 }
 
 Result<doc::ImportedImage, ImportError> decode_image_to_data_uri(std::string_view bytes) {
-    return decode_image_with_side_limit(bytes, kImageSideLimit);
+    return decode_image_with_limits(bytes, ImageLimits{});
 }
 
 Result<doc::ImportedImage, ImportError> decode_image_with_side_limit(std::string_view bytes,
                                                                      std::uint32_t limit) {
+    ImageLimits limits;
+    limits.side = limit;
+    return decode_image_with_limits(bytes, limits);
+}
+
+Result<doc::ImportedImage, ImportError> decode_image_with_limits(std::string_view bytes,
+                                                                 const ImageLimits& limits) {
+    const std::uint32_t limit = limits.side;
     auto format = sniff(bytes);
     if (!format) return Err{image_error("unbekanntes Bildformat")};
     auto size = header_size(*format, bytes);
@@ -573,14 +858,29 @@ Result<doc::ImportedImage, ImportError> decode_image_with_side_limit(std::string
     out.width_px = size->width;
     out.height_px = size->height;
     if (*format == Format::Png || *format == Format::Jpeg) {
+        if (*format == Format::Png) {
+            auto whole = png_verify(bytes);
+            if (!whole) return Err{image_error(std::move(whole).error())};
+        } else {
+            auto whole = jpeg_read(bytes, true);
+            if (!whole) return Err{image_error(std::move(whole).error())};
+        }
         out.mime = *format == Format::Png ? "image/png" : "image/jpeg";
         out.data = base64_encode(bytes);
         return out;
     }
-    auto pixels = decode(*format, bytes, *size);
+    auto pixels = decode(*format, bytes, *size, shrink_factor(*size, limits.pixels));
     if (!pixels) return Err{image_error(std::move(pixels).error())};
     auto png = encode_png(*pixels);
     if (!png) return Err{image_error(std::move(png).error())};
+    // A plan holds its pictures within the size a raster file may have; a picture that does not
+    // compress that far is stored smaller until it does.
+    while (png->size() > limits.png_bytes && pixels->width > 1 && pixels->height > 1) {
+        *pixels = halve(*pixels);
+        if (pixels->data.empty()) return Err{image_error("nicht genug Speicher für das Bild")};
+        png = encode_png(*pixels);
+        if (!png) return Err{image_error(std::move(png).error())};
+    }
     out.mime = "image/png";
     out.data = base64_encode(*png);
     return out;

@@ -128,8 +128,27 @@ std::string png_header(std::uint32_t w, std::uint32_t h) {
     return out + std::string("\x08\x02\0\0\0\0\0\0\0", 9);
 }
 
+// A real black-and-white PNG of any size, written with zlib by Python (ImageMagick's policy
+// refuses such sizes); its rows of zeros compress to almost nothing.
+fs::path bilevel_png(std::uint32_t w, std::uint32_t h) {
+    fs::path out = images_dir() / ("bilevel-" + std::to_string(w) + "x" + std::to_string(h) + ".png");
+    if (!fs::exists(out)) {
+        std::string script =
+            "import struct,sys,zlib\n"
+            "w,h=" + std::to_string(w) + "," + std::to_string(h) + "\n"
+            "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+            "z=zlib.compressobj(9); row=bytes(1+(w+7)//8); data=b''.join(z.compress(row) for _ in range(h))+z.flush()\n"
+            "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,1,0,0,0,0))"
+            "+chunk(b'IDAT',data)+chunk(b'IEND',b''))\n";
+        fs::path py = images_dir() / "bilevel.py";
+        test::write_file(py, script);
+        EXPECT_EQ(test::run(test::python() + " '" + py.string() + "' '" + out.string() + "'"), 0);
+    }
+    return out;
+}
+
 TEST(ImageImport, PixelLimits) {
-    auto big = decode_image_to_data_uri(png_header(20000, 20000));
+    auto big = decode_image_to_data_uri(test::read_file(bilevel_png(20000, 20000)));
     ASSERT_TRUE(big) << big.error().display();
     EXPECT_EQ(big->width_px, 20000u);
     EXPECT_EQ(big->height_px, 20000u);
@@ -197,6 +216,97 @@ TEST(ImageImport, UnreadablePictures) {
         ASSERT_FALSE(r);
         EXPECT_EQ(r.error().display(), l.display);
     }
+}
+
+// The sides written in a PNG's header.
+std::pair<std::uint32_t, std::uint32_t> png_sides(const std::string& png) {
+    auto be = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | std::uint8_t(png[at + i]);
+        return v;
+    };
+    return png.size() >= 24 ? std::pair{be(16), be(20)} : std::pair{0u, 0u};
+}
+
+TEST(ImageImport, CutAndEmptyPicturesAreRefusedInGerman) {
+    fs::path dir = images_dir();
+    std::string png = test::read_file(convert("cut-source.png", "-size 300x200 plasma:fractal -seed 3"));
+    std::string jpg = test::read_file(convert("cut-source.jpg", "-size 300x200 plasma:fractal -seed 3"));
+    std::string gif = test::read_file(convert("cut-source.gif", "-size 300x200 plasma:fractal -seed 3"));
+    std::string tif = test::read_file(convert("cut-source.tif", "-size 300x200 plasma:fractal -seed 3 -compress lzw"));
+    std::string webp = test::read_file(convert("cut-source.webp", "-size 300x200 plasma:fractal -seed 3"));
+    // A PNG of a valid header and end, without any image data.
+    std::string no_data = png.substr(0, 33) + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* display;
+    } cases[] = {
+        {"half.png", png.substr(0, png.size() / 2), "Bild konnte nicht gelesen werden: PNG-Datei ist unvollständig"},
+        {"no-data.png", no_data, nullptr},
+        {"half.jpg", jpg.substr(0, jpg.size() / 2), "Bild konnte nicht gelesen werden: JPEG-Datei ist unvollständig"},
+        {"soi.jpg", "\xFF\xD8\xFF\xD9", "Bild konnte nicht gelesen werden: JPEG-Datei enthält kein Bild"},
+        {"half.gif", gif.substr(0, gif.size() / 2), "Bild konnte nicht gelesen werden: GIF-Datei ist unvollständig"},
+        {"half.tif", tif.substr(0, tif.size() / 2), nullptr},
+        {"half.webp", webp.substr(0, webp.size() / 2), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::write_file(dir / c.name, c.bytes);
+        auto r = load_image_file(dir / c.name);
+        ASSERT_FALSE(r);
+        const std::string shown = r.error().display();
+        EXPECT_EQ(shown.rfind("Bild konnte nicht gelesen werden: ", 0), 0u) << shown;
+        if (c.display) {
+            EXPECT_EQ(shown, c.display);
+        }
+        // None of the codecs' English texts reaches the user.
+        for (const char* english : {"Premature", "end of", "Not a", "data", "error", "Read", "file"})
+            EXPECT_EQ(shown.find(english), std::string::npos) << shown;
+    }
+}
+
+TEST(ImageImport, LargePicturesAreDecodedShrunk) {
+    struct Case {
+        const char* name;
+        const char* options;
+        const char* prefix;
+    } cases[] = {{"big.tif", "", ""},
+                 {"big.bmp", "", "BMP3:"},
+                 {"big.gif", "", ""},
+                 {"big.webp", "-define webp:lossless=true", ""}};
+    for (const Case& c : cases) {
+        const char* name = c.name;
+        SCOPED_TRACE(name);
+        fs::path p = images_dir() / name;
+        ASSERT_EQ(test::run(std::string("convert -size 300x200 xc:'#3060a0' ") + c.options + " '" + c.prefix +
+                            p.string() + "'"),
+                  0);
+        ImageLimits limits;
+        limits.pixels = 10000;  // 300 × 200 needs a third of each side: 100 × 67
+        auto r = decode_image_with_limits(test::read_file(p), limits);
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_EQ(r->width_px, 300u);
+        EXPECT_EQ(r->height_px, 200u);
+        auto png = base64_decode(r->data);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(png_sides(*png), (std::pair{100u, 67u}));
+        fs::path out = images_dir() / (std::string(name) + ".small.png");
+        test::write_file(out, *png);
+        fs::path same = convert(std::string(name) + ".expected.png", "-size 100x67 xc:'#3060a0'");
+        EXPECT_EQ(differing_pixels(out, same), 0);
+    }
+    // A picture whose PNG would be larger than a raster file may be is stored smaller until it fits.
+    fs::path noise = convert("noise.tif", "-size 200x200 plasma:fractal -seed 1 +noise Random");
+    ImageLimits limits;
+    limits.png_bytes = 20000;
+    auto r = decode_image_with_limits(test::read_file(noise), limits);
+    ASSERT_TRUE(r) << r.error().display();
+    auto png = base64_decode(r->data);
+    ASSERT_TRUE(png);
+    EXPECT_LE(png->size(), 20000u);
+    EXPECT_LT(png_sides(*png).first, 200u);
+    EXPECT_EQ(png_sides(*png).first, png_sides(*png).second);
 }
 
 std::string svg_out(const doc::ImportedImage& img) {
