@@ -15,3 +15,15 @@ export function dirName(path: string): string {
 export function isProjectPath(path: string): boolean {
   return path.toLowerCase().endsWith('.skproj');
 }
+
+/**
+ * The host's key of a plan path: "\" and "/" alike, repeated separators and "." components
+ * ignored, a drive letter in either case; every other character counts as it stands, so on Linux two
+ * plans whose names differ only in case stay two plans. Mirrors the host's own comparison of plan paths.
+ */
+export function planPathKey(path: string): string {
+  const rooted = path.startsWith('/') || path.startsWith('\\');
+  const parts = path.split(/[\\/]/).filter((p) => p !== '' && p !== '.');
+  if (!rooted && parts.length > 0 && /^[A-Za-z]:$/.test(parts[0])) parts[0] = parts[0].toLowerCase();
+  return (rooted ? '/' : '') + parts.join('/');
+}

@@ -39,11 +39,16 @@ describe('projects', () => {
     expect(emptyProject('Schule')).toEqual({ schemaVersion: 1, name: 'Schule', fields: {}, plans: [] });
   });
 
-  it('adds a plan once, comparing paths without case and separator kind', () => {
+  it('adds a plan once, comparing paths as the host does: separators alike, letter case counts', () => {
     const p = addPlan(emptyProject('S'), 'C:\\Bau\\EG.skplan');
     expect(p.plans).toEqual([{ path: 'C:\\Bau\\EG.skplan' }]);
-    expect(addPlan(p, 'c:/bau/eg.SKPLAN')).toBe(p);
-    expect(addPlan(p, 'C:\\Bau\\OG.skplan').plans).toHaveLength(2);
+    const same = ['c:/Bau/EG.skplan', 'C:\\Bau\\.\\EG.skplan', 'C://Bau//EG.skplan'];
+    for (const path of same) expect(addPlan(p, path)).toBe(p);
+    const other = ['C:\\bau\\EG.skplan', 'C:\\Bau\\eg.SKPLAN', 'C:\\Bau\\OG.skplan'];
+    for (const path of other) expect(addPlan(p, path).plans).toHaveLength(2);
+    const linux = addPlan(emptyProject('L'), '/home/anna/Pläne/Haus.skplan');
+    expect(addPlan(linux, '/home/anna/Pläne/haus.skplan').plans).toHaveLength(2);
+    expect(addPlan(linux, '/home/anna//Pläne/./Haus.skplan')).toBe(linux);
   });
 });
 

@@ -4,7 +4,7 @@
 import type { Commands } from '@/app/commands';
 import { errorMessage } from '@/app/commands';
 import type { PageSvg, PlanDocument, Project, ProjectPlan } from '@/app/types';
-import { fileName } from './paths';
+import { fileName, planPathKey } from './paths';
 import { pageToSvg } from './render';
 
 export { dirName, fileName, isProjectPath } from './paths';
@@ -33,14 +33,13 @@ export function planLabel(plan: ProjectPlan): string {
   return fileName(plan.path).replace(/\.skplan$/i, '');
 }
 
-function samePath(a: string): string {
-  return a.replace(/\\/g, '/').toLowerCase();
-}
-
-/** The project with the plan appended, or the very same project when it lists that path already. */
+/**
+ * The project with the plan appended, or the very same project when it lists that path already
+ * (compared as the host compares plan paths).
+ */
 export function addPlan(project: Project, path: string): Project {
-  const key = samePath(path);
-  if (project.plans.some((p) => samePath(p.path) === key)) return project;
+  const key = planPathKey(path);
+  if (project.plans.some((p) => planPathKey(p.path) === key)) return project;
   return { ...project, plans: [...project.plans, { path }] };
 }
 

@@ -62,7 +62,7 @@ describe('ProjectView', () => {
   });
 
   it('reports a plan already in the project', async () => {
-    const { dialogs, onChange } = setup({ plans: [{ path: 'c:/pläne/eg.skplan' }] });
+    const { dialogs, onChange } = setup({ plans: [{ path: 'c:/Pläne/EG.skplan' }] });
     dialogs.pickOpen.mockResolvedValue('C:\\Pläne\\EG.skplan');
     fireEvent.click(button('Vorhandenen Plan hinzufügen …'));
     expect(await status()).toBe('„EG.skplan“ ist schon im Projekt.');
