@@ -168,6 +168,16 @@ constexpr const char* kProbeScript = R"JS((async () => {
     await report('theme checked', r.rejected && typeof r.value === 'string', JSON.stringify(r.value));
 
 
+    // A call that does not carry the injected script's token is refused before it reaches a command.
+    for (const [what, init] of [
+      ['without token', { method: 'POST', headers: { 'X-Skarvell-Call': 'recent_files' }, body: '{}' }],
+      ['wrong token', { method: 'POST', headers: { 'X-Skarvell-Call': 'recent_files', 'X-Skarvell-Token': 'x' }, body: '{}' }],
+      ['not posted', { method: 'GET' }],
+    ]) {
+      const answer = await settle(fetch('skarvell://app/__call', init).then(async (res) => [res.status, await res.text()]));
+      await report('call refused ' + what, !answer.rejected && answer.value[0] === 400, JSON.stringify(answer.value));
+    }
+
     // Large answers one after the other, as opening and saving big plans makes them.
     let bigOk = 0;
     let bigDetail = '';
