@@ -75,32 +75,6 @@ std::string ascii_lower(std::string_view s) {
     return out;
 }
 
-// Buffered reading of one connection, 8 KiB at a time.
-class Reader {
-  public:
-    explicit Reader(ByteSource& source) : source_(source), buffer_(kReadBufferSize, '\0') {}
-
-    enum class Got { Data, End, Failed };
-
-    Got fill() {
-        if (pos_ < len_) return Got::Data;
-        long n = source_.read(buffer_.data(), buffer_.size());
-        if (n < 0) return Got::Failed;
-        if (n == 0) return Got::End;
-        pos_ = 0;
-        len_ = static_cast<std::size_t>(n);
-        return Got::Data;
-    }
-    std::string_view available() const { return std::string_view(buffer_).substr(pos_, len_ - pos_); }
-    void consume(std::size_t n) { pos_ += n; }
-
-  private:
-    ByteSource& source_;
-    std::string buffer_;
-    std::size_t pos_ = 0;
-    std::size_t len_ = 0;
-};
-
 PhoneReply error_400(std::string_view message) { return tavo_json_error(400, message); }
 
 void put_escaped(std::string& out, std::string_view s) {
@@ -271,32 +245,26 @@ PhoneReply tavo_json_error(int status, std::string_view message) {
     return r;
 }
 
-Result<PhoneRequest, PhoneReply> read_phone_request(
-    ByteSource& source, const std::function<bool(const PhoneRequest&)>& keep_body) {
-    Reader reader(source);
-
-    // The head, line by line; the limit is checked while a line grows, so no line can outgrow it.
-    std::string head;
-    while (true) {
-        std::size_t line_start = head.size();
-        bool line_done = false;
-        while (!line_done) {
-            Reader::Got got = reader.fill();
-            if (got == Reader::Got::Failed) return Err{error_400("Lesefehler")};
-            if (got == Reader::Got::End) return Err{error_400("Verbindung beendet")};
-            std::string_view avail = reader.available();
-            std::size_t lf = avail.find('\n');
-            std::size_t take = lf == std::string_view::npos ? avail.size() : lf + 1;
-            std::size_t room = kHeadLimit + 1 - head.size();
-            head.append(avail.substr(0, std::min(take, room)));
-            reader.consume(take);
-            if (head.size() > kHeadLimit) return Err{tavo_json_error(431, "Kopf zu groß")};
-            line_done = lf != std::string_view::npos;
-        }
-        std::string_view line = std::string_view(head).substr(line_start);
-        if (line == "\n" || line == "\r\n") break;
+HeadReader::State HeadReader::feed(std::string_view bytes, std::size_t& used) {
+    used = 0;
+    // The limit is checked while a line grows, so no line can outgrow it.
+    while (used < bytes.size()) {
+        std::string_view avail = bytes.substr(used);
+        std::size_t lf = avail.find('\n');
+        std::size_t take = lf == std::string_view::npos ? avail.size() : lf + 1;
+        std::size_t room = kHeadLimit + 1 - head_.size();
+        head_.append(avail.substr(0, std::min(take, room)));
+        used += take;
+        if (head_.size() > kHeadLimit) return State::TooLarge;
+        if (lf == std::string_view::npos) break;
+        std::string_view line = std::string_view(head_).substr(line_start_);
+        if (line == "\n" || line == "\r\n") return State::Done;
+        line_start_ = head_.size();
     }
+    return State::More;
+}
 
+Result<PhoneRequest, PhoneReply> parse_phone_head(std::string_view head) {
     std::string text = utf8_lossy(head);
     PhoneRequest req;
     std::string_view raw_target = "/";
@@ -335,18 +303,49 @@ Result<PhoneRequest, PhoneReply> read_phone_request(
     // The target is copied before it is decoded: text owns it.
     req.path = percent_decode(raw_path);
     req.query = parse_query(raw_query);
+    return req;
+}
 
-    bool keep = keep_body && keep_body(req);
+Result<void, PhoneReply> read_phone_body(ByteSource& source, std::string_view already, bool keep,
+                                         PhoneRequest& req) {
     std::uint64_t left = req.content_length;
+    auto take = [&](std::string_view avail) {
+        std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(avail.size(), left));
+        if (keep) req.body.append(avail.substr(0, n));
+        left -= n;
+    };
+    take(already);
+    std::string buffer(kReadBufferSize, '\0');
     while (left > 0) {
-        Reader::Got got = reader.fill();
-        if (got != Reader::Got::Data) return Err{error_400("Daten unvollständig")};
-        std::string_view avail = reader.available();
-        std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(avail.size(), left));
-        if (keep) req.body.append(avail.substr(0, take));
-        reader.consume(take);
-        left -= take;
+        long n = source.read(buffer.data(), buffer.size());
+        if (n <= 0) return Err{error_400("Daten unvollständig")};
+        take(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
     }
+    return {};
+}
+
+Result<PhoneRequest, PhoneReply> read_phone_request(
+    ByteSource& source, const std::function<bool(const PhoneRequest&)>& keep_body) {
+    HeadReader head;
+    std::string buffer(kReadBufferSize, '\0');
+    std::string_view rest;
+    while (true) {
+        long n = source.read(buffer.data(), buffer.size());
+        if (n < 0) return Err{error_400("Lesefehler")};
+        if (n == 0) return Err{error_400("Verbindung beendet")};
+        std::string_view got(buffer.data(), static_cast<std::size_t>(n));
+        std::size_t used = 0;
+        HeadReader::State state = head.feed(got, used);
+        if (state == HeadReader::State::TooLarge) return Err{tavo_json_error(431, "Kopf zu groß")};
+        if (state == HeadReader::State::Done) {
+            rest = got.substr(used);
+            break;
+        }
+    }
+    auto req = parse_phone_head(head.head());
+    if (!req) return req;
+    bool keep = keep_body && keep_body(*req);
+    if (auto body = read_phone_body(source, rest, keep, *req); !body) return Err{std::move(body).error()};
     return req;
 }
 
@@ -376,6 +375,9 @@ std::string reply_head(const PhoneReply& reply) {
             break;
         case 431:
             reason = "Request Header Fields Too Large";
+            break;
+        case 503:
+            reason = "Service Unavailable";
             break;
         default:
             break;

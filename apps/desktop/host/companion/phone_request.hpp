@@ -68,6 +68,29 @@ bool same_secret(std::string_view a, std::string_view b);
 // The JSON error reply {"error": message}.
 PhoneReply tavo_json_error(int status, std::string_view message);
 
+// Collects a request head from bytes as they arrive, within the head limit: the head ends with the
+// first line that is exactly "\n" or "\r\n". Lets a connection's head be read a piece at a time by
+// whoever waits for the socket.
+class HeadReader {
+  public:
+    enum class State { More, Done, TooLarge };
+    // Takes bytes; `used` is how many of them belong to the head (the rest starts the body).
+    State feed(std::string_view bytes, std::size_t& used);
+    const std::string& head() const { return head_; }
+
+  private:
+    std::string head_;
+    std::size_t line_start_ = 0;
+};
+
+// The request a complete head announces (its body still to come), or the error reply to send.
+Result<PhoneRequest, PhoneReply> parse_phone_head(std::string_view head);
+
+// Reads the rest of a body of which `already` has arrived; kept in request.body when keep is set.
+// A failure is the error reply to send.
+Result<void, PhoneReply> read_phone_body(ByteSource& source, std::string_view already, bool keep,
+                                         PhoneRequest& request);
+
 // Reads the head and then the body of one request. keep_body sees the request without its body and
 // says whether the body is wanted; a body that is not wanted is still read to its end (so the reply
 // reaches the peer) but not kept. A failure is the error reply to send.

@@ -4,10 +4,13 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -26,15 +29,29 @@ struct ServedState {
     UploadNotifier notifier;
     mutable std::shared_mutex mutex;
     doc::TavoSession session;
+    std::atomic<int> uploads{0};  // upload threads running
 };
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kDenied = "Zugang abgelehnt – bitte den QR-Code in Skarvell neu scannen.";
 constexpr std::string_view kOtherPlan =
     "In Skarvell ist gerade ein anderer Plan geöffnet. Bitte dort den passenden Plan öffnen und Skarvell "
     "Tavo neu verbinden.";
+constexpr std::string_view kBusy = "Skarvell ist gerade ausgelastet – bitte gleich noch einmal versuchen.";
 constexpr int kWakeTimeoutMs = 200;
+// After the reply the peer may still be sending (a head or body refused unread): what it sends is
+// read and dropped for a while, so the reply reaches it instead of a reset.
+constexpr std::size_t kDrainBytes = 1 << 20;
+constexpr auto kDrainTime = std::chrono::seconds(2);
+constexpr auto kReadTime = std::chrono::seconds(kReadTimeoutSeconds);
+constexpr auto kWriteTime = std::chrono::seconds(60);
+constexpr int kAcceptBurst = 16;
+// Room for the connections that wait to be accepted while peers crowd in: a full queue drops a
+// phone's connection attempt, which the phone repeats only a second later.
+constexpr int kBacklog = 1024;
 
 PhoneReply tavo_json_reply(std::string body) {
     return PhoneReply{200, "application/json; charset=utf-8", std::move(body)};
@@ -70,43 +87,284 @@ void tavo_write_response(int fd, const PhoneReply& reply) {
     send_all(fd, reply.body);
 }
 
-void tavo_handle_connection(int fd, const std::shared_ptr<ServedState>& state) {
-    timeval tv{};
-    tv.tv_sec = kReadTimeoutSeconds;
-    if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
-        ::close(fd);
-        return;
+// Ends the sending side and reads what the peer still sends, within the drain bounds, then closes.
+void drain_and_close(int fd) {
+    ::shutdown(fd, SHUT_WR);
+    char sink[8192];
+    std::size_t total = 0;
+    const auto until = Clock::now() + kDrainTime;
+    while (total < kDrainBytes) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) break;
+        pollfd p{fd, POLLIN, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        ssize_t n = ::recv(fd, sink, sizeof sink, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        total += static_cast<std::size_t>(n);
     }
-    // A peer that never reads must not hold the thread for ever either.
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-    SocketSource source(fd);
-    auto request = read_phone_request(source, [&](const PhoneRequest& r) { return wants_body(*state, r); });
-    PhoneReply reply = request ? route_phone_request(*state, *request) : std::move(request).error();
-    tavo_write_response(fd, reply);
     ::close(fd);
 }
 
-void accept_loop(int listener, std::shared_ptr<ServedState> state, std::shared_ptr<std::atomic<bool>> stop) {
-    while (true) {
-        int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (stop->load()) {
-            if (fd >= 0) ::close(fd);
-            break;
-        }
-        if (fd < 0) {
-            // Out of descriptors would spin; a short pause lets connections end.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            continue;
-        }
-        try {
-            std::thread([fd, state] { tavo_handle_connection(fd, state); }).detach();
-        } catch (const std::system_error&) {
-            ::close(fd);  // no thread for it: the phone sees a closed connection and tries again
+// A token holder's upload: its body may be large and slow (photos over Wi-Fi), so it gets a thread
+// that waits up to the read time-out for every piece.
+void serve_upload(int fd, PhoneRequest request, std::string already, std::shared_ptr<ServedState> state) {
+    int flags = ::fcntl(fd, F_GETFL);
+    timeval tv{};
+    tv.tv_sec = kReadTimeoutSeconds;
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) {
+        ::close(fd);
+    } else {
+        // A peer that never reads must not hold the thread for ever either.
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+        SocketSource source(fd);
+        auto body = read_phone_body(source, already, true, request);
+        PhoneReply reply = body ? route_phone_request(*state, request) : std::move(body).error();
+        tavo_write_response(fd, reply);
+        drain_and_close(fd);
+    }
+    state->uploads.fetch_sub(1);
+}
+
+// Every connection of one server, served from one thread with non-blocking sockets: heads are
+// collected piece by piece under one deadline, replies written as the peer takes them. When all
+// places are taken, the connection that has waited longest for its head makes room.
+class ConnectionLoop {
+  public:
+    ConnectionLoop(int listener, std::shared_ptr<ServedState> state, std::shared_ptr<std::atomic<bool>> stop,
+                   ServerLimits limits)
+        : listener_(listener), state_(std::move(state)), stop_(std::move(stop)), limits_(limits) {
+        if (limits_.max_connections <= 0) limits_.max_connections = default_max_connections();
+        // Accepting drains the queue until it is empty, which must not block the loop.
+        int flags = ::fcntl(listener_, F_GETFL);
+        if (flags >= 0) ::fcntl(listener_, F_SETFL, flags | O_NONBLOCK);
+    }
+
+    void run() {
+        std::vector<pollfd> fds;
+        while (listener_ >= 0 || !conns_.empty()) {
+            Clock::time_point now = Clock::now();
+            fds.clear();
+            bool listening = listener_ >= 0 && now >= paused_until_;
+            if (listening) fds.push_back(pollfd{listener_, POLLIN, 0});
+            std::size_t first = fds.size();
+            Clock::time_point wake = listener_ >= 0 && !listening ? paused_until_ : Clock::time_point::max();
+            for (const Conn& c : conns_) {
+                fds.push_back(pollfd{c.fd, static_cast<short>(c.phase == Phase::Write ? POLLOUT : POLLIN), 0});
+                wake = std::min(wake, c.deadline);
+            }
+            int timeout = -1;
+            if (wake != Clock::time_point::max())
+                timeout = static_cast<int>(std::max<long long>(
+                    0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
+            int n = ::poll(fds.data(), fds.size(), timeout);
+            if (n < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            now = Clock::now();
+            std::size_t known = conns_.size();  // accepting below may add more
+            for (std::size_t i = 0; i < known; ++i) {
+                Conn& c = conns_[i];
+                short got = n > 0 ? fds[first + i].revents : 0;
+                if (c.fd < 0) continue;
+                if (got & (POLLIN | POLLOUT | POLLERR | POLLHUP)) step(c, now);
+                if (c.fd >= 0 && now >= c.deadline) expire(c, now);
+            }
+            if (listening && n > 0 && fds[0].revents) accept_ready(now);
+            std::erase_if(conns_, [](const Conn& c) { return c.fd < 0; });
         }
     }
-    ::close(listener);
-}
+
+  private:
+    enum class Phase { Head, Body, Write, Drain };
+    struct Conn {
+        int fd = -1;
+        Phase phase = Phase::Head;
+        Clock::time_point since;
+        Clock::time_point deadline;
+        HeadReader head;
+        PhoneRequest request;
+        std::uint64_t body_left = 0;
+        std::string out;
+        std::size_t sent = 0;
+        std::size_t drained = 0;
+    };
+
+    void accept_ready(Clock::time_point now) {
+        // A few at a time: peers that reconnect as fast as they are turned away must not keep the
+        // loop from reading the connections it already holds.
+        for (int burst = 0; burst < kAcceptBurst && listener_ >= 0; ++burst) {
+            int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (stop_->load()) {
+                if (fd >= 0) ::close(fd);
+                ::close(listener_);
+                listener_ = -1;  // the connections still here are served to their end
+                return;
+            }
+            if (fd < 0) {
+                // Out of descriptors would spin; a short pause lets connections end.
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    paused_until_ = now + std::chrono::milliseconds(50);
+                    return;
+                }
+                continue;
+            }
+            admit(fd, now);
+        }
+    }
+
+    std::size_t live() const {
+        return static_cast<std::size_t>(std::count_if(conns_.begin(), conns_.end(), [](const Conn& c) {
+            return c.fd >= 0;
+        }));
+    }
+
+    void admit(int fd, Clock::time_point now) {
+        std::size_t held = live() + static_cast<std::size_t>(std::max(0, state_->uploads.load()));
+        if (held >= static_cast<std::size_t>(limits_.max_connections)) {
+            Conn* oldest = nullptr;
+            for (Conn& c : conns_) {
+                if (c.fd < 0) continue;
+                bool waiting = c.phase == Phase::Head || c.phase == Phase::Body;
+                bool oldest_waiting = oldest && (oldest->phase == Phase::Head || oldest->phase == Phase::Body);
+                if (!oldest || (waiting && !oldest_waiting) ||
+                    (waiting == oldest_waiting && c.since < oldest->since))
+                    oldest = &c;
+            }
+            if (!oldest) {
+                refuse(fd);
+                return;
+            }
+            if (oldest->phase == Phase::Head || oldest->phase == Phase::Body)
+                refuse(oldest->fd);
+            else
+                ::close(oldest->fd);
+            oldest->fd = -1;
+        }
+        Conn c;
+        c.fd = fd;
+        c.since = now;
+        c.deadline = now + limits_.head_deadline;
+        conns_.push_back(std::move(c));
+    }
+
+    // "Busy" without waiting: what the peer sent so far is read first, so closing sends no reset.
+    static void refuse(int fd) {
+        char sink[8192];
+        while (::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+        }
+        PhoneReply busy = tavo_json_error(503, kBusy);
+        std::string bytes = reply_head(busy) + busy.body;
+        (void)::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
+    }
+
+    void step(Conn& c, Clock::time_point now) {
+        if (c.phase == Phase::Write) return write_some(c, now);
+        char* buffer = scratch_.data();
+        ssize_t n = ::recv(c.fd, buffer, scratch_.size(), 0);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+        if (c.phase == Phase::Drain) {
+            c.drained += n > 0 ? static_cast<std::size_t>(n) : 0;
+            if (n <= 0 || c.drained >= kDrainBytes) close(c);
+            return;
+        }
+        if (c.phase == Phase::Head) {
+            if (n < 0) return reply(c, tavo_json_error(400, "Lesefehler"), now);
+            if (n == 0) return reply(c, tavo_json_error(400, "Verbindung beendet"), now);
+            std::string_view got(buffer, static_cast<std::size_t>(n));
+            std::size_t used = 0;
+            HeadReader::State state = c.head.feed(got, used);
+            if (state == HeadReader::State::TooLarge) return reply(c, tavo_json_error(431, "Kopf zu groß"), now);
+            if (state == HeadReader::State::Done) head_done(c, got.substr(used), now);
+            return;
+        }
+        // Phase::Body: a body nobody will use, counted to its end so the reply follows the request.
+        if (n <= 0) return reply(c, tavo_json_error(400, "Daten unvollständig"), now);
+        c.body_left -= std::min<std::uint64_t>(c.body_left, static_cast<std::uint64_t>(n));
+        if (c.body_left == 0) reply(c, route_phone_request(*state_, c.request), now);
+    }
+
+    void head_done(Conn& c, std::string_view rest, Clock::time_point now) {
+        auto parsed = parse_phone_head(c.head.head());
+        c.head = HeadReader();
+        if (!parsed) return reply(c, std::move(parsed).error(), now);
+        c.request = std::move(parsed).value();
+        if (wants_body(*state_, c.request)) return hand_over(c, rest, now);
+        if (c.request.content_length > rest.size()) {
+            c.phase = Phase::Body;
+            c.body_left = c.request.content_length - rest.size();
+            c.deadline = now + kReadTime;
+            return;
+        }
+        reply(c, route_phone_request(*state_, c.request), now);
+    }
+
+    void hand_over(Conn& c, std::string_view rest, Clock::time_point now) {
+        if (state_->uploads.fetch_add(1) >= limits_.max_uploads) {
+            state_->uploads.fetch_sub(1);
+            return reply(c, tavo_json_error(503, kBusy), now);
+        }
+        try {
+            std::thread(serve_upload, c.fd, std::move(c.request), std::string(rest), state_).detach();
+        } catch (const std::system_error&) {
+            state_->uploads.fetch_sub(1);
+            return reply(c, tavo_json_error(503, kBusy), now);
+        }
+        c.fd = -1;  // the upload thread owns it now
+    }
+
+    void reply(Conn& c, const PhoneReply& r, Clock::time_point now) {
+        c.out = reply_head(r);
+        c.out += r.body;
+        c.sent = 0;
+        c.phase = Phase::Write;
+        c.deadline = now + kWriteTime;
+        write_some(c, now);
+    }
+
+    void write_some(Conn& c, Clock::time_point now) {
+        while (c.sent < c.out.size()) {
+            ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+            if (n <= 0) return close(c);
+            c.sent += static_cast<std::size_t>(n);
+        }
+        std::string().swap(c.out);
+        ::shutdown(c.fd, SHUT_WR);
+        c.phase = Phase::Drain;
+        c.deadline = now + kDrainTime;
+    }
+
+    void expire(Conn& c, Clock::time_point now) {
+        switch (c.phase) {
+            case Phase::Head:
+                return reply(c, tavo_json_error(400, "Lesefehler"), now);
+            case Phase::Body:
+                return reply(c, tavo_json_error(400, "Daten unvollständig"), now);
+            case Phase::Write:
+            case Phase::Drain:
+                return close(c);
+        }
+    }
+
+    static void close(Conn& c) {
+        ::close(c.fd);
+        c.fd = -1;
+    }
+
+    int listener_;
+    std::shared_ptr<ServedState> state_;
+    std::shared_ptr<std::atomic<bool>> stop_;
+    ServerLimits limits_;
+    std::vector<Conn> conns_;
+    std::array<char, kReadBufferSize> scratch_{};
+    Clock::time_point paused_until_{};
+};
 
 // A listening socket on 0.0.0.0 and the port, or the error number.
 Result<int, int> bind_listener(std::uint16_t port) {
@@ -118,7 +376,7 @@ Result<int, int> bind_listener(std::uint16_t port) {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_ANY);
     addr.sin_port = htons(port);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 128) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, kBacklog) != 0) {
         int e = errno;
         ::close(fd);
         return Err{e};
@@ -142,6 +400,12 @@ void wake(std::uint16_t port) {
 }
 
 }  // namespace
+
+int default_max_connections() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 512;
+    return static_cast<int>(std::clamp<rlim_t>(limit.rlim_cur / 4, 16, 512));
+}
 
 std::string os_error_text(int err) {
     char buf[256];
@@ -251,7 +515,8 @@ PhoneReply route_phone_request(ServedState& state, const PhoneRequest& req) {
 }
 
 Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::TavoSession session,
-                                                    UploadNotifier notifier, std::uint16_t preferred_port) {
+                                                    UploadNotifier notifier, std::uint16_t preferred_port,
+                                                    ServerLimits limits) {
     auto bound = bind_listener(preferred_port);
     if (!bound) bound = bind_listener(0);
     if (!bound) return Err{os_error_text(bound.error())};
@@ -268,7 +533,9 @@ Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::Tavo
     server.shared_ = make_served_state(std::move(token), std::move(session), std::move(notifier));
     server.stop_ = std::make_shared<std::atomic<bool>>(false);
     try {
-        std::thread(accept_loop, fd, server.shared_, server.stop_).detach();
+        std::thread([fd, shared = server.shared_, stop = server.stop_, limits] {
+            ConnectionLoop(fd, shared, stop, limits).run();
+        }).detach();
     } catch (const std::system_error& e) {
         ::close(fd);
         return Err{os_error_text(e.code().value())};

@@ -1,10 +1,13 @@
 #pragma once
 // The small HTTP/1.1 server that brings the open plan to phones in the local network: it serves the
 // phone page, the session's pages and findings under "/api/" for holders of the session token, and
-// hands every posted upload to a notifier. One request per connection; one accepting thread and one
-// thread per connection, all detached.
+// hands every posted upload to a notifier. One request per connection. One thread accepts and reads
+// and answers every connection without waiting on any one of them, so a slow or silent peer costs a
+// descriptor for a bounded time, never a thread; only token holders' uploads get a thread of their
+// own, a few at a time.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,7 +29,18 @@ using UploadNotifier = std::function<void(doc::TavoUpload)>;
 // The phone page served at "/" and "/index.html", byte for byte.
 extern const std::string_view PHONE_PAGE;
 
-struct ServedState;  // shared by the handle, the accepting thread and every connection thread
+struct ServedState;  // shared by the handle, the accepting thread and every upload thread
+
+// What one server may hold at once. The defaults suit a phone or two on site and keep most of the
+// process's descriptors for saving, autosave and everything else.
+struct ServerLimits {
+    int max_connections = 0;  // 0: default_max_connections()
+    int max_uploads = 8;      // token holders' uploads served at once, each on its own thread
+    std::chrono::milliseconds head_deadline{10000};  // for the whole head, counted from the accept
+};
+
+// A quarter of the descriptor limit, between 16 and 512.
+int default_max_connections();
 
 class TavoServer {
   public:
@@ -34,7 +48,7 @@ class TavoServer {
 
   private:
     friend Result<TavoServer, std::string> tavo_start_listener(std::string, doc::TavoSession, UploadNotifier,
-                                                               std::uint16_t);
+                                                               std::uint16_t, ServerLimits);
     friend void stop_tavo_server(TavoServer);
     friend void replace_served_session(TavoServer&, doc::TavoSession);
     friend void replace_served_findings(TavoServer&, json::Value);
@@ -47,7 +61,8 @@ class TavoServer {
 // The failure is the system's text of the last bind.
 Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::TavoSession session,
                                                     UploadNotifier notifier,
-                                                    std::uint16_t preferred_port = kPreferredPort);
+                                                    std::uint16_t preferred_port = kPreferredPort,
+                                                    ServerLimits limits = {});
 
 // Stops accepting; requests being served run to their end.
 void stop_tavo_server(TavoServer server);

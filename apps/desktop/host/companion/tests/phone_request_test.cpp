@@ -191,6 +191,7 @@ TEST(ReplyHead, ExactBytesAndReasons) {
                  {409, "Conflict"},
                  {413, "Payload Too Large"},
                  {431, "Request Header Fields Too Large"},
+                 {503, "Service Unavailable"},
                  {500, "Error"}};
     for (const Case& c : cases)
         EXPECT_EQ(reply_head(PhoneReply{c.status, "t", ""}).substr(0, 13 + std::strlen(c.reason)),

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/resource.h>
+
+#include <chrono>
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "companion/tests/loopback.hpp"
 #include "model/json/parse.hpp"
@@ -210,6 +217,152 @@ TEST_F(PhoneServer, AnUploadUnderWayWhenStoppedStillArrives) {
     EXPECT_EQ(test::read_all(fd), json_reply(200, "OK", "{\"received\":1}"));
     ::close(fd);
     EXPECT_EQ(uploads->count(), 1u);
+}
+
+const char* kBusy = "Skarvell ist gerade ausgelastet – bitte gleich noch einmal versuchen.";
+
+int threads_now() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.starts_with("Threads:")) return std::stoi(line.substr(8));
+    return -1;
+}
+std::size_t descriptors_now() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+// What the server has sent so far, without waiting for more.
+std::string sent_so_far(int fd) {
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0) out.append(buf, static_cast<size_t>(n));
+    return out;
+}
+
+class LowDescriptorLimit {
+  public:
+    explicit LowDescriptorLimit(rlim_t soft) {
+        ::getrlimit(RLIMIT_NOFILE, &saved_);
+        rlimit low = saved_;
+        low.rlim_cur = std::min(soft, saved_.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~LowDescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &saved_); }
+
+  private:
+    rlimit saved_{};
+};
+
+// Peers that never finish their head cost no thread, hold at most a quarter of the process's
+// descriptors, and the one waiting longest makes room for a new connection.
+TEST(PhoneServerLoad, SlowPeersCannotCrowdOutARequestNorTakeThreadsOrDescriptors) {
+    LowDescriptorLimit limit(256);
+    ASSERT_EQ(default_max_connections(), 64);
+    auto started = tavo_start_listener(kToken, session(), nullptr, 0);
+    ASSERT_TRUE(started) << started.error();
+    TavoServer server = std::move(started).value();
+    EXPECT_EQ(exchange(server.port(), get("/favicon.ico")), reply(404, "Not Found", "text/plain", ""));
+    int threads_before = threads_now();
+    std::size_t fds_before = descriptors_now();
+
+    std::vector<int> slow;
+    for (int i = 0; i < 150; ++i) {
+        int fd = test::connect_loopback(server.port());
+        ASSERT_GE(fd, 0);
+        test::send_bytes(fd, "GET /api/session HTTP/1.1\r\nX-Skarvell-To");
+        slow.push_back(fd);
+    }
+    EXPECT_EQ(exchange(server.port(), get("/api/session", kAuth)).substr(0, 17), "HTTP/1.1 200 OK\r\n");
+    EXPECT_LE(threads_now(), threads_before);
+    // Our 150 client ends, and at most 64 on the server's side.
+    EXPECT_LE(descriptors_now(), fds_before + 150 + 64);
+
+    // The 64 places were taken in turn; everyone evicted was told why, the newest wait on.
+    std::size_t busy = 0, waiting = 0;
+    for (int fd : slow) {
+        std::string got = sent_so_far(fd);
+        if (got.empty())
+            ++waiting;
+        else if (got == error_reply(503, "Service Unavailable", kBusy))
+            ++busy;
+        else
+            ADD_FAILURE() << got;
+    }
+    EXPECT_EQ(busy, 150u - 63u);
+    EXPECT_EQ(waiting, 63u);
+    for (int fd : slow) ::close(fd);
+    stop_tavo_server(std::move(server));
+}
+
+TEST(PhoneServerLoad, TheHeadHasOneDeadlineHoweverSlowlyItArrives) {
+    ServerLimits limits;
+    limits.head_deadline = std::chrono::milliseconds(300);
+    auto started = tavo_start_listener(kToken, session(), nullptr, 0, limits);
+    ASSERT_TRUE(started) << started.error();
+    int fd = test::connect_loopback(started->port());
+    ASSERT_GE(fd, 0);
+    // A byte every 50 ms: each read is quick, but the head as a whole is late.
+    std::string head = "GET / HTTP/1.1\r\nX-S";
+    for (char c : head) {
+        test::send_bytes(fd, std::string_view(&c, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::shutdown(fd, SHUT_WR);
+    EXPECT_EQ(test::read_all(fd), error_reply(400, "Bad Request", "Lesefehler"));
+    ::close(fd);
+    stop_tavo_server(std::move(started).value());
+}
+
+TEST_F(PhoneServer, ARefusalReachesAPeerThatIsStillSending) {
+    struct Case {
+        std::string request;
+        std::string expected;
+    } cases[] = {
+        {"GET / HTTP/1.1\r\nX-Pad: " + std::string(256 * 1024, 'p') + "\r\n\r\n",
+         error_reply(431, "Request Header Fields Too Large", "Kopf zu groß")},
+        {"POST /api/findings HTTP/1.1\r\nContent-Length: 209715201\r\n\r\n" + std::string(512 * 1024, 'b'),
+         error_reply(413, "Payload Too Large", "Zu groß")},
+    };
+    for (const Case& c : cases) {
+        int fd = test::connect_loopback(server->port());
+        ASSERT_GE(fd, 0);
+        std::size_t sent = 0;
+        while (sent < c.request.size()) {
+            ssize_t n = ::send(fd, c.request.data() + sent, c.request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        EXPECT_EQ(sent, c.request.size()) << "the server reset the connection while the peer was sending";
+        ::shutdown(fd, SHUT_WR);
+        EXPECT_EQ(test::read_all(fd), c.expected);
+        ::close(fd);
+    }
+}
+
+TEST(PhoneServerLoad, UploadsBeyondTheirLimitAreToldToComeBack) {
+    ServerLimits limits;
+    limits.max_uploads = 1;
+    auto uploads = std::make_shared<Uploads>();
+    auto started = tavo_start_listener(
+        kToken, session(), [uploads](doc::TavoUpload u) { uploads->add(std::move(u)); }, 0, limits);
+    ASSERT_TRUE(started) << started.error();
+    std::string body = R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2}]})";
+    std::string request = post("/api/findings", body, kAuth);
+    int first = test::connect_loopback(started->port());
+    ASSERT_GE(first, 0);
+    test::send_bytes(first, request.substr(0, request.size() - 5));
+    // The first upload holds the only place once a later connection has been answered.
+    EXPECT_TRUE(exchange(started->port(), get("/")).starts_with("HTTP/1.1 200 OK\r\n"));
+    EXPECT_EQ(exchange(started->port(), request), error_reply(503, "Service Unavailable", kBusy));
+    test::send_bytes(first, request.substr(request.size() - 5));
+    ::shutdown(first, SHUT_WR);
+    EXPECT_EQ(test::read_all(first), json_reply(200, "OK", "{\"received\":1}"));
+    ::close(first);
+    EXPECT_EQ(uploads->count(), 1u);
+    stop_tavo_server(std::move(started).value());
 }
 
 TEST(PhoneServerStart, FallsBackToAFreePortWhenThePreferredIsTaken) {
