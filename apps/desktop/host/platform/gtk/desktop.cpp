@@ -7,7 +7,9 @@
 
 #include "platform/desktop.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -744,6 +746,21 @@ int DesktopApp::run() {
     }
     gtk_widget_show_all(window_);
     if (start_.test_probe) watch_main_loop();
+    // Logging out and shutting down end the program with SIGTERM or SIGHUP. The main loop takes
+    // them between two commands, never inside a save, and closes the window without asking the
+    // page: the teardown that follows releases the plan's lock file with the service state, and the
+    // crash copy of unsaved changes stays for the next start.
+    for (int sig : {SIGTERM, SIGHUP}) {
+        g_unix_signal_add(
+            sig,
+            +[](gpointer self) -> gboolean {
+                auto* app = static_cast<DesktopApp*>(self);
+                host::diag("Beendet durch das System: Sperren werden freigegeben");
+                if (app->window_) gtk_widget_destroy(app->window_);
+                return G_SOURCE_REMOVE;
+            },
+            this);
+    }
     webkit_web_view_load_uri(view_, kStartUri);
     gtk_main();
     return exit_code_;
