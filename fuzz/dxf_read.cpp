@@ -18,7 +18,8 @@ constexpr sk::imp::DxfLimits kLimits{2000, 20000, 200000};
 // Every number of the answer is finite: a plan never receives a null in place of a coordinate.
 void check_finite(const sk::doc::DxfImport& d) {
     auto finite = [](double v) { return std::isfinite(v); };
-    if (!finite(d.bounds.x) || !finite(d.bounds.y) || !finite(d.bounds.w) || !finite(d.bounds.h)) std::abort();
+    if (!finite(d.bounds.x) || !finite(d.bounds.y) || !finite(d.bounds.w) || !finite(d.bounds.h))
+        std::abort();
     for (const auto& layer : d.layers) {
         for (const auto& e : layer.entities) {
             if (const auto* l = e.get_if<sk::doc::entity::Line>()) {

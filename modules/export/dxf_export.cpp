@@ -543,7 +543,7 @@ Result<doc::DxfExportReport, ExportError> export_dxf_file(const std::vector<doc:
     auto drawing = primitives_to_dxf(layers);
     if (!drawing) return Err{std::move(drawing).error()};
     auto written = write_file_atomic(path, drawing->text);
-    if (!written) return Err{ExportError::dxf(written.error().message)};
+    if (!written) return Err{ExportError::dxf(write_failure_text(written.error(), path))};
     return doc::DxfExportReport{drawing->entity_count, {}};
 }
 

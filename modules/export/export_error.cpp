@@ -1,5 +1,6 @@
 #include "export/export_error.hpp"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 
@@ -21,6 +22,17 @@ std::string display_text(const ExportError& e) {
             return "Datei konnte nicht geschrieben werden: " + e.message;
     }
     return e.message;
+}
+
+std::string write_failure_text(const IoError& error, const std::filesystem::path& target) {
+    std::string reason;
+    if (error.code == ENOENT)
+        reason = "Ordner nicht gefunden";  // the file itself is being made: its folder is missing
+    else if (error.code != 0)
+        reason = describe_errno(error.code);
+    else
+        reason = error.message;
+    return reason + " (" + target.string() + ")";
 }
 
 namespace {

@@ -3,7 +3,10 @@
 // everything its German display text needs; the command layer shows that text as it comes.
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
+
+#include "base/atomic_file.hpp"
 
 namespace sk::exports {
 
@@ -32,6 +35,11 @@ struct ExportError {
 
 // The complete German text the user sees.
 std::string display_text(const ExportError& error);
+
+// Why a file could not be written, naming the file the user chose: "Zugriff verweigert
+// (/home/…/Plan.pdf)". The writer's own description names its temporary file beside the target,
+// which the user never chose and never sees.
+std::string write_failure_text(const IoError& error, const std::filesystem::path& target);
 
 // The shortest decimal text that reads back as the same number ("420", "5000.5", "35.5"), never in
 // exponent form; used wherever a message repeats a number the page sent.

@@ -40,7 +40,35 @@ bool is_blank_ascii_or_unicode(std::string_view s) {
 
 bool whole(double v) { return std::isfinite(v) && std::trunc(v) == v; }
 
-ExportError excel(lxw_error e) { return ExportError::invalid(std::string("Excel: ") + lxw_strerror(e)); }
+// The workbook writer's refusals in German. Failures of saving are failures to write the user's
+// file, not faults of the table, and are reported as such.
+ExportError excel(lxw_error e, const std::filesystem::path& target) {
+    switch (e) {
+        case LXW_ERROR_CREATING_XLSX_FILE:
+        case LXW_ERROR_CREATING_TMPFILE:
+        case LXW_ERROR_READING_TMPFILE:
+        case LXW_ERROR_ZIP_FILE_OPERATION:
+        case LXW_ERROR_ZIP_PARAMETER_ERROR:
+        case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        case LXW_ERROR_ZIP_INTERNAL_ERROR:
+        case LXW_ERROR_ZIP_FILE_ADD:
+        case LXW_ERROR_ZIP_CLOSE:
+            return ExportError::io("Arbeitsmappe konnte nicht gespeichert werden (" + target.string() + ")");
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return ExportError::invalid("Excel: nicht genug Speicher für die Arbeitsmappe");
+        case LXW_ERROR_SHEETNAME_LENGTH_EXCEEDED:
+        case LXW_ERROR_INVALID_SHEETNAME_CHARACTER:
+        case LXW_ERROR_SHEETNAME_ALREADY_USED:
+            return ExportError::invalid("Excel: der Titel taugt nicht als Name eines Tabellenblatts");
+        case LXW_ERROR_SHEETNAME_START_END_APOSTROPHE:
+            return ExportError::invalid(
+                "Excel: der Name eines Tabellenblatts darf nicht mit einem Apostroph beginnen oder enden");
+        case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+            return ExportError::invalid("Excel: ein Text ist länger als die 32767 Zeichen einer Zelle");
+        default:
+            return ExportError::invalid("Excel: die Arbeitsmappe konnte nicht erstellt werden");
+    }
+}
 
 }  // namespace
 
@@ -76,7 +104,10 @@ std::string sanitize_sheet_name(std::string_view title) {
 
 std::string csv_cell_text(std::string_view text) {
     std::string t;
-    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) t = "'";
+    // A spreadsheet also reads a formula behind a leading tab or carriage return.
+    if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@' ||
+                          text[0] == '\t' || text[0] == '\r'))
+        t = "'";
     t += text;
     if (t.find_first_of(";\"\n\r") == std::string::npos) return t;
     std::string quoted = "\"";
@@ -140,7 +171,7 @@ Result<void, ExportError> export_table_csv(const doc::Table& table, const std::f
     auto text = table_to_csv(table);
     if (!text) return Err{std::move(text).error()};
     auto written = write_file_atomic(path, *text);
-    if (!written) return Err{ExportError::io(written.error().message)};
+    if (!written) return Err{ExportError::io(write_failure_text(written.error(), path))};
     return {};
 }
 
@@ -149,11 +180,11 @@ Result<void, ExportError> export_table_xlsx(const doc::Table& table, const std::
     // The workbook writer saves by name; it writes into our temporary file, which then replaces the
     // target in one step.
     auto file = AtomicFile::create(path);
-    if (!file) return Err{ExportError::invalid("Excel: " + file.error().message)};
+    if (!file) return Err{ExportError::io(write_failure_text(file.error(), path))};
     std::string temp = file->temp_path().string();
 
     lxw_workbook* wb = workbook_new(temp.c_str());
-    if (wb == nullptr) return Err{ExportError::invalid("Excel: Arbeitsmappe konnte nicht angelegt werden")};
+    if (wb == nullptr) return Err{excel(LXW_ERROR_CREATING_XLSX_FILE, path)};
     auto fail = [&](ExportError e) -> Result<void, ExportError> {
         // Closing is the only way to free the workbook; what it writes is the temporary file's.
         workbook_close(wb);
@@ -162,9 +193,9 @@ Result<void, ExportError> export_table_xlsx(const doc::Table& table, const std::
 
     std::string sheet_name = sanitize_sheet_name(table.title);
     lxw_error name_check = workbook_validate_sheet_name(wb, sheet_name.c_str());
-    if (name_check != LXW_NO_ERROR) return fail(excel(name_check));
+    if (name_check != LXW_NO_ERROR) return fail(excel(name_check, path));
     lxw_worksheet* ws = workbook_add_worksheet(wb, sheet_name.c_str());
-    if (ws == nullptr) return fail(ExportError::invalid("Excel: Tabellenblatt konnte nicht angelegt werden"));
+    if (ws == nullptr) return fail(excel(LXW_ERROR_MEMORY_MALLOC_FAILED, path));
 
     lxw_format* header = workbook_add_format(wb);
     format_set_bold(header);
@@ -176,9 +207,9 @@ Result<void, ExportError> export_table_xlsx(const doc::Table& table, const std::
     for (std::size_t c = 0; c < table.headers.size(); ++c) {
         auto col = static_cast<lxw_col_t>(c);
         lxw_error e = worksheet_write_string(ws, 0, col, table.headers[c].c_str(), header);
-        if (e != LXW_NO_ERROR) return fail(excel(e));
+        if (e != LXW_NO_ERROR) return fail(excel(e, path));
         e = worksheet_set_column(ws, col, col, c == 0 ? 22.0 : 16.0, nullptr);
-        if (e != LXW_NO_ERROR) return fail(excel(e));
+        if (e != LXW_NO_ERROR) return fail(excel(e, path));
     }
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         auto row = static_cast<lxw_row_t>(r + 1);
@@ -194,19 +225,19 @@ Result<void, ExportError> export_table_xlsx(const doc::Table& table, const std::
                 if (s.empty()) continue;
                 e = worksheet_write_string(ws, row, col, s.c_str(), nullptr);
             }
-            if (e != LXW_NO_ERROR) return fail(excel(e));
+            if (e != LXW_NO_ERROR) return fail(excel(e, path));
         }
     }
     worksheet_freeze_panes(ws, 1, 0);
     if (!table.rows.empty()) {
         lxw_error e = worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(table.rows.size()),
                                            static_cast<lxw_col_t>(table.headers.size() - 1));
-        if (e != LXW_NO_ERROR) return fail(excel(e));
+        if (e != LXW_NO_ERROR) return fail(excel(e, path));
     }
     lxw_error closed = workbook_close(wb);
-    if (closed != LXW_NO_ERROR) return Err{excel(closed)};
+    if (closed != LXW_NO_ERROR) return Err{excel(closed, path)};
     auto committed = file->commit();
-    if (!committed) return Err{ExportError::invalid("Excel: " + committed.error().message)};
+    if (!committed) return Err{ExportError::io(write_failure_text(committed.error(), path))};
     return {};
 }
 

@@ -12,10 +12,10 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdarg>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -107,7 +107,8 @@ class RowSink {
             band_ = band;
         }
         for (std::uint32_t x = 0; x < w_; ++x)
-            for (std::uint8_t c = 0; c < n_; ++c) acc_[std::size_t(x / f_) * n_ + c] += row[std::size_t(x) * n_ + c];
+            for (std::uint8_t c = 0; c < n_; ++c)
+                acc_[std::size_t(x / f_) * n_ + c] += row[std::size_t(x) * n_ + c];
         ++rows_;
     }
 
@@ -551,7 +552,9 @@ Result<Pixels, std::string> tiff_decode(std::string_view b, Size size, std::uint
     TiffInput in{b};
     auto t = tiff_open(in);
     if (!t) return Err{std::move(t).error()};
-    auto failed = [&]() { return Err{in.message.empty() ? std::string("TIFF-Daten sind beschädigt") : in.message}; };
+    auto failed = [&]() {
+        return Err{in.message.empty() ? std::string("TIFF-Daten sind beschädigt") : in.message};
+    };
     TIFF* tif = t->get();
     char emsg[1024] = "";
     if (!TIFFRGBAImageOK(tif, emsg)) return failed();
@@ -797,7 +800,8 @@ Pixels halve(const Pixels& px) {
     RowSink sink(px.width, px.height, px.channels, 2);
     if (!sink.start()) return {};
     for (std::uint32_t y = 0; y < px.height; ++y)
-        sink.put(y, reinterpret_cast<const std::uint8_t*>(px.data.data()) + std::size_t(y) * px.width * px.channels);
+        sink.put(y, reinterpret_cast<const std::uint8_t*>(px.data.data()) +
+                        std::size_t(y) * px.width * px.channels);
     return sink.finish();
 }
 

@@ -49,7 +49,9 @@ TEST(TableCsv, FieldTexts) {
     for (auto c :
          {Case{"=SUMME(A1)", "'=SUMME(A1)"}, Case{"+49 30", "'+49 30"}, Case{"-5", "'-5"}, Case{"@x", "'@x"},
           Case{"EG; Nord", "\"EG; Nord\""}, Case{"Zoll \"1\"", "\"Zoll \"\"1\"\"\""},
-          Case{"a\nb", "\"a\nb\""}, Case{"=a;b", "\"'=a;b\""}, Case{"", ""}, Case{"Tür", "Tür"}}) {
+          Case{"a\nb", "\"a\nb\""}, Case{"=a;b", "\"'=a;b\""}, Case{"", ""}, Case{"Tür", "Tür"},
+          // A formula behind a leading tab or carriage return is still one.
+          Case{"\t=SUMME(A1)", "'\t=SUMME(A1)"}, Case{"\r=1+1", "\"'\r=1+1\""}}) {
         EXPECT_EQ(csv_cell_text(c.in), c.out) << c.in;
     }
     struct NumberCase {
@@ -79,7 +81,8 @@ TEST(TableCsv, BytesExact) {
               "a\r\n");
     auto failed = export_table_csv(empty, dir / "fehlt" / "x.csv");
     ASSERT_FALSE(failed);
-    EXPECT_EQ(display_text(failed.error()).rfind("Datei konnte nicht geschrieben werden: ", 0), 0u);
+    EXPECT_EQ(display_text(failed.error()), "Datei konnte nicht geschrieben werden: Ordner nicht gefunden (" +
+                                                (dir / "fehlt" / "x.csv").string() + ")");
 }
 
 TEST(TableXlsx, SheetNames) {
@@ -133,14 +136,19 @@ TEST(TableXlsx, WorkbookReadsBack) {
         "sheet Auswertung 1 freeze A2 filter None\nwidths 22.7109375 13.0\n'a' General bold FFE2E8F0\n");
 }
 
-TEST(TableXlsx, WriterRefusalsAreExcelErrors) {
+TEST(TableXlsx, WriterRefusalsAreExcelErrorsAndWriteFailuresNameTheFile) {
     TempDir dir;
     auto r = export_table_xlsx(doc::Table{"'Plan'", {"a"}, {}}, dir / "q.xlsx");
     ASSERT_FALSE(r);
-    EXPECT_EQ(display_text(r.error()).rfind("Ungültige Eingabe: Excel: ", 0), 0u);
+    EXPECT_EQ(
+        display_text(r.error()),
+        "Ungültige Eingabe: Excel: der Name eines Tabellenblatts darf nicht mit einem Apostroph beginnen "
+        "oder enden");
     auto missing = export_table_xlsx(doc::Table{"T", {"a"}, {}}, dir / "fehlt" / "q.xlsx");
     ASSERT_FALSE(missing);
-    EXPECT_EQ(display_text(missing.error()).rfind("Ungültige Eingabe: Excel: ", 0), 0u);
+    EXPECT_EQ(display_text(missing.error()),
+              "Datei konnte nicht geschrieben werden: Ordner nicht gefunden (" +
+                  (dir / "fehlt" / "q.xlsx").string() + ")");
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 

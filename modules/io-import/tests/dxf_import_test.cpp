@@ -416,7 +416,8 @@ TEST(DxfImport, CurvesNeverExceedTheirFullFigure) {
 }
 
 TEST(DxfImport, FileCutShort) {
-    std::vector<std::string> two = line_groups("A", "0", "0", "10", "10") + line_groups("B", "0", "0", "20", "5");
+    std::vector<std::string> two =
+        line_groups("A", "0", "0", "10", "10") + line_groups("B", "0", "0", "20", "5");
     std::string whole = entities_dxf(two);
     // Cut inside the second line's groups, at a line end and in the middle of a number.
     std::size_t second = whole.find("LINE\n8\nB");
@@ -427,7 +428,8 @@ TEST(DxfImport, FileCutShort) {
         EXPECT_EQ(r->entity_count, 1u);
         EXPECT_NE(layer(*r, "A"), nullptr);
         ASSERT_FALSE(r->warnings.empty());
-        EXPECT_EQ(r->warnings[0], "Die Datei ist unvollständig (ihr Ende fehlt); importiert wurde der lesbare Teil");
+        EXPECT_EQ(r->warnings[0],
+                  "Die Datei ist unvollständig (ihr Ende fehlt); importiert wurde der lesbare Teil");
     }
     // Cut before the first object ended: nothing usable is left.
     auto none = import_dxf_bytes(whole.substr(0, whole.find("LINE\n8\nA") + 14), 1);
@@ -436,11 +438,11 @@ TEST(DxfImport, FileCutShort) {
               "DXF-Datei ist ungültig: Die Datei ist unvollständig (ihr Ende fehlt) und enthält keine "
               "importierbaren Objekte");
     // A polyline whose vertices were cut off is not imported half.
-    std::string poly = entities_dxf(line_groups("A", "0", "0") +
-                                        std::vector<std::string>{"0", "POLYLINE", "8", "P", "70", "1", "0",
-                                                                 "VERTEX", "10", "0", "20", "0", "0", "VERTEX",
-                                                                 "10", "5", "20", "0"},
-                                    false);
+    std::string poly =
+        entities_dxf(line_groups("A", "0", "0") +
+                         std::vector<std::string>{"0", "POLYLINE", "8", "P", "70", "1", "0", "VERTEX", "10",
+                                                  "0", "20", "0", "0", "VERTEX", "10", "5", "20", "0"},
+                     false);
     auto p = import_dxf_bytes(poly, 1);
     ASSERT_TRUE(p);
     EXPECT_EQ(layer(*p, "P"), nullptr);

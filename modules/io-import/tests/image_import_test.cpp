@@ -135,10 +135,14 @@ fs::path bilevel_png(std::uint32_t w, std::uint32_t h) {
     if (!fs::exists(out)) {
         std::string script =
             "import struct,sys,zlib\n"
-            "w,h=" + std::to_string(w) + "," + std::to_string(h) + "\n"
+            "w,h=" +
+            std::to_string(w) + "," + std::to_string(h) +
+            "\n"
             "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
-            "z=zlib.compressobj(9); row=bytes(1+(w+7)//8); data=b''.join(z.compress(row) for _ in range(h))+z.flush()\n"
-            "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,1,0,0,0,0))"
+            "z=zlib.compressobj(9); row=bytes(1+(w+7)//8); data=b''.join(z.compress(row) for _ in "
+            "range(h))+z.flush()\n"
+            "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',w,h,"
+            "1,0,0,0,0))"
             "+chunk(b'IDAT',data)+chunk(b'IEND',b''))\n";
         fs::path py = images_dir() / "bilevel.py";
         test::write_file(py, script);
@@ -233,7 +237,8 @@ TEST(ImageImport, CutAndEmptyPicturesAreRefusedInGerman) {
     std::string png = test::read_file(convert("cut-source.png", "-size 300x200 plasma:fractal -seed 3"));
     std::string jpg = test::read_file(convert("cut-source.jpg", "-size 300x200 plasma:fractal -seed 3"));
     std::string gif = test::read_file(convert("cut-source.gif", "-size 300x200 plasma:fractal -seed 3"));
-    std::string tif = test::read_file(convert("cut-source.tif", "-size 300x200 plasma:fractal -seed 3 -compress lzw"));
+    std::string tif =
+        test::read_file(convert("cut-source.tif", "-size 300x200 plasma:fractal -seed 3 -compress lzw"));
     std::string webp = test::read_file(convert("cut-source.webp", "-size 300x200 plasma:fractal -seed 3"));
     // A PNG of a valid header and end, without any image data.
     std::string no_data = png.substr(0, 33) + std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12);
@@ -242,11 +247,14 @@ TEST(ImageImport, CutAndEmptyPicturesAreRefusedInGerman) {
         std::string bytes;
         const char* display;
     } cases[] = {
-        {"half.png", png.substr(0, png.size() / 2), "Bild konnte nicht gelesen werden: PNG-Datei ist unvollständig"},
+        {"half.png", png.substr(0, png.size() / 2),
+         "Bild konnte nicht gelesen werden: PNG-Datei ist unvollständig"},
         {"no-data.png", no_data, nullptr},
-        {"half.jpg", jpg.substr(0, jpg.size() / 2), "Bild konnte nicht gelesen werden: JPEG-Datei ist unvollständig"},
+        {"half.jpg", jpg.substr(0, jpg.size() / 2),
+         "Bild konnte nicht gelesen werden: JPEG-Datei ist unvollständig"},
         {"soi.jpg", "\xFF\xD8\xFF\xD9", "Bild konnte nicht gelesen werden: JPEG-Datei enthält kein Bild"},
-        {"half.gif", gif.substr(0, gif.size() / 2), "Bild konnte nicht gelesen werden: GIF-Datei ist unvollständig"},
+        {"half.gif", gif.substr(0, gif.size() / 2),
+         "Bild konnte nicht gelesen werden: GIF-Datei ist unvollständig"},
         {"half.tif", tif.substr(0, tif.size() / 2), nullptr},
         {"half.webp", webp.substr(0, webp.size() / 2), nullptr},
     };

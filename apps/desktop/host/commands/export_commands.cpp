@@ -23,16 +23,23 @@ CommandError export_error(const exports::ExportError& e) {
     return command_error("export", exports::display_text(e));
 }
 
+// A failed write of the user's file: the reason and the file they chose, in German.
+CommandError write_error(const IoError& e, const std::string& path) {
+    return command_error(
+        "io",
+        exports::display_text(exports::ExportError::io(exports::write_failure_text(e, lossy_utf8(path)))));
+}
+
 // A NUL byte would cut the name short at the system call and write another file.
 Result<void, CommandError> check_name(const std::string& path) {
-    if (!names_a_file(path)) return Err{io_command_error(io_error(EINVAL, path))};
+    if (!names_a_file(path)) return Err{write_error(IoError{0, false, "der Dateiname ist ungültig"}, path)};
     return {};
 }
 
 Result<std::string, CommandError> write_bytes(const std::string& path, std::string_view bytes) {
     SK_TRY(check_name(path));
     auto written = write_file_atomic(path, bytes);
-    if (!written) return Err{io_command_error(written.error())};
+    if (!written) return Err{write_error(written.error(), path)};
     return lossy_utf8(path);
 }
 

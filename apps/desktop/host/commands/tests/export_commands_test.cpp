@@ -77,9 +77,25 @@ TEST_F(ExportCommands, FailuresLeaveTheTargetAsItWas) {
     EXPECT_EQ(program.rejected("export_table", "{\"path\":" + at("t.csv") +
                                                    R"(,"table":{"title":"","headers":[],"rows":[]}})"),
               R"({"code":"export","message":"Ungültige Eingabe: Tabelle ohne Spalten"})");
+    // A write failure names the user's file and the reason, not the temporary file or a number.
     std::string missing = program.rejected(
         "export_pdf", "{\"path\":" + at("fehlt/x.pdf") + ",\"pages\":[" + kPage + "],\"title\":\"\"}");
-    EXPECT_EQ(missing.rfind(R"({"code":"io","message":")", 0), 0u) << missing;
+    EXPECT_EQ(
+        missing,
+        "{\"code\":\"io\",\"message\":\"Datei konnte nicht geschrieben werden: Ordner nicht gefunden (" +
+            (dir / "fehlt/x.pdf").string() + ")\"}");
+    fs::create_directories(dir / "zu");
+    fs::permissions(dir / "zu", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::geteuid() != 0) {  // root writes anywhere
+        std::string denied =
+            program.rejected("export_svg", "{\"path\":" + at("zu/x.svg") + R"(,"svg":"<svg/>"})");
+        EXPECT_EQ(
+            denied,
+            "{\"code\":\"io\",\"message\":\"Datei konnte nicht geschrieben werden: Zugriff verweigert (" +
+                (dir / "zu/x.svg").string() + ")\"}");
+    }
+    fs::permissions(dir / "zu", fs::perms::owner_all);
+    fs::remove(dir / "zu");
     EXPECT_EQ(
         program.rejected("export_svg", R"({"path":"a\u0000b","svg":"<svg/>"})").rfind(R"({"code":"io")", 0),
         0u);
