@@ -225,8 +225,10 @@ describe('templates and logo', () => {
   };
 
   it.each<[string, File, string | null]>([
-    ['exactly 3 MB', file(3 * 1024 * 1024, 'image/png'), null],
-    ['one byte more', file(3 * 1024 * 1024 + 1, 'image/png'), 'Logo ist größer als 3 MB'],
+    // The host takes a data URI of at most 4 MiB: "data:image/png;base64," and 4 letters per 3 bytes.
+    ['the largest the host takes', file(3145710, 'image/png'), null],
+    ['one byte more', file(3145711, 'image/png'), 'Logo ist größer als 3 MB'],
+    ['exactly 3 MiB', file(3 * 1024 * 1024, 'image/png'), 'Logo ist größer als 3 MB'],
     ['a PDF', file(10, 'application/pdf'), 'Bitte eine Bilddatei wählen'],
   ])('a logo file of %s', async (_, f, message) => {
     setup();

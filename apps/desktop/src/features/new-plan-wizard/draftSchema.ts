@@ -3,9 +3,9 @@
 
 import { z } from 'zod';
 import type { NewPlanDraft, PlanType, TemplateSummary } from '@/app/types';
+import { MAX_LOGO_DATA_URI } from '@/lib/logo';
 import { sheetSize } from '@/lib/sheet';
-
-export const MAX_LOGO_BYTES = 3 * 1024 * 1024;
+import { MAX_TITLE_VALUE } from '@/lib/titleBlockLayout';
 
 const number = (min: number, minText: string, max: number, maxText: string) =>
   z.number({ error: 'Zahl eingeben' }).min(min, minText).max(max, maxText);
@@ -42,10 +42,13 @@ export const draftSchema = z.object({
       z.object({ kind: z.literal('placeholder') }),
       z.object({
         kind: z.literal('dataUri'),
-        dataUri: z.string().startsWith('data:image/', 'Logo muss ein Bild sein'),
+        dataUri: z
+          .string()
+          .startsWith('data:image/', 'Logo muss ein Bild sein')
+          .max(MAX_LOGO_DATA_URI, 'Logo ist größer als 3 MB'),
       }),
     ]),
-    fields: z.record(z.string(), z.string().max(200, 'Höchstens 200 Zeichen')),
+    fields: z.record(z.string(), z.string().max(MAX_TITLE_VALUE, `Höchstens ${MAX_TITLE_VALUE} Zeichen`)),
     legendLanguages: z.array(z.string()).min(1, 'Mindestens eine Sprache wählen'),
   }),
 });

@@ -15,7 +15,8 @@ import type { AngleUnit, LengthUnit, Orientation, PlanType, TemplateSummary } fr
 import { drawingArea, sheetSize } from '@/lib/sheet';
 import { Button } from '@/shared/ui/Button';
 import { Field, inputClass } from '@/shared/ui/Field';
-import { effectiveTemplate, MAX_LOGO_BYTES, type DraftForm } from './draftSchema';
+import { logoTooLarge, MAX_LOGO_DATA_URI } from '@/lib/logo';
+import { effectiveTemplate, type DraftForm } from './draftSchema';
 
 export interface StepProps {
   form: UseFormReturn<DraftForm>;
@@ -253,12 +254,16 @@ export function TitleBlockStep({ form, templates }: StepProps) {
       form.setError('titleBlock.logo', { message: 'Bitte eine Bilddatei wählen' });
       return;
     }
-    if (file.size > MAX_LOGO_BYTES) {
+    if (logoTooLarge(file)) {
       form.setError('titleBlock.logo', { message: 'Logo ist größer als 3 MB' });
       return;
     }
     try {
       const dataUri = await readDataUri(file);
+      if (dataUri.length > MAX_LOGO_DATA_URI) {
+        form.setError('titleBlock.logo', { message: 'Logo ist größer als 3 MB' });
+        return;
+      }
       form.clearErrors('titleBlock.logo');
       form.setValue('titleBlock.logo', { kind: 'dataUri', dataUri }, { shouldDirty: true });
     } catch (e) {

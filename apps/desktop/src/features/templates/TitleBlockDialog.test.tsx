@@ -5,7 +5,7 @@ import { Editor } from '@/features/editor/Editor';
 import { rebuildTitleBlock, type TitleBlockDesign } from '@/lib/titleBlockLayout';
 import { page } from '@/test/fixtures';
 import { open, st } from '@/test/storeFixtures';
-import { MAX_LOGO_BYTES, TitleBlockDialog, type TemplateApi } from './TitleBlockDialog';
+import { TitleBlockDialog, type TemplateApi } from './TitleBlockDialog';
 
 const BUILT_IN: TitleBlockDesign = {
   layout: {
@@ -261,8 +261,10 @@ describe('redesigning', () => {
   });
 
   it.each([
-    ['refuses a logo one byte over 3 MB', MAX_LOGO_BYTES + 1, false],
-    ['takes a logo of exactly 3 MB', MAX_LOGO_BYTES, true],
+    // The host takes a data URI of at most 4 MiB: "data:image/svg+xml;base64," and 4 letters per 3 bytes.
+    ['refuses a logo of exactly 3 MiB, whose data URI the host would refuse', 3 * 1024 * 1024, false],
+    ['refuses a logo one byte over the largest the host takes', 3145708, false],
+    ['takes the largest logo the host takes', 3145707, true],
   ])('%s', async (_name, size, taken) => {
     show({ initialTab: 'design' });
     // The size decides before anything is read, so a small picture that reports the size will do.

@@ -10,9 +10,11 @@ import {
   designOf,
   designProblems,
   designTemplate,
+  MAX_TITLE_VALUE,
   newTemplateId,
   type TitleBlockDesign,
 } from '@/lib/titleBlockLayout';
+import { logoTooLarge, MAX_LOGO_DATA_URI } from '@/lib/logo';
 import { Button } from '@/shared/ui/Button';
 import { FieldList, LegendControls, NumberGrid } from './LayoutControls';
 import { TemplatePreview } from './TemplatePreview';
@@ -31,7 +33,7 @@ export interface TitleBlockDialogProps {
   initialTab?: TitleTab;
 }
 
-export const MAX_LOGO_BYTES = 3 * 1024 * 1024;
+export const MSG_LOGO_TOO_LARGE = 'Das Bild ist größer als 3 MB – bitte verkleinern.';
 
 const TABS: readonly { tab: TitleTab; label: string }[] = [
   { tab: 'fill', label: 'Ausfüllen' },
@@ -178,6 +180,7 @@ export function FillTab({ doc, page, onClose }: TabProps) {
                     id={`fill-${i}`}
                     className="input"
                     autoFocus={i === 0}
+                    maxLength={MAX_TITLE_VALUE}
                     value={values[r.key] ?? ''}
                     onChange={(e) => setValues((v) => ({ ...v, [r.key]: e.target.value }))}
                   />
@@ -250,12 +253,16 @@ export function TitleBlockDesignTab({
   };
 
   const chooseLogo = async (file: File) => {
-    if (file.size > MAX_LOGO_BYTES) {
-      fail('Das Bild ist größer als 3 MB – bitte verkleinern.');
+    if (logoTooLarge(file)) {
+      fail(MSG_LOGO_TOO_LARGE);
       return;
     }
     try {
       const dataUri = await readDataUri(file);
+      if (dataUri.length > MAX_LOGO_DATA_URI) {
+        fail(MSG_LOGO_TOO_LARGE);
+        return;
+      }
       setDesign((d) => ({ ...d, logo: { kind: 'dataUri', dataUri } }));
     } catch (e) {
       fail(errorMessage(e));
