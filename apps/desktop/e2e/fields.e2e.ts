@@ -1,6 +1,19 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { launchChromium, openApp, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+
+/** A picture of one pixel, padded after its end to the given size, as a logo file would be. */
+function logoFile(size: number): { name: string; mimeType: string; buffer: Buffer } {
+  const png = Buffer.from(
+    'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==',
+    'base64',
+  );
+  return {
+    name: 'logo.png',
+    mimeType: 'image/png',
+    buffer: Buffer.concat([png, Buffer.alloc(size - png.length)]),
+  };
+}
 
 // The number and text fields as a user meets them: typed key by key in the real browser engine,
 // judged by what the undo button, the field and the drawing show.
@@ -155,6 +168,62 @@ describe('number and text fields', () => {
     await prompt.waitFor({ state: 'detached' });
     await undoButton(page).click();
     expect(await undoButton(page).isDisabled()).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('takes in the wizard exactly the logos that the host takes when it makes the plan', async () => {
+    const { page, problems } = await openApp(browser, bridge);
+    await page.setViewportSize({ width: 1400, height: 900 });
+    await page.getByRole('button', { name: /^Neuer Plan/ }).click();
+    for (let i = 0; i < 3; i++) await page.getByRole('button', { name: 'Weiter' }).click();
+    const chooser = page.getByLabel('Bild wählen…');
+    const refusal = page.getByRole('alert').filter({ hasText: 'Logo ist größer als 3 MB' });
+    // 3 MiB of PNG is more than 4 MiB of data URI, which the host refuses.
+    await chooser.setInputFiles(logoFile(3 * 1024 * 1024));
+    await refusal.waitFor();
+    // The largest PNG whose data URI is at most 4 MiB is taken, and the plan is made with it.
+    await chooser.setInputFiles(logoFile(3145710));
+    await refusal.waitFor({ state: 'detached' });
+    await page.getByRole('button', { name: 'Weiter' }).click();
+    await page.getByRole('button', { name: 'Plan erstellen' }).click();
+    await page.getByRole('application', { name: 'Zeichenfläche' }).waitFor();
+    expect(await page.locator('[aria-label="Schriftfeld"] image').count()).toBe(1);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it('a long title-block value stops at 200 characters and stays inside its cell', async () => {
+    const { page, problems } = await openNewPlan(browser, bridge);
+    await page.getByRole('button', { name: 'Plan', exact: true }).click();
+    await page.getByRole('menuitem', { name: /^Schriftfeld ausfüllen …/ }).click();
+    const dialog = page.getByRole('dialog', { name: /Schriftfeld/ });
+    const address = dialog.getByLabel('Adresse', { exact: true });
+    await address.fill('Hauptstraße 1, '.repeat(30));
+    expect((await address.inputValue()).length).toBe(200);
+    await dialog.getByRole('button', { name: 'OK' }).click();
+    const text = page
+      .locator('[aria-label="Schriftfeld"] text')
+      .filter({ hasText: /^Hauptstraße 1, Hauptstraße/ })
+      .first();
+    const cell = await text.evaluate((t) => {
+      const g = t.closest('g[clip-path]')!;
+      const id = /url\(#(.+)\)/.exec(g.getAttribute('clip-path')!)![1];
+      const box = (r: Element) => ['x', 'y', 'width', 'height'].map((k) => Number(r.getAttribute(k)));
+      return {
+        clip: box(document.getElementById(id)!.querySelector('rect')!),
+        outline: box(g.parentElement!.querySelector(':scope > rect')!),
+        value: Number(t.getAttribute('font-size')),
+        emptyValue: Number(
+          [...document.querySelectorAll('[aria-label="Schriftfeld"] text')]
+            .find((e) => e.textContent === '')!
+            .getAttribute('font-size'),
+        ),
+      };
+    });
+    // Cut at the cell's own outline, and drawn smaller than a value that fits.
+    expect(cell.clip).toEqual(cell.outline);
+    expect(cell.value).toBeLessThan(cell.emptyValue);
     expect(problems).toEqual([]);
     await page.close();
   });

@@ -17,6 +17,14 @@ double usable(double side, double a, double b) {
     return (std::isnan(rest) || rest < 0.0) ? 0.0 : rest;
 }
 
+// Code points of UTF-8 text: every byte but the continuation bytes starts one. The interface counts
+// UTF-16 units, never fewer, so a text it takes is never refused here.
+std::size_t code_points(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
+}
+
 }  // namespace
 
 std::optional<std::vector<DraftIssue>> NewPlanDraft::validate() const {
@@ -53,6 +61,11 @@ std::optional<std::vector<DraftIssue>> NewPlanDraft::validate() const {
             issues.push_back({"titleBlock.logo", "Logo muss ein Bild sein"});
         if (text.size() > kMaxLogoDataUriBytes)
             issues.push_back({"titleBlock.logo", "Logo ist größer als 3 MB"});
+    }
+
+    for (const auto& [key, text] : title_block.fields) {
+        if (code_points(text) > kMaxTitleValueChars)
+            issues.push_back({"titleBlock.fields." + key, "Höchstens 200 Zeichen"});
     }
 
     if (issues.empty()) return std::nullopt;

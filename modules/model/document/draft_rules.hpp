@@ -14,6 +14,8 @@ inline constexpr double kMaxScaleRatio = 10000.0;
 inline constexpr double kMaxMarginMm = 50.0;
 inline constexpr double kMinDrawingAreaMm = 50.0;
 inline constexpr std::size_t kMaxLogoDataUriBytes = 4 * 1024 * 1024;
+// Characters (code points) of one title-block field's text; the user interface caps its fields so.
+inline constexpr std::size_t kMaxTitleValueChars = 200;
 
 // A3 landscape, margins of 10 mm, 1:100, metres and degrees, placeholder logo, no template,
 // no fields, legend in German. It passes validate.

@@ -31,6 +31,12 @@ std::string data_uri(std::string head, std::size_t length) {
     return head;
 }
 
+std::string repeat(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
 TEST(DraftRules, DefaultDraft) {
     NewPlanDraft d = default_new_plan_draft();
     EXPECT_EQ(d.plan_type, PlanType::EscapeRescue);
@@ -123,6 +129,12 @@ TEST(DraftRules, FindingsInTheirOrder) {
              d.title_block.logo = logo::DataUri{data_uri("data:text/plain;base64,", 5000000)};
          },
          {{kLogo, kImageText}, {kLogo, kSizeText}}},
+        {"field of 200 letters, some of two bytes",
+         [](NewPlanDraft& d) { d.title_block.fields["address"] = std::string(100, 'a') + repeat("ä", 100); },
+         {}},
+        {"field of 201 letters",
+         [](NewPlanDraft& d) { d.title_block.fields["address"] = std::string(201, 'a'); },
+         {{"titleBlock.fields.address", "Höchstens 200 Zeichen"}}},
         {"everything at once",
          [](NewPlanDraft& d) {
              d.scale.ratio = 0;

@@ -20,6 +20,16 @@ const value = (pi: number, key: string) => {
 };
 
 describe('title fields', () => {
+  it('holds at most 200 characters in a field and the title, whichever way they are set', () => {
+    open([withFields('p1', ['object'])]);
+    const long = 'x'.repeat(10_000);
+    st().updateTitleField('object', long);
+    st().fillTitleBlock({ title: long }, []);
+    expect([value(0, 'object'), value(0, 'title'), st().doc!.meta.title].map((v) => v?.length)).toEqual([
+      200, 200, 200,
+    ]);
+  });
+
   it('shares every field key but not the title without an explicit list', () => {
     open([withFields('p1', ['object']), withFields('p2', ['object', 'floor'])]);
     expect(sharedTitleFields(st().doc)).toEqual(['object', 'floor']);

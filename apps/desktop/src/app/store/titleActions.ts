@@ -12,7 +12,7 @@ import {
 } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import { applyReplace, type SearchOptions, type TextMatch } from '@/lib/textSearch';
-import { rebuildTitleBlock, type TitleBlockDesign } from '@/lib/titleBlockLayout';
+import { MAX_TITLE_VALUE, rebuildTitleBlock, type TitleBlockDesign } from '@/lib/titleBlockLayout';
 import type { SymbolDialog, TitleDialogTab } from './documentStore';
 import { activePage, onActivePage, type GetState, type SetState } from './helpers';
 import { selectedEntities, sharedTitleFields } from './queries';
@@ -46,6 +46,9 @@ export interface TitleActions {
   setSymbolDialog(dialog: SymbolDialog): void;
 }
 
+// Every field that takes a title-block text caps it; the store holds the same line for any caller.
+const capped = (value: string) => value.slice(0, MAX_TITLE_VALUE);
+
 function setByKey(tb: Draft<TitleBlock>, key: string, value: string): void {
   if (key === 'title') {
     tb.title.value = value;
@@ -65,7 +68,8 @@ function underlayAssetIds(entities: readonly Entity[], out: string[], depth: num
 
 export function titleActions(set: SetState, get: GetState): TitleActions {
   return {
-    updateTitleField(key, value) {
+    updateTitleField(key, typed) {
+      const value = capped(typed);
       get().apply((d, state) => {
         const shared = sharedTitleFields(state.doc).includes(key);
         d.pages.forEach((p, i) => {
@@ -75,7 +79,8 @@ export function titleActions(set: SetState, get: GetState): TitleActions {
       });
     },
 
-    fillTitleBlock(values, shared) {
+    fillTitleBlock(typed, shared) {
+      const values = Object.fromEntries(Object.entries(typed).map(([k, v]) => [k, capped(v)]));
       const keys = [...new Set(shared)];
       const sharedSet = new Set(keys);
       get().apply((d, state) => {

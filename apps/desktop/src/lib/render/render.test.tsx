@@ -112,6 +112,44 @@ describe('page placement and export frame', () => {
     expect(labels).toEqual(['Legende', 'Schriftfeld', 'Blattreiter']);
   });
 
+  it('keeps a long title-block value inside its cell: smaller, and cut at the cell edge', () => {
+    const p = samplePage();
+    const [first] = p.titleBlock.fields;
+    const long = 'Sehr lange Adresse '.repeat(11);
+    const page: Page = {
+      ...p,
+      titleBlock: {
+        ...p.titleBlock,
+        title: { ...p.titleBlock.title, value: long },
+        fields: [
+          { ...first, value: long },
+          ...p.titleBlock.fields.slice(1).map((f) => ({ ...f, value: 'kurz' })),
+        ],
+      },
+    };
+    const root = xml(pageToSvg(page).svg).documentElement;
+    const block = root.querySelector('[aria-label="Schriftfeld"]')!;
+    const valueOf = (text: string) =>
+      all(block, 'text')
+        .filter((t) => t.textContent === text)
+        .map((t) => t.closest('g[clip-path]')!);
+    const [titleClip, fieldClip] = valueOf(long);
+    const clipRect = (g: Element) => {
+      const id = /^url\(#(.+)\)$/.exec(g.getAttribute('clip-path')!)![1];
+      const r = root.querySelector(`clipPath[id="${id}"] rect`)!;
+      return ['x', 'y', 'width', 'height'].map((k) => Number(r.getAttribute(k)));
+    };
+    const { rect: tr } = page.titleBlock.title;
+    expect(clipRect(titleClip)).toEqual([tr.x, tr.y, tr.w, tr.h]);
+    expect(clipRect(fieldClip)).toEqual([first.rect.x, first.rect.y, first.rect.w, first.rect.h]);
+    const size = (g: Element) => Number(g.querySelector('text:last-of-type')!.getAttribute('font-size'));
+    expect(size(fieldClip)).toBe(first.fontSize * 0.5);
+    expect(size(valueOf('kurz')[0])).toBe(p.titleBlock.fields[1].fontSize);
+    // Every clip of the picture has an id of its own.
+    const ids = all(root, 'clipPath').map((c) => c.getAttribute('id'));
+    expect(new Set(ids).size).toBe(ids.length);
+  });
+
   it('hands the ids being moved only to the layers that hold them', () => {
     const page = samplePage();
     const root = svgOf(<SheetLayers page={page} hiddenIds={new Set(['w1'])} />);

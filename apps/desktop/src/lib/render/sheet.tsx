@@ -62,23 +62,59 @@ export function WorldGroup({ page, children }: { page: Page; children?: ReactNod
 // ---------------------------------------------------------------------------------------------------
 // Title block
 
-function FieldCell({ field }: { field: TitleField }) {
+/** A generous width of one letter of the page font, in em: enough to tell a value that runs long. */
+const EM_PER_LETTER = 0.6;
+/** A long text is drawn smaller down to this share of its size; what is still too long is cut off. */
+const LEAST_SHRINK = 0.5;
+
+/** The text size at which a text fits its room, or its least shrunk size. */
+export function fittedSize(text: string, size: number, room: number): number {
+  const need = text.length * EM_PER_LETTER * size;
+  if (need <= room) return size;
+  return Math.max(size * LEAST_SHRINK, Math.max(0, room) / (text.length * EM_PER_LETTER));
+}
+
+/**
+ * What is drawn in a cell is cut at the cell's edge, so no value runs into the next cell or off the
+ * sheet. `id` must be unique in the picture: the page's id goes into it.
+ */
+function InCell({ id, r, children }: { id: string; r: Rect; children: ReactNode }) {
+  return (
+    <>
+      <clipPath id={id}>
+        <rect x={r.x} y={r.y} width={Math.max(0, r.w)} height={Math.max(0, r.h)} />
+      </clipPath>
+      <g clipPath={`url(#${id})`}>{children}</g>
+    </>
+  );
+}
+
+function FieldCell({ field, clipId }: { field: TitleField; clipId: string }) {
   const r = field.rect;
+  const room = r.w - 2.4;
   return (
     <g>
       <rect x={r.x} y={r.y} width={r.w} height={r.h} fill="none" stroke="#94a3b8" strokeWidth={0.15} />
-      <text x={r.x + 1.2} y={r.y + 2.3} fontSize={1.7} fill="#64748b" fontFamily={PAGE_FONT}>
-        {xmlText(field.label)}
-      </text>
-      <text
-        x={r.x + 1.2}
-        y={r.y + r.h - 1.4}
-        fontSize={field.fontSize}
-        fill={TEXT_COLOR}
-        fontFamily={PAGE_FONT}
-      >
-        {xmlText(field.value)}
-      </text>
+      <InCell id={clipId} r={r}>
+        <text
+          x={r.x + 1.2}
+          y={r.y + 2.3}
+          fontSize={fittedSize(field.label, 1.7, room)}
+          fill="#64748b"
+          fontFamily={PAGE_FONT}
+        >
+          {xmlText(field.label)}
+        </text>
+        <text
+          x={r.x + 1.2}
+          y={r.y + r.h - 1.4}
+          fontSize={fittedSize(field.value, field.fontSize, room)}
+          fill={TEXT_COLOR}
+          fontFamily={PAGE_FONT}
+        >
+          {xmlText(field.value)}
+        </text>
+      </InCell>
     </g>
   );
 }
@@ -87,7 +123,8 @@ const cell = (r: Rect) => (
   <rect x={r.x} y={r.y} width={r.w} height={r.h} fill="none" stroke={FRAME} strokeWidth={0.25} />
 );
 
-export function TitleBlockView({ block }: { block: TitleBlock }) {
+/** `clipPrefix` makes the ids of the cells' clips unique in the picture. */
+export function TitleBlockView({ block, clipPrefix }: { block: TitleBlock; clipPrefix: string }) {
   const { rect, logoRect: l, title } = block;
   const inset = { x: l.x + 2, y: l.y + 2, w: Math.max(0, l.w - 4), h: Math.max(0, l.h - 4) };
   const logo = block.logo?.kind === 'dataUri' ? safeImageUri(block.logo.dataUri) : null;
@@ -137,18 +174,20 @@ export function TitleBlockView({ block }: { block: TitleBlock }) {
         </>
       )}
       {cell(title.rect)}
-      <text
-        x={title.rect.x + 3}
-        y={title.rect.y + title.rect.h / 2 + 0.35 * title.fontSize}
-        fontSize={title.fontSize}
-        fontWeight={700}
-        fill={TEXT_COLOR}
-        fontFamily={PAGE_FONT}
-      >
-        {xmlText(title.value)}
-      </text>
+      <InCell id={`${clipPrefix}-title`} r={title.rect}>
+        <text
+          x={title.rect.x + 3}
+          y={title.rect.y + title.rect.h / 2 + 0.35 * title.fontSize}
+          fontSize={fittedSize(title.value, title.fontSize, title.rect.w - 6)}
+          fontWeight={700}
+          fill={TEXT_COLOR}
+          fontFamily={PAGE_FONT}
+        >
+          {xmlText(title.value)}
+        </text>
+      </InCell>
       {(block.fields ?? []).map((f, i) => (
-        <FieldCell key={i} field={f} />
+        <FieldCell key={i} field={f} clipId={`${clipPrefix}-f${i}`} />
       ))}
     </g>
   );
@@ -430,7 +469,7 @@ export function SheetLayers({ page, assets, hiddenIds, forExport = false, trace 
       {block.legendRect && (
         <MemoLegend rect={block.legendRect} page={page} layers={page.layers} block={block} />
       )}
-      <TitleBlockView block={block} />
+      <TitleBlockView block={block} clipPrefix={`cell-${safeId(page.id)}`} />
       {tab && tab.text !== '' && <SheetTabView tab={tab} sheetW={w} sheetH={h} />}
     </>
   );
