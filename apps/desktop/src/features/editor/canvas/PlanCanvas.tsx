@@ -1,22 +1,14 @@
-// The drawing area: the page at rest as its own layer, and above it the interactive layer with guides,
-// previews, frames, the band and the snap marker. Pointer and key input go to the input state machine.
+// The drawing area: the page at rest painted on a canvas (StaticLayer), and above it the interactive
+// SVG layer with guides, the entities being moved, previews, frames, the band and the snap marker.
+// Pointer and key input go to the input state machine.
 
-import { memo, useEffect, useLayoutEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
 import { useCamera, viewOf } from '@/app/store/camera';
-import type { Entity, Layer, Page, Point, Rect } from '@/app/types';
+import type { Entity, Layer, Point, Rect } from '@/app/types';
 import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints, unionBounds } from '@/lib/geometry';
-import {
-  EntityShape,
-  LayerShapes,
-  PAGE_FONT,
-  SheetLayers,
-  SvgDefs,
-  WorldGroup,
-  mmPerUnitOf,
-  type AssetMap,
-} from '@/lib/render';
+import { EntityShape, LayerShapes, PAGE_FONT, SvgDefs, WorldGroup, mmPerUnitOf } from '@/lib/render';
 import { fitView, sheetSize } from '@/lib/sheet';
 import { FindingPins, pinRadius } from '@/features/tavo/FindingPins';
 import { isTyping, modalDialogOpen } from '../workspace/shortcuts';
@@ -29,34 +21,10 @@ import {
   type LastPress,
 } from './input';
 import { Rulers } from './Rulers';
+import { StaticLayer } from './StaticLayer';
 import { useRulers } from './rulersStore';
 
 export type PlanCanvasProps = CanvasCallbacks;
-
-const RestingLayer = memo(function RestingLayer({
-  page,
-  view,
-  assets,
-  hiddenIds,
-  trace,
-}: {
-  page: Page;
-  view: Rect;
-  assets?: AssetMap;
-  hiddenIds?: ReadonlySet<string>;
-  trace?: { page: Page; opacity: number };
-}) {
-  return (
-    <svg
-      className="ws-canvas-layer ws-canvas-rest"
-      viewBox={`${view.x} ${view.y} ${view.w} ${view.h}`}
-      aria-hidden="true"
-    >
-      <SvgDefs />
-      <SheetLayers page={page} assets={assets} hiddenIds={hiddenIds} trace={trace} />
-    </svg>
-  );
-});
 
 function frame(r: Rect, m: number, stroke: string, width: number, dash: string, key?: string) {
   return (
@@ -109,13 +77,21 @@ export function PlanCanvas(props: PlanCanvasProps) {
   const box = useRef<HTMLDivElement>(null);
   const hasPage = page !== null;
   const [size, setSize] = useState({ width: 800, height: 600 });
-  useLayoutEffect(() => {
+  // Without an observer (the unit tests' document) the default size stands.
+  const [measured, setMeasured] = useState(() => typeof ResizeObserver === 'undefined');
+  // Sizes come from the observer, which reports after layout: asking the element for its width here
+  // would make the browser lay out the whole editor before it is shown.
+  useEffect(() => {
     const el = box.current;
-    if (!el) return;
-    const measure = () => setSize({ width: el.clientWidth || 800, height: el.clientHeight || 600 });
-    measure();
-    if (typeof ResizeObserver === 'undefined') return;
-    const ro = new ResizeObserver(measure);
+    if (!el || typeof ResizeObserver === 'undefined') return;
+    const ro = new ResizeObserver((entries) => {
+      const r = entries[entries.length - 1]?.contentRect;
+      if (!r) return;
+      const width = Math.round(r.width) || 800;
+      const height = Math.round(r.height) || 600;
+      setSize((old) => (old.width === width && old.height === height ? old : { width, height }));
+      setMeasured(true);
+    });
     ro.observe(el);
     return () => ro.disconnect();
   }, [hasPage]);
@@ -165,6 +141,14 @@ export function PlanCanvas(props: PlanCanvasProps) {
     return () => el.removeEventListener('wheel', onWheel);
   });
 
+  const tracePage = page && doc ? tracePageOf(doc, page) : null;
+  const traceOpacityNow = page?.trace?.opacity ?? DEFAULT_TRACE_OPACITY;
+  // One object per trace page and opacity, so the painter sees a change only when there is one.
+  const traceOf = useMemo(
+    () => (tracePage ? { page: tracePage, opacity: traceOpacityNow } : undefined),
+    [tracePage, traceOpacityNow],
+  );
+
   if (!page || !doc) return null;
   const ratio = page.setup.scale.ratio;
   function sheetAt(clientX: number, clientY: number): Point {
@@ -188,7 +172,6 @@ export function PlanCanvas(props: PlanCanvasProps) {
   const drag = input.drag;
   const moving = drag?.kind === 'move' && (drag.delta.x !== 0 || drag.delta.y !== 0) ? drag : null;
   const selectedIds = new Set(selection);
-  const trace = tracePageOf(doc, page);
   const selected: Entity[] = [];
   // Nothing is selected right after a plan opens: its entities need no walk then.
   if (selectedIds.size > 0)
@@ -292,13 +275,16 @@ export function PlanCanvas(props: PlanCanvasProps) {
 
   return (
     <div ref={box} className="ws-canvas">
-      <RestingLayer
-        page={page}
-        view={view}
-        assets={doc.assets}
-        hiddenIds={moving ? selectedIds : undefined}
-        trace={trace ? { page: trace, opacity: page.trace?.opacity ?? DEFAULT_TRACE_OPACITY } : undefined}
-      />
+      {measured && (
+        <StaticLayer
+          page={page}
+          view={view}
+          size={size}
+          assets={doc.assets}
+          hiddenIds={moving ? selectedIds : undefined}
+          trace={traceOf}
+        />
+      )}
       <svg
         ref={svg}
         className="ws-canvas-layer ws-canvas-live"
@@ -324,6 +310,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
           input.contextMenu(sheetAt(e.clientX, e.clientY), { x: e.clientX, y: e.clientY });
         }}
       >
+        <SvgDefs />
         <WorldGroup page={page}>
           {showGuides &&
             (page.guides ?? []).map((g) => {

@@ -1,0 +1,231 @@
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { createElement } from 'react';
+import { renderToStaticMarkup } from 'react-dom/server';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Browser, Page as Tab } from 'playwright-core';
+import type { Entity, Page, PlanDocument } from '../src/app/types';
+import { SheetLayers, SvgDefs } from '../src/lib/render';
+import { SYMBOLS } from '../src/lib/symbols/catalog';
+import { planDoc } from '../src/test/fixtures';
+import { samplePage } from '../src/test/samplePage';
+import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+
+// The canvas that shows the page at rest is held to the SVG drawing of the same page: a page of every
+// entity kind and every catalogue sign is opened in the editor, and the canvas's pixels are compared
+// with the browser's own rendering of the page's SVG over the same part of the sheet.
+
+const PNG =
+  'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAKUlEQVR4nA3HMQEAAAzCMIRVGHIqAoFbviSR2LiYIFgcn0ptXT+T2bl52WMVQdoc98MAAAAASUVORK5CYII=';
+const P = (x: number, y: number) => ({ x, y });
+
+function everyKindPage(): Page {
+  const base = samplePage();
+  const signs: Entity[] = SYMBOLS.map((s, i) => ({
+    type: 'symbol',
+    id: `sign-${i}`,
+    symbolId: s.id,
+    position: P(24500 + (i % 13) * 1180, 1000 + Math.floor(i / 13) * 1180),
+    size: 1000,
+    rotation: i % 7 === 3 ? 30 : 0,
+  }));
+  const more: Entity[] = [
+    { type: 'fireGrid', id: 'fg', origin: P(1000, 17000), cell: 2000, cols: 4, rows: 3, stroke: '#b91c1c' },
+    {
+      type: 'area',
+      id: 'holed',
+      points: [P(11000, 17000), P(19000, 17000), P(19000, 23000), P(11000, 23000)],
+      holes: [[P(13000, 19000), P(16000, 19000), P(16000, 21000), P(13000, 21000)]],
+      fill: '#f59e0b',
+    },
+    {
+      type: 'line',
+      id: 'closed',
+      points: [P(1000, 24000), P(6000, 24000), P(6000, 26500)],
+      closed: true,
+      stroke: '#7c3aed',
+      width: 0.7,
+      fill: '#ddd6fe',
+      dash: 'dashed',
+    },
+    {
+      type: 'line',
+      id: 'dotted',
+      points: [P(7000, 24000), P(10000, 26500)],
+      closed: false,
+      stroke: '#0f766e',
+      width: 0,
+      dash: 'dotted',
+    },
+    {
+      type: 'ellipse',
+      id: 'arc',
+      center: P(21000, 20000),
+      rx: 1500,
+      ry: 1500,
+      rotation: 0,
+      startAngle: 200,
+      endAngle: 340,
+      stroke: '#be123c',
+      width: 0.35,
+    },
+    { type: 'text', id: 'turned', position: P(20000, 24000), text: 'Gedreht', size: 500, rotation: -30 },
+    {
+      type: 'underlay',
+      id: 'pic',
+      assetId: 'png',
+      rect: { x: 11000, y: 24000, w: 4000, h: 2500 },
+      opacity: 0.8,
+    },
+  ];
+  return {
+    ...base,
+    layers: [
+      ...base.layers,
+      { id: 'l-signs', name: 'Zeichen', visible: true, locked: false, entities: signs },
+      { id: 'l-more', name: 'Weiteres', visible: true, locked: false, entities: more },
+    ],
+  };
+}
+
+function plan(): PlanDocument {
+  return {
+    ...planDoc('Pixelvergleich', [everyKindPage()]),
+    assets: { png: { mime: 'image/png', data: PNG } },
+  };
+}
+
+interface Difference {
+  width: number;
+  height: number;
+  /** Share of pixels with a visible difference (a channel off by more than 64 of 255). */
+  off: number;
+  /** Mean absolute difference per channel, 0–255. */
+  mean: number;
+  /** The largest share of visibly different pixels in one 16 × 16 square: a missing detail shows here. */
+  worst: number;
+}
+
+/**
+ * Paints the page's SVG over the part of the sheet the canvas bitmap covers and compares the two
+ * on white. The SVG is the screen's (sheet border and drawing-area frame included).
+ */
+function compare(tab: Tab, svg: string): Promise<Difference> {
+  return tab.evaluate(async (svg) => {
+    const canvas = document.querySelector<HTMLCanvasElement>('canvas.ws-canvas-rest')!;
+    const live = document.querySelector('svg.ws-canvas-live')!;
+    const [vx, vy, vw, vh] = live.getAttribute('viewBox')!.split(' ').map(Number);
+    const css = canvas.getBoundingClientRect();
+    const over = (css.width / live.getBoundingClientRect().width - 1) / 2;
+    const box = `${vx - over * vw} ${vy - over * vh} ${vw * (1 + 2 * over)} ${vh * (1 + 2 * over)}`;
+    const { width, height } = canvas;
+    const markup = svg
+      .replace('VIEWBOX', box)
+      .replace('WIDTH', String(width))
+      .replace('HEIGHT', String(height));
+    const img = new Image();
+    img.src = URL.createObjectURL(new Blob([markup], { type: 'image/svg+xml' }));
+    await img.decode();
+    const onWhite = (source: CanvasImageSource) => {
+      const c = document.createElement('canvas');
+      c.width = width;
+      c.height = height;
+      const ctx = c.getContext('2d')!;
+      ctx.fillStyle = '#fff';
+      ctx.fillRect(0, 0, width, height);
+      ctx.drawImage(source, 0, 0, width, height);
+      return ctx.getImageData(0, 0, width, height).data;
+    };
+    const a = onWhite(canvas);
+    const b = onWhite(img);
+    let off = 0;
+    let sum = 0;
+    const S = 16;
+    const across = Math.ceil(width / S);
+    const squares = new Map<number, number>();
+    for (let i = 0; i < a.length; i += 4) {
+      let most = 0;
+      for (let k = 0; k < 3; k++) {
+        const d = Math.abs(a[i + k] - b[i + k]);
+        sum += d;
+        most = Math.max(most, d);
+      }
+      if (most > 64) {
+        off++;
+        const px = (i / 4) % width;
+        const py = Math.floor(i / 4 / width);
+        const key = Math.floor(py / S) * across + Math.floor(px / S);
+        squares.set(key, (squares.get(key) ?? 0) + 1);
+      }
+    }
+    const n = a.length / 4;
+    const worst = Math.max(0, ...squares.values()) / (S * S);
+    return { width, height, off: off / n, mean: sum / (3 * n), worst };
+  }, svg);
+}
+
+describe('the canvas of the page at rest', () => {
+  let browser: Browser;
+  let bridge: Bridge;
+  let plans: string;
+
+  beforeAll(async () => {
+    browser = await launchChromium();
+    bridge = await startBridge();
+    plans = mkdtempSync(join(tmpdir(), 'skarvell-e2e-canvas-'));
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await bridge?.stop();
+    removeDataHomes();
+    if (plans) rmSync(plans, { recursive: true, force: true });
+  });
+
+  it('paints what the SVG of the same page shows: every entity kind and all signs', async () => {
+    const doc = plan();
+    const path = join(plans, 'Pixel.skplan');
+    expect((await bridge.call('save_plan', { path, document: doc })).err).toBeUndefined();
+    await bridge.call('unlock_plan', {});
+    const { page: tab, problems } = await openApp(browser, bridge);
+    await tab.setViewportSize({ width: 1800, height: 1200 });
+    await tab.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await tab.getByRole('button', { name: /^Öffnen…/ }).click();
+    await tab.getByTestId('plan-title').filter({ hasText: 'Pixelvergleich' }).waitFor();
+    // Painted, the picture decoded and painted again.
+    await tab.waitForFunction(() => {
+      const c = document.querySelector<HTMLCanvasElement>('canvas.ws-canvas-rest');
+      return c !== null && c.width > 100;
+    });
+    await tab.waitForTimeout(800);
+
+    const page = doc.pages[0];
+    const svg = renderToStaticMarkup(
+      createElement(
+        'svg',
+        { xmlns: 'http://www.w3.org/2000/svg', width: 'WIDTH', height: 'HEIGHT', viewBox: 'VIEWBOX' },
+        createElement(SvgDefs),
+        createElement(SheetLayers, { page, assets: doc.assets }),
+      ),
+    );
+    // The whole sheet, then enlarged (2.25×) around its middle, where details are large enough to
+    // tell: the arrowheads, dashes, the texts of the signs.
+    for (const zoom of [0, 2]) {
+      for (let i = 0; i < zoom; i++) await tab.getByRole('button', { name: 'Darstellung größer' }).click();
+      // Painted anew once the view rests.
+      await tab.waitForTimeout(zoom > 0 ? 600 : 0);
+      const d = await compare(tab, svg);
+      expect(d.width).toBeGreaterThan(1000);
+      console.log(
+        `canvas vs SVG, ${zoom} zoom steps: ${(100 * d.off).toFixed(3)} % of pixels differ visibly, ` +
+          `at most ${(100 * d.worst).toFixed(1)} % in a square, mean ${d.mean.toFixed(3)}`,
+      );
+      expect(d.off).toBeLessThan(0.003);
+      expect(d.worst).toBeLessThan(0.35);
+      expect(d.mean).toBeLessThan(1.5);
+    }
+    expect(problems).toEqual([]);
+    await tab.close();
+  });
+});

@@ -1,0 +1,351 @@
+// The drawing area with large plans in Debian's Chromium: opening until the canvas has painted the
+// plan, frame times while panning and zooming, and nudging, selecting all and undoing, each until
+// the frame after the canvas painted. The host is answered from memory in the page, which leaves
+// what the user interface itself does. Plans come from skarvell-plangen (build/bin); not a test: it
+// prints a table.
+//
+//   node bench/ui_canvas.mjs [--sizes 1000,10000,100000] [--pan 20000] [--edit 100000]
+//   node bench/ui_canvas.mjs --shot OUT.png PLAN.json      a screenshot of the opened plan
+import { createRequire } from "node:module";
+import http from "node:http";
+import { execFileSync } from "node:child_process";
+import os from "node:os";
+import fs from "node:fs";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
+const ui = path.join(root, "apps/desktop");
+const dist = path.join(ui, "dist");
+const { chromium } = createRequire(path.join(ui, "package.json"))(
+  "playwright-core",
+);
+const plangen = path.join(root, "build/bin/skarvell-plangen");
+
+const args = process.argv.slice(2);
+const opt = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const RUNS = Number(opt("--runs", 3));
+
+function findChromium() {
+  if (process.env.SKARVELL_CHROMIUM) return process.env.SKARVELL_CHROMIUM;
+  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
+    const c = path.join(dir, "chromium");
+    if (path.isAbsolute(dir) && fs.existsSync(c)) return c;
+  }
+  throw new Error("chromium nicht gefunden (PATH oder SKARVELL_CHROMIUM)");
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "skarvell-canvas-bench-"));
+function planText(n) {
+  const json = path.join(work, `p${n}.json`);
+  if (!fs.existsSync(json))
+    execFileSync(plangen, [
+      "--json",
+      json,
+      String(n),
+      path.join(work, `p${n}.skplan`),
+    ]);
+  return fs.readFileSync(json, "utf8");
+}
+
+let current = "";
+const server = http.createServer((req, res) => {
+  const types = {
+    ".html": "text/html",
+    ".js": "text/javascript",
+    ".css": "text/css",
+  };
+  const p = new URL(req.url, "http://x").pathname;
+  if (p === "/plan.json") {
+    res.writeHead(200, { "content-type": "application/json" });
+    return res.end(current);
+  }
+  const f = path.join(dist, p === "/" ? "index.html" : p);
+  if (!f.startsWith(dist) || !fs.existsSync(f)) {
+    res.writeHead(404);
+    return res.end();
+  }
+  res.writeHead(200, {
+    "content-type": types[path.extname(f)] ?? "application/octet-stream",
+  });
+  fs.createReadStream(f).pipe(res);
+});
+await new Promise((r) => server.listen(0, "127.0.0.1", r));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const browser = await chromium.launch({
+  executablePath: findChromium(),
+  args: [
+    "--disable-gpu",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-sync",
+  ],
+});
+
+/** A page with the plan text fetched and a host that answers from memory; each canvas clear is noted. */
+async function preparedPage() {
+  const page = await browser.newPage({
+    viewport: { width: 1600, height: 1000 },
+  });
+  await page.addInitScript((url) => {
+    window.__planText = fetch(url).then((r) => r.text());
+    const clear = CanvasRenderingContext2D.prototype.clearRect;
+    CanvasRenderingContext2D.prototype.clearRect = function (...a) {
+      if (this.canvas.classList.contains("ws-canvas-rest"))
+        window.__painted = performance.now();
+      return clear.apply(this, a);
+    };
+    /** Resolves with the time of the first frame after a canvas painting that came after t0. */
+    window.__frameAfterPaint = (t0) =>
+      new Promise((done) => {
+        const look = () =>
+          requestAnimationFrame(() => {
+            if ((window.__painted ?? -1) >= t0)
+              setTimeout(() => done(performance.now() - t0), 0);
+            else look();
+          });
+        look();
+      });
+    const answers = {
+      list_templates: [],
+      recent_files: ["/bench/Gross.skplan"],
+      last_draft: null,
+      update_config: { currentVersion: "0.11.0", url: null },
+      list_autosaves: [],
+      take_startup_action: { kind: "none" },
+      lock_holder: null,
+      lock_plan: null,
+      unlock_plan: null,
+      write_autosave: null,
+    };
+    window.__SKARVELL__ = {
+      invoke: async (cmd) => {
+        if (cmd === "open_plan") return JSON.parse(await window.__planText);
+        if (cmd in answers) return answers[cmd];
+        if (cmd.startsWith("shell:")) return null;
+        throw `Command ${cmd} not found`;
+      },
+      listen: () => () => {},
+      __emit: () => {},
+    };
+  }, `${origin}/plan.json`);
+  await page.goto(origin);
+  await page.waitForSelector("text=Gross.skplan");
+  await page.evaluate(() => window.__planText);
+  return page;
+}
+
+/** Opens the plan from the start page; ms until the frame after the canvas painted it. */
+const timeOpen = (page) =>
+  page.evaluate(() => {
+    const t0 = performance.now();
+    [...document.querySelectorAll("button")]
+      .find((b) => b.textContent.includes("Gross.skplan"))
+      .click();
+    return window.__frameAfterPaint(t0);
+  });
+
+const timeParse = (page) =>
+  page.evaluate(async () => {
+    const t = await window.__planText;
+    const t0 = performance.now();
+    JSON.parse(t);
+    return performance.now() - t0;
+  });
+
+async function rssMb(page) {
+  const cdp = await page.context().newCDPSession(page);
+  const { metrics } = await cdp
+    .send("Performance.getMetrics")
+    .catch(() => ({ metrics: [] }));
+  await cdp.detach();
+  const heap = metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
+  return heap / 1e6;
+}
+
+/** Input-to-frame times of the given input steps: each step, then the frame after it. */
+async function frameTimes(page, steps) {
+  const out = [];
+  for (const step of steps) {
+    const t0 = await page.evaluate(() => performance.now());
+    await step();
+    out.push(
+      await page.evaluate(
+        (t0) =>
+          new Promise((done) =>
+            requestAnimationFrame(() =>
+              setTimeout(() => done(performance.now() - t0), 0),
+            ),
+          ),
+        t0,
+      ),
+    );
+  }
+  return out;
+}
+
+async function canvasBox(page) {
+  return page.getByRole("application", { name: "Zeichenfläche" }).boundingBox();
+}
+
+async function openSizes(sizes) {
+  console.log(
+    "| entities | JSON MB | JSON.parse ms | open to painted ms | ratio | JS heap MB |",
+  );
+  console.log("|---|---|---|---|---|---|");
+  for (const n of sizes) {
+    current = planText(n);
+    const opens = [];
+    const parses = [];
+    let heap = 0;
+    for (let r = 0; r < RUNS; r++) {
+      const page = await preparedPage();
+      opens.push(await timeOpen(page));
+      parses.push(await timeParse(page));
+      heap = await rssMb(page);
+      await page.close();
+    }
+    const o = median(opens);
+    const p = median(parses);
+    console.log(
+      `| ${n} | ${(current.length / 1e6).toFixed(1)} | ${p.toFixed(0)} | ${o.toFixed(0)} | ${(o / p).toFixed(1)} | ${heap.toFixed(0)} |`,
+    );
+  }
+}
+
+async function panZoom(n) {
+  current = planText(n);
+  const page = await preparedPage();
+  await timeOpen(page);
+  const box = await canvasBox(page);
+  const cx = box.x + box.width / 2;
+  const cy = box.y + box.height / 2;
+  // Zoomed in a little, as one works on a floor.
+  for (let i = 0; i < 3; i++) await page.mouse.wheel(0, -100);
+  await page.waitForTimeout(400);
+  await page.mouse.move(cx, cy);
+  await page.mouse.down({ button: "middle" });
+  const pan = await frameTimes(
+    page,
+    Array.from(
+      { length: 60 },
+      (_, i) => () => page.mouse.move(cx + 6 * (i + 1), cy + 3 * (i + 1)),
+    ),
+  );
+  await page.mouse.up({ button: "middle" });
+  await page.waitForTimeout(400);
+  const zoom = await frameTimes(
+    page,
+    Array.from(
+      { length: 30 },
+      (_, i) => () => page.mouse.wheel(0, i < 15 ? -100 : 100),
+    ),
+  );
+  const settle = await page.evaluate(() => {
+    const t0 = performance.now();
+    return window.__frameAfterPaint(t0);
+  });
+  await page.close();
+  console.log(
+    `pan ${n}: median ${median(pan).toFixed(1)} ms, max ${Math.max(...pan).toFixed(1)} ms; ` +
+      `zoom median ${median(zoom).toFixed(1)} ms, max ${Math.max(...zoom).toFixed(1)} ms; ` +
+      `repaint after rest ${settle.toFixed(0)} ms`,
+  );
+}
+
+/** Time from a key press until the frame after the canvas painted its result. */
+const timeKey = (page, key, opts = {}) =>
+  page.evaluate(
+    ({ key, opts }) => {
+      const t0 = performance.now();
+      window.dispatchEvent(
+        new KeyboardEvent("keydown", { key, bubbles: true, ...opts }),
+      );
+      window.dispatchEvent(
+        new KeyboardEvent("keyup", { key, bubbles: true, ...opts }),
+      );
+      return window.__frameAfterPaint(t0);
+    },
+    { key, opts },
+  );
+
+async function edits(n) {
+  current = planText(n);
+  const page = await preparedPage();
+  await timeOpen(page);
+  const box = await canvasBox(page);
+  // A band of about a hundred entities: widened until the status line counts at least 100.
+  let w = 20;
+  let count = 0;
+  const x0 = box.x + box.width * 0.4;
+  const y0 = box.y + box.height * 0.4;
+  for (; w < 600; w *= 1.25) {
+    await page.keyboard.press("Escape");
+    await page.mouse.move(x0, y0);
+    await page.mouse.down();
+    await page.mouse.move(x0 + w, y0 + w, { steps: 2 });
+    await page.mouse.up();
+    const t = await page
+      .locator("text=/\\d+ ausgewählt/")
+      .textContent({ timeout: 500 })
+      .catch(() => "0");
+    count = Number(/(\d+)/.exec(t)?.[1] ?? 0);
+    if (count >= 100) break;
+  }
+  await page.waitForTimeout(300);
+  const nudges = [];
+  for (let i = 0; i < 5; i++) nudges.push(await timeKey(page, "ArrowRight"));
+  const undos = [];
+  for (let i = 0; i < 5; i++) undos.push(await timeKeyCombo(page, "Control+z"));
+  await page.keyboard.press("Escape");
+  const all = [];
+  for (let i = 0; i < 3; i++) {
+    all.push(await timeKeyCombo(page, "Control+a"));
+    await page.keyboard.press("Escape");
+    await page.waitForTimeout(100);
+  }
+  await timeKeyCombo(page, "Control+a");
+  const nudgeAll = await timeKey(page, "ArrowRight");
+  await page.close();
+  console.log(
+    `edits ${n}: nudge of ${count} selected median ${median(nudges).toFixed(0)} ms; undo median ` +
+      `${median(undos).toFixed(0)} ms; select all median ${median(all).toFixed(0)} ms; nudge of all ${nudgeAll.toFixed(0)} ms`,
+  );
+}
+
+/** A key combination through Playwright's keyboard, until the frame after the next canvas painting. */
+async function timeKeyCombo(page, combo) {
+  const t0 = await page.evaluate(() => performance.now());
+  await page.keyboard.press(combo);
+  return page.evaluate((t0) => window.__frameAfterPaint(t0), t0);
+}
+
+try {
+  if (args[0] === "--shot") {
+    current = fs.readFileSync(args[2], "utf8");
+    const page = await preparedPage();
+    console.log(`opened in ${(await timeOpen(page)).toFixed(0)} ms`);
+    await page.waitForTimeout(500);
+    await page.screenshot({ path: args[1] });
+    await page.close();
+  } else {
+    const sizes = opt("--sizes", "1000,10000,100000")
+      .split(",")
+      .map(Number)
+      .filter(Boolean);
+    if (sizes.length > 0) await openSizes(sizes);
+    const pan = Number(opt("--pan", 20000));
+    if (pan > 0) await panZoom(pan);
+    const edit = Number(opt("--edit", 100000));
+    if (edit > 0) await edits(edit);
+  }
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(work, { recursive: true, force: true });
+}
