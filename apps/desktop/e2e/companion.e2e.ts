@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { planDoc } from '../src/test/fixtures';
 import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { placeFinding } from './phonePage';
 
 // The companion dialog in the editor against the real command table: without a company server the
 // walk tab says so, and this PC's phone server is switched on from the dialog, serves the open plan
@@ -30,15 +31,20 @@ describe('connecting phones from the editor', () => {
     if (plans) rmSync(plans, { recursive: true, force: true });
   });
 
+  const planPath = () => join(plans, 'Lager.skplan');
+
+  async function openFromHome(page: Page): Promise<void> {
+    await page.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: planPath() }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByTestId('plan-title').filter({ hasText: 'Lager Nord' }).waitFor();
+  }
+
   async function openPlan(): Promise<{ page: Page; problems: string[] }> {
-    const path = join(plans, 'Lager.skplan');
-    expect((await bridge.call('save_plan', { path, document: PLAN })).err).toBeUndefined();
+    expect((await bridge.call('save_plan', { path: planPath(), document: PLAN })).err).toBeUndefined();
     await bridge.call('unlock_plan', {});
     const opened = await openApp(browser, bridge);
-    await opened.page.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
-    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
-    await opened.page.getByRole('button', { name: /^Öffnen…/ }).click();
-    await opened.page.getByTestId('plan-title').filter({ hasText: 'Lager Nord' }).waitFor();
+    await openFromHome(opened.page);
     return opened;
   }
 
@@ -100,5 +106,84 @@ describe('connecting phones from the editor', () => {
     await dialog.waitFor({ state: 'detached' });
     await expect.poll(async () => (await bridge.call('tavo_status')).ok).toBeNull();
     expect(problems).toEqual([]);
+  });
+
+  /** Switches this PC's phone server on from the dialog and leaves it on; its port and token. */
+  async function switchOn(page: Page): Promise<{ port: number; token: string }> {
+    await menu(page, /^Skarvell Tavo – Handy verbinden/);
+    const dialog = page.getByRole('dialog', { name: 'Skarvell Tavo – Handy verbinden' });
+    await dialog.getByRole('tab', { name: 'Direkt von diesem PC' }).click();
+    await dialog.getByText(/^Eingeschaltet · /).waitFor();
+    const url = (await dialog.locator('.tavo-address code').getAttribute('title'))!;
+    const m = /:(\d+)\/#t=([0-9a-f]{32})$/.exec(url)!;
+    await dialog.getByRole('button', { name: 'Eingeschaltet lassen' }).click();
+    await dialog.waitFor({ state: 'detached' });
+    return { port: Number(m[1]), token: m[2] };
+  }
+
+  it('offers a phone’s sent findings again once the plan was left without saving them', async () => {
+    const { page, problems } = await openPlan();
+    let server = await switchOn(page);
+    const served = async () =>
+      (
+        await (
+          await fetch(`http://127.0.0.1:${server.port}/api/session`, {
+            headers: { 'X-Skarvell-Token': server.token },
+          })
+        ).json()
+      ).findings.length;
+    // The phone keeps its address (and so its stored findings) while the PC's server may come back
+    // on another port.
+    const context = await browser.newContext({ viewport: { width: 390, height: 800 } });
+    await context.route('http://phone.test/**', async (route) => {
+      const u = new URL(route.request().url());
+      const response = await route.fetch({ url: `http://127.0.0.1:${server.port}${u.pathname}${u.search}` });
+      await route.fulfill({ response });
+    });
+    const phone = await context.newPage();
+    const phoneProblems: string[] = [];
+    phone.on('pageerror', (e) => phoneProblems.push(String(e)));
+    await phone.goto(`http://phone.test/#t=${server.token}`);
+    await phone.getByText('Lager Nord').waitFor();
+    for (const at of [0.3, 0.6]) {
+      await placeFinding(phone, at, at);
+      await phone.getByRole('button', { name: 'Fertig' }).click();
+    }
+    await phone.getByRole('button', { name: 'Senden (2)' }).click();
+    await phone.getByText('2 Befunde an Skarvell gesendet.').waitFor();
+    await page.getByText('Skarvell Tavo: 2 neue Befunde übernommen.').waitFor();
+    await page.getByRole('button', { name: 'Hinweis schließen' }).click();
+
+    // While the plan holds them, loading again keeps them sent.
+    await expect.poll(served).toBe(2);
+    await phone.getByRole('button', { name: 'Plan neu laden' }).click();
+    await phone.getByRole('button', { name: 'Senden', exact: true }).click();
+    await phone.getByText('Alles ist schon in Skarvell.').waitFor();
+
+    await page.getByRole('button', { name: 'Startseite' }).click();
+    await page
+      .getByRole('alertdialog', { name: 'Änderungen speichern?' })
+      .getByRole('button', { name: 'Nicht speichern' })
+      .click();
+    await openFromHome(page);
+    server = await switchOn(page);
+    expect(await served()).toBe(0);
+
+    await phone.getByRole('button', { name: 'Plan neu laden' }).click();
+    await phone
+      .getByText('2 gesendete Befunde fehlen im Plan in Skarvell und sind wieder zum Senden vorgemerkt.')
+      .waitFor();
+    await phone.getByRole('button', { name: 'Liste (2)' }).click();
+    expect(await phone.locator('.list li').allTextContents()).toEqual([
+      expect.stringContaining(' · nicht gesendet'),
+      expect.stringContaining(' · nicht gesendet'),
+    ]);
+    await phone.getByRole('button', { name: 'Zum Plan' }).click();
+    await phone.getByRole('button', { name: 'Senden (2)' }).click();
+    await page.getByText('Skarvell Tavo: 2 neue Befunde übernommen.').waitFor();
+    await expect.poll(served).toBe(2);
+    expect([...problems, ...phoneProblems]).toEqual([]);
+    await context.close();
+    await page.close();
   });
 });

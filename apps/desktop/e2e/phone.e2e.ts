@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchChromium, removeDataHomes, startBridge, type Bridge } from './harness';
+import { placeFinding } from './phonePage';
 
 // The phone page as a phone meets it: served by the companion's own server, which the real
 // command table starts with tavo_start.
@@ -59,18 +60,6 @@ describe('the phone page against the phone server', () => {
     return { page, problems };
   }
 
-  async function place(page: Page, fx: number, fy: number): Promise<void> {
-    await page.getByRole('button', { name: '+ Befund' }).click();
-    const dialog = page.getByText('Wer erfasst die Befunde?');
-    if (await dialog.isVisible()) {
-      await page.getByLabel('Dein Name').fill('Anna Prüfer');
-      await page.getByRole('button', { name: 'Weiter' }).click();
-    }
-    await page.getByText('Tippe auf die Stelle im Plan').waitFor();
-    const box = (await page.locator('.sheet').boundingBox())!;
-    await page.mouse.click(box.x + box.width * fx, box.y + box.height * fy);
-  }
-
   it('loads the plan, records findings numbered after the plan’s, and sends them', async () => {
     const context = await browser.newContext({ viewport: { width: 390, height: 800 } });
     const { page, problems } = await phone(context, `${base}#t=${token}`);
@@ -78,12 +67,12 @@ describe('the phone page against the phone server', () => {
     expect(await page.locator('.pin.plan').count()).toBe(4);
     await page.getByRole('button', { name: 'Obergeschoss' }).isVisible();
 
-    await place(page, 0.5, 0.5);
+    await placeFinding(page, 0.5, 0.5);
     await page.getByText('Befund 5', { exact: true }).waitFor();
     await page.getByPlaceholder('z. B. Feuerlöscher fehlt').fill('Feuerlöscher fehlt');
     await page.getByRole('button', { name: 'Hinweis' }).click();
     await page.getByRole('button', { name: 'Fertig' }).click();
-    await place(page, 0.25, 0.75);
+    await placeFinding(page, 0.25, 0.75);
     await page.getByText('Befund 6', { exact: true }).waitFor();
     await page.getByRole('button', { name: 'Fertig' }).click();
     // Just outside the sheet's lower right corner nothing is placed.
@@ -118,7 +107,7 @@ describe('the phone page against the phone server', () => {
     const context = await browser.newContext({ viewport: { width: 390, height: 800 } });
     const { page } = await phone(context, `${base}#t=${token}`);
     await page.getByText('Lager Nord').waitFor();
-    await place(page, 0.5, 0.5);
+    await placeFinding(page, 0.5, 0.5);
     const png = async (w: number, h: number) => {
       const b64 = await page.evaluate(
         ([width, height]) => {

@@ -442,6 +442,11 @@ std::string session_summary_json(const doc::TavoSession& session) {
     w.begin_object();
     w.key("findings");
     (void)doc::write_json(w, session.findings);  // passed on as the page sent it
+    // This PC serves the open plan itself, so the list is the plan's whole list: a phone may take a
+    // finding it sent that is missing here as lost (a plan closed without saving) and offer it again.
+    // A copy of the session kept elsewhere (a walk) says nothing of the kind.
+    w.key("findingsComplete");
+    w.boolean(true);
     w.key("pages");
     served_page_list(w, session.pages);
     w.key("planId");

@@ -78,7 +78,8 @@ std::shared_ptr<ServedState> make_served_state(std::string token, doc::TavoSessi
 // Only a token holder's upload body is worth keeping in memory.
 bool wants_body(const ServedState& state, const PhoneRequest& request);
 
-// The "/api/session" summary: findings, pages without their drawings, planId and title.
+// The "/api/session" summary: findings, findingsComplete, pages without their drawings, planId and
+// title.
 std::string session_summary_json(const doc::TavoSession& session);
 
 // The system's text of an error number: "… (os error N)".

@@ -94,7 +94,7 @@ TEST(CompanionCommands, PhoneServerLifecycleAndUploadEvent) {
     EXPECT_EQ(c.call("tavo_set_findings", R"({"findings":{"z":1,"a":2}})").json, "null");
     std::string summary =
         companion::test::exchange(port, "GET /api/session?t=" + std::string(kToken) + " HTTP/1.1\r\n\r\n");
-    EXPECT_NE(summary.find(R"({"findings":{"a":2,"z":1},"pages":)"), std::string::npos) << summary;
+    EXPECT_NE(summary.find(R"({"findings":{"a":2,"z":1},"findingsComplete":true,"pages":)"), std::string::npos) << summary;
 
     EXPECT_EQ(c.call("tavo_stop").json, "null");
     EXPECT_EQ(c.call("tavo_status").json, "null");

@@ -124,7 +124,7 @@ TEST_F(PhoneServer, ServesThePageWithoutTokenAndRoutesTheRest) {
         {get("/api/session", kAuth),
          json_reply(
              200, "OK",
-             R"({"findings":[{"id":"f1","title":"Tür","x":1.5}],"pages":[{"heightMm":297.0,"id":"a",)"
+             R"({"findings":[{"id":"f1","title":"Tür","x":1.5}],"findingsComplete":true,"pages":[{"heightMm":297.0,"id":"a",)"
              R"("name":"EG","widthMm":420.0},{"heightMm":210.0,"id":"b c","name":"OG","widthMm":297.5}],)"
              R"("planId":"p1","title":"Büro"})")},
         {"GET / HTTP/1.1\r\nContent-Length: x\r\n\r\n",
@@ -178,7 +178,7 @@ TEST_F(PhoneServer, ReplacedSessionAndFindingsAreServed) {
         send(get("/api/session", kAuth)),
         json_reply(
             200, "OK",
-            R"({"findings":{"a":[],"b":1},"pages":[{"heightMm":297.0,"id":"a","name":"EG","widthMm":420.0},)"
+            R"({"findings":{"a":[],"b":1},"findingsComplete":true,"pages":[{"heightMm":297.0,"id":"a","name":"EG","widthMm":420.0},)"
             R"({"heightMm":210.0,"id":"b c","name":"OG","widthMm":297.5}],"planId":"p1","title":"Büro"})"));
     doc::TavoSession next = session("p9");
     next.pages.resize(1);
@@ -187,7 +187,7 @@ TEST_F(PhoneServer, ReplacedSessionAndFindingsAreServed) {
     EXPECT_EQ(
         send(get("/api/session", kAuth)),
         json_reply(200, "OK",
-                   R"({"findings":null,"pages":[{"heightMm":297.0,"id":"a","name":"EG","widthMm":420.0}],)"
+                   R"({"findings":null,"findingsComplete":true,"pages":[{"heightMm":297.0,"id":"a","name":"EG","widthMm":420.0}],)"
                    R"("planId":"p9","title":"Büro"})"));
     EXPECT_EQ(send(get("/api/page?id=b+c", kAuth)), error_reply(404, "Not Found", "Seite nicht gefunden"));
 }
