@@ -34,7 +34,8 @@ TEST(FilesFromElsewhere, AByteOrderMarkIsDroppedWhenReadingAndNeverWritten) {
 
     Program p(data / "settings.json");
     EXPECT_EQ(p.ok("recent_files"), "[" + json_string(plan.string()) + "]");
-    EXPECT_EQ(p.ok("load_symbol_library"), R"({"symbols":[{"id":"s","name":"Eigen","children":[]}],"assets":{}})");
+    EXPECT_EQ(p.ok("load_symbol_library"),
+              R"({"symbols":[{"id":"s","name":"Eigen","children":[]}],"assets":{}})");
     EXPECT_NE(p.ok("list_templates").find(R"("id":"user-a")"), std::string::npos);
     EXPECT_EQ(p.ok("open_project", path_args(dir / "Mappe.skproj")),
               R"({"schemaVersion":1,"name":"Mappe","fields":{},"plans":[]})");
