@@ -1,3 +1,6 @@
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium, openApp, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
@@ -32,6 +35,34 @@ describe('number and text fields', () => {
     await bridge?.stop();
     removeDataHomes();
   });
+
+  /**
+   * The page's drawing as the export writes it, put into the page's document (hidden) under
+   * "#exported": the screen paints this same drawing on its canvas.
+   */
+  async function exportedDrawing(page: Page): Promise<void> {
+    const folder = mkdtempSync(join(tmpdir(), 'skarvell-e2e-fields-'));
+    try {
+      const target = join(folder, 'Seite.svg');
+      await bridge.queueDialogs([{ op: 'dialog.save', answer: target }]);
+      await page.getByRole('button', { name: 'Export', exact: true }).click();
+      await page.getByRole('menuitem', { name: /^SVG…/ }).click();
+      await page
+        .getByText(/Seite\.svg/)
+        .first()
+        .waitFor();
+      const svg = readFileSync(target, 'utf8');
+      await page.evaluate((svg) => {
+        const box = document.createElement('div');
+        box.id = 'exported';
+        box.hidden = true;
+        box.innerHTML = svg.replace(/^<\?xml[^>]*>/, '');
+        document.body.appendChild(box);
+      }, svg);
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
+  }
 
   const undoButton = (page: Page) => page.getByRole('button', { name: 'Rückgängig', exact: true });
   const thickness = (page: Page) => page.getByLabel('Wandstärke (cm)');
@@ -188,7 +219,8 @@ describe('number and text fields', () => {
     await page.getByRole('button', { name: 'Weiter' }).click();
     await page.getByRole('button', { name: 'Plan erstellen' }).click();
     await page.getByRole('application', { name: 'Zeichenfläche' }).waitFor();
-    expect(await page.locator('[aria-label="Schriftfeld"] image').count()).toBe(1);
+    await exportedDrawing(page);
+    expect(await page.locator('#exported [aria-label="Schriftfeld"] image').count()).toBe(1);
     expect(problems).toEqual([]);
     await page.close();
   });
@@ -202,8 +234,9 @@ describe('number and text fields', () => {
     await address.fill('Hauptstraße 1, '.repeat(30));
     expect((await address.inputValue()).length).toBe(200);
     await dialog.getByRole('button', { name: 'OK' }).click();
+    await exportedDrawing(page);
     const text = page
-      .locator('[aria-label="Schriftfeld"] text')
+      .locator('#exported [aria-label="Schriftfeld"] text')
       .filter({ hasText: /^Hauptstraße 1, Hauptstraße/ })
       .first();
     const cell = await text.evaluate((t) => {
@@ -215,7 +248,7 @@ describe('number and text fields', () => {
         outline: box(g.parentElement!.querySelector(':scope > rect')!),
         value: Number(t.getAttribute('font-size')),
         emptyValue: Number(
-          [...document.querySelectorAll('[aria-label="Schriftfeld"] text')]
+          [...document.querySelectorAll('#exported [aria-label="Schriftfeld"] text')]
             .find((e) => e.textContent === '')!
             .getAttribute('font-size'),
         ),
