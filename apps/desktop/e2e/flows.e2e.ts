@@ -296,14 +296,15 @@ describe('the program in Chromium against the host', () => {
     expect(problems).toEqual([]);
   });
 
-  it('after a crash the recovery dialog offers the autosave copy and restores it', async ({ skip }) => {
+  /**
+   * A program that opens the plan, changes its title and is killed once its crash copy is on disk;
+   * answers its data folder, or null when the host lacks the commands.
+   */
+  const crashAfterChange = async (path: string, title: string, changedTitle: string) => {
     const dataHome = folder('skarvell-e2e-home-');
     const first = await bridgeFor(dataHome);
-    if ((await missing(first, AUTOSAVE)).length) skip();
-    const plans = folder('skarvell-e2e-plans-');
-    const path = join(plans, 'Halle.skplan');
-    await planFile(first, path, 'Halle');
-
+    if ((await missing(first, AUTOSAVE)).length) return null;
+    await planFile(first, path, title);
     const page = await browser.newPage();
     // The copy is written two minutes after the first change; the page's clock is moved on instead.
     await page.clock.install();
@@ -311,7 +312,7 @@ describe('the program in Chromium against the host', () => {
     await heading(page).waitFor();
     await first.queueDialogs([{ op: 'dialog.open', answer: path }]);
     await page.getByRole('button', { name: /^Öffnen…/ }).click();
-    await page.getByLabel('Titel', { exact: true }).fill('Halle mit Änderung');
+    await page.getByLabel('Titel', { exact: true }).fill(changedTitle);
     await page.clock.runFor(120_000);
     // The host offers only copies that no running program holds, so the copy is looked for on disk.
     const copies = join(dataHome, 'app.skarvell.desktop', 'autosave');
@@ -320,6 +321,16 @@ describe('the program in Chromium against the host', () => {
       .toHaveLength(1);
     await first.stop('SIGKILL');
     await page.close();
+    return dataHome;
+  };
+
+  it('after a crash the recovery dialog offers the autosave copy and restores it', async ({ skip }) => {
+    const dataHome = await crashAfterChange(
+      join(folder('skarvell-e2e-plans-'), 'Halle.skplan'),
+      'Halle',
+      'Halle mit Änderung',
+    );
+    if (!dataHome) return skip();
 
     const second = await bridgeFor(dataHome);
     const { page: again } = await openApp(browser, second);
@@ -335,30 +346,13 @@ describe('the program in Chromium against the host', () => {
     await again.getByTestId('plan-title').filter({ hasText: 'Halle mit Änderung' }).waitFor();
     await expect.poll(async () => (await second.state()).title).toBe('Halle.skplan • – Skarvell');
   });
+
   it('a restored copy asks before Ctrl+S replaces what a colleague saved after the crash', async ({
     skip,
   }) => {
-    const dataHome = folder('skarvell-e2e-home-');
-    const first = await bridgeFor(dataHome);
-    if ((await missing(first, AUTOSAVE)).length) skip();
-    const plans = folder('skarvell-e2e-plans-');
-    const path = join(plans, 'Lager.skplan');
-    await planFile(first, path, 'Lager');
-
-    const page = await browser.newPage();
-    await page.clock.install();
-    await page.goto(first.url);
-    await heading(page).waitFor();
-    await first.queueDialogs([{ op: 'dialog.open', answer: path }]);
-    await page.getByRole('button', { name: /^Öffnen…/ }).click();
-    await page.getByLabel('Titel', { exact: true }).fill('Lager meins');
-    await page.clock.runFor(120_000);
-    const copies = join(dataHome, 'app.skarvell.desktop', 'autosave');
-    await expect
-      .poll(() => (existsSync(copies) ? readdirSync(copies).filter((f) => f.endsWith('.json')) : []))
-      .toHaveLength(1);
-    await first.stop('SIGKILL');
-    await page.close();
+    const path = join(folder('skarvell-e2e-plans-'), 'Lager.skplan');
+    const dataHome = await crashAfterChange(path, 'Lager', 'Lager meins');
+    if (!dataHome) return skip();
 
     // A colleague saves the plan while this program is down.
     const colleague = await bridgeFor();
