@@ -188,7 +188,7 @@ describe('saving', () => {
     click('Speichern');
     await waitFor(() => expect(st().dirty).toBe(false));
     expect(api.savePlan).toHaveBeenCalledWith(PATH, sent);
-    expect(st().doc).toBe(stamped);
+    expect(st().doc).toEqual(stamped);
     expect(st().path).toBe('/plans/Neu.skplan');
     expect(api.lockPlan).toHaveBeenLastCalledWith('/plans/Neu.skplan');
   });

@@ -17,6 +17,7 @@ import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { commands, errorMessage, isCommandError, type Commands } from './commands';
 import { realDialogs, type Dialogs } from './dialogs';
 import { describeOwner, useFileAccess } from './fileAccess';
+import { keepUnchanged } from '@/lib/keepUnchanged';
 import { LoadingView, type LoadingProgress } from './LoadingView';
 import { CLOSE_REQUESTED_EVENT, inDesktopHost, isAbort, listenHost, shell } from './host';
 import {
@@ -292,7 +293,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
   /** Takes the lock of a freshly saved path and marks the plan writable. */
   const adoptSaved = async (saved: SavedPlan, sent: PlanDocument) => {
     if (store().doc === sent) {
-      store().markSaved(saved.path, saved.document);
+      store().markSaved(saved.path, keepUnchanged(sent, saved.document));
     } else {
       // Edits made while the save ran are newer than the answer: keep them (still unsaved), only the
       // file the plan now belongs to changes.
