@@ -109,6 +109,19 @@ describe('numeric transforms', () => {
     expect([st().past.length, st().dirty]).toEqual([0, false]);
   });
 
+  it.each([
+    ['1000000000000;0', 'mm', cmd.MSG_MOVE_TOO_FAR],
+    ['0;-1000001', 'm', cmd.MSG_MOVE_TOO_FAR],
+    ['0;-999999', 'm', null],
+  ])('a move by %s %s is refused with %s', async (answer, unit, message) => {
+    open([unitPage(unit as 'mm' | 'm', [line('a')])]);
+    st().select('a');
+    const ctx = fakeContext([answer]);
+    await cmd.moveBy(ctx);
+    expect(ctx.refused).toEqual(message ? [message] : []);
+    expect(st().past).toHaveLength(message ? 0 : 1);
+  });
+
   it('a factor of 1 or a move by 0;0 is no step', async () => {
     open([unitPage('mm', [line('a')])]);
     st().select('a');

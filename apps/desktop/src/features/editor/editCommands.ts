@@ -98,16 +98,21 @@ export async function moveBy(ctx: EditContext): Promise<void> {
     const [dx, dy] = parts.map(num);
     return Number.isFinite(dx) && Number.isFinite(dy) ? [dx, dy] : null;
   };
+  const problem = (t: string) => {
+    const d = parse(t);
+    if (!d) return 'Format: dx;dy';
+    return moveProblem(d[0] * factor, d[1] * factor, unionBounds(selectedEntities(page, store().selection)));
+  };
   const answer = await ctx.ask({
     title: 'Verschieben',
     label: `Verschiebung dx;dy (${unit})`,
     hint: 'Positive Werte: nach rechts bzw. nach unten. Beispiel: 1,5;-2',
     defaultValue: '0;0',
-    validate: (t) => (parse(t) ? null : 'Format: dx;dy'),
+    validate: problem,
   });
   if (answer === null) return;
   const d = parse(answer);
-  if (!d) return;
+  if (!d || problem(answer) !== null) return;
   store().transformSelection(translation(d[0] * factor, d[1] * factor));
 }
 
@@ -153,6 +158,19 @@ export function scaleProblem(k: number, bounds: Rect): string | null {
   // without extent.
   if (k * size < MIN_EXTENT || k < MIN_EXTENT / MAX_EXTENT) return MSG_FACTOR_TOO_SMALL;
   return null;
+}
+
+export const MSG_MOVE_TOO_FAR = 'Verschiebung zu groß – die Auswahl läge weiter als 1000 km entfernt.';
+
+/** Why a move by (dx, dy) world mm cannot take a selection with these bounds, or null. */
+export function moveProblem(dx: number, dy: number, bounds: Rect): string | null {
+  const reach = Math.max(
+    Math.abs(bounds.x + dx),
+    Math.abs(bounds.x + bounds.w + dx),
+    Math.abs(bounds.y + dy),
+    Math.abs(bounds.y + bounds.h + dy),
+  );
+  return reach <= MAX_EXTENT ? null : MSG_MOVE_TOO_FAR;
 }
 
 export async function scaleSelection(ctx: EditContext): Promise<void> {

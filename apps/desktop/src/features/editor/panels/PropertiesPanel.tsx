@@ -925,10 +925,10 @@ export const PropertiesPanel = memo(function PropertiesPanel() {
             />
           </label>
         )}
+        <Button variant="danger" onClick={() => st().deleteSelection()}>
+          Objekt löschen
+        </Button>
       </fieldset>
-      <Button variant="danger" onClick={() => st().deleteSelection()}>
-        Objekt löschen
-      </Button>
     </div>
   );
 });

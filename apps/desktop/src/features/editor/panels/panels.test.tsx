@@ -138,6 +138,7 @@ describe('properties', () => {
     screen.getByText('Ebene „Grundriss“ (gesperrt)');
     expect(screen.getByLabelText('Wandstärke (cm)').matches(':disabled')).toBe(true);
     expect(screen.getByLabelText('Material (Auswertung)').matches(':disabled')).toBe(true);
+    expect(screen.getByRole('button', { name: 'Objekt löschen' }).matches(':disabled')).toBe(true);
   });
 
   it('a text typed in one visit is one step; a visit back to the start is none', () => {
