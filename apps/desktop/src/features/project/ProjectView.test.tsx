@@ -94,7 +94,12 @@ describe('ProjectView', () => {
     const plans: Record<string, PlanDocument | Error> = { '/a/EG.skplan': docWith('') };
     setup({ plans: [{ path: '/a/EG.skplan' }, { path: '/a/OG.skplan' }] }, plans);
     const row = (name: string) => screen.getByRole('button', { name: `${name} nach unten` }).closest('li')!;
-    await waitFor(() => expect(row('OG').textContent).toContain('Datei fehlt oder ist nicht lesbar'));
+    // Generous: a loaded test machine renders slowly, and nothing here waits on real time.
+    const settled = { timeout: 5000 };
+    await waitFor(
+      () => expect(row('OG').textContent).toContain('Datei fehlt oder ist nicht lesbar'),
+      settled,
+    );
     expect(row('OG').textContent).toContain('nicht gefunden');
     const openOg = row('OG').querySelector('button')!;
     expect(openOg.textContent).toBe('Öffnen');
@@ -105,7 +110,7 @@ describe('ProjectView', () => {
     // Moved back while the program was in the background: checked again when it returns.
     plans['/a/OG.skplan'] = docWith('');
     act(() => void window.dispatchEvent(new Event('focus')));
-    await waitFor(() => expect(row('OG').querySelector('button')!.disabled).toBe(false));
+    await waitFor(() => expect(row('OG').querySelector('button')!.disabled).toBe(false), settled);
     expect(row('OG').textContent).not.toContain('nicht lesbar');
   });
 
