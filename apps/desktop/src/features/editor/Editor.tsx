@@ -6,12 +6,14 @@ import { Home } from 'lucide-react';
 import type { Commands } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
 import { useDocumentStore } from '@/app/store/documentStore';
+import { entitiesOfOpenLayers } from '@/app/store/helpers';
 import { findEntity, selectPage } from '@/app/store/queries';
+import { stepEntity } from '@/lib/entityStep';
 import { fmtM, fmtM2 } from '@/lib/geometry';
 import { mmPerUnitOf } from '@/lib/render';
 import { ContextMenu } from '@/shared/ui/ContextMenu';
 import { ToastSlot } from '@/shared/ui/ToastSlot';
-import { Menu } from '@/shared/ui/Menu';
+import { MenuBar } from '@/shared/ui/Menu';
 import { usePrompt } from '@/shared/ui/usePrompt';
 import { useThemePref } from '@/shared/ui/useThemePref';
 import { SymbolDialogs } from '@/features/symbols/SymbolDialog';
@@ -88,6 +90,28 @@ export function measureMessage(m: {
   return `Gemessene Länge: ${fmtM(m.length)} m (${m.segments} Abschnitt${m.segments === 1 ? '' : 'e'})`;
 }
 
+/** F10 and Alt reach the menu bar only while no modal dialog holds the keys. */
+const noModalDialog = () => !modalDialogOpen();
+
+/**
+ * Tab and Shift+Tab on the focused drawing area select the next or previous entity of the page in
+ * drawing order; past the last (or before the first) they leave the drawing area as usual.
+ */
+function stepThroughEntities(e: React.KeyboardEvent<SVGSVGElement>): void {
+  if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return;
+  const st = useDocumentStore.getState();
+  const page = selectPage(st);
+  if (!page) return;
+  const next = stepEntity(
+    entitiesOfOpenLayers(page).map((x) => x.id),
+    st.selection,
+    !e.shiftKey,
+  );
+  if (next === null) return;
+  e.preventDefault();
+  st.select(next);
+}
+
 export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const page = useDocumentStore(selectPage);
   const doc = useDocumentStore((s) => s.doc);
@@ -109,7 +133,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const closeTavoDialog = useCallback(() => useTavo.getState().setDialog(null), []);
   const [promptEl, ask] = usePrompt();
   const [status, setStatus] = useState<CanvasStatus>(EMPTY_STATUS);
-  const [ctxMenu, setCtxMenu] = useState<{ x: number; y: number } | null>(null);
+  const [ctxMenu, setCtxMenu] = useState<{ x: number; y: number; keyboard?: boolean } | null>(null);
   const [pageDialog, setPageDialog] = useState<'copyTo' | 'routeCard' | null>(null);
   const [find, setFind] = useState<{ mode: 'find' | 'replace'; n: number } | null>(null);
   const [evaluation, setEvaluation] = useState(false);
@@ -224,9 +248,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
         >
           <Home size={16} />
         </button>
-        {menus.map((m) => (
-          <Menu key={m.label} label={m.label} items={m.items} />
-        ))}
+        <MenuBar menus={menus} enabled={noModalDialog} />
         <span className="spacer" />
         <span className="ws-file" title={path ?? ''}>
           {fileLabel(path)} – {page.name}
@@ -266,6 +288,14 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
               onContextMenu={(x, y) => setCtxMenu({ x, y })}
               onMeasure={(m) => io.notify(measureMessage(m), 'info')}
               onNotice={(m) => io.notify(m, 'info')}
+              onKeyDown={(e) => {
+                const menuKey = e.key === 'ContextMenu' || (e.key === 'F10' && e.shiftKey);
+                if (!menuKey) return stepThroughEntities(e);
+                // The selection's context menu from the keyboard, at the drawing area's corner.
+                e.preventDefault();
+                const r = e.currentTarget.getBoundingClientRect();
+                setCtxMenu({ x: r.left + 24, y: r.top + 24, keyboard: true });
+              }}
             />
             <FloatingLayer panels={panels} />
           </div>
@@ -280,6 +310,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
         <ContextMenu
           x={ctxMenu.x}
           y={ctxMenu.y}
+          focusFirst={ctxMenu.keyboard}
           onClose={() => setCtxMenu(null)}
           items={[
             { label: 'Ausschneiden', shortcut: 'Strg+X', disabled: none, onSelect: h.cut },

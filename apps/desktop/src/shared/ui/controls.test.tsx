@@ -6,7 +6,7 @@ import { ContextMenu, contextMenuPosition } from './ContextMenu';
 import { ErrorBanner } from './ErrorBanner';
 import { Field } from './Field';
 import * as cadIcons from './cadIcons';
-import { Menu } from './Menu';
+import { Menu, MenuBar } from './Menu';
 import { usePrompt, type PromptOptions } from './usePrompt';
 
 describe('ContextMenu', () => {
@@ -93,6 +93,155 @@ describe('Menu', () => {
     fireEvent.click(button);
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('menu')).toBeNull();
+  });
+});
+
+describe('MenuBar from the keyboard', () => {
+  const focused = () => document.activeElement as HTMLElement;
+  function bar() {
+    const chosen: string[] = [];
+    const onSelect = (label: string) => () => chosen.push(label);
+    const behind = vi.fn();
+    window.addEventListener('keydown', behind);
+    render(
+      <>
+        <input aria-label="Vorher" />
+        <div role="menubar">
+          <MenuBar
+            menus={[
+              {
+                label: 'Datei',
+                items: [
+                  { label: 'Neu', onSelect: onSelect('Neu') },
+                  'separator',
+                  { label: 'Drucken', disabled: true, onSelect: onSelect('Drucken') },
+                  { label: 'Speichern', onSelect: onSelect('Speichern') },
+                ],
+              },
+              { label: 'Bearbeiten', items: [{ label: 'Rückgängig', onSelect: onSelect('Rückgängig') }] },
+            ]}
+          />
+        </div>
+      </>,
+    );
+    return { chosen, behind, cleanup: () => window.removeEventListener('keydown', behind) };
+  }
+
+  it('F10 reaches the bar, the arrows walk menus and entries, Escape goes back step by step', () => {
+    const { chosen, behind, cleanup } = bar();
+    const datei = screen.getByRole('button', { name: 'Datei' });
+    const bearbeiten = screen.getByRole('button', { name: 'Bearbeiten' });
+    // One Tab stop for the whole bar.
+    expect([datei.tabIndex, bearbeiten.tabIndex]).toEqual([0, -1]);
+    screen.getByLabelText('Vorher').focus();
+    fireEvent.keyDown(window, { key: 'F10' });
+    expect(focused()).toBe(datei);
+    fireEvent.keyDown(datei, { key: 'ArrowRight' });
+    expect(focused()).toBe(bearbeiten);
+    expect([datei.tabIndex, bearbeiten.tabIndex]).toEqual([-1, 0]);
+    fireEvent.keyDown(bearbeiten, { key: 'ArrowRight' });
+    expect(focused()).toBe(datei);
+    fireEvent.keyDown(datei, { key: 'ArrowDown' });
+    expect(focused().textContent).toBe('Neu');
+    // The disabled entry is passed over, both ways, and the walk wraps.
+    fireEvent.keyDown(focused(), { key: 'ArrowDown' });
+    expect(focused().textContent).toBe('Speichern');
+    fireEvent.keyDown(focused(), { key: 'ArrowDown' });
+    expect(focused().textContent).toBe('Neu');
+    fireEvent.keyDown(focused(), { key: 'End' });
+    expect(focused().textContent).toBe('Speichern');
+    // Right with the list open opens the next menu at its first entry.
+    fireEvent.keyDown(focused(), { key: 'ArrowRight' });
+    expect(screen.getByRole('menu', { name: 'Bearbeiten' })).toBeTruthy();
+    expect(screen.queryByRole('menu', { name: 'Datei' })).toBeNull();
+    expect(focused().textContent).toBe('Rückgängig');
+    fireEvent.keyDown(focused(), { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(focused()).toBe(bearbeiten);
+    // Escape on the closed menu hands the focus back to where F10 took it from.
+    fireEvent.keyDown(bearbeiten, { key: 'Escape' });
+    expect(focused()).toBe(screen.getByLabelText('Vorher'));
+    // None of the walk's keys reached the window's listeners (the drawing area, the shortcuts).
+    expect(behind.mock.calls.map(([e]) => (e as KeyboardEvent).key)).toEqual(['F10']);
+    expect(chosen).toEqual([]);
+    cleanup();
+  });
+
+  it('Enter or Space opens a menu at its first entry and chooses one, the focus back on the button', () => {
+    const { chosen, cleanup } = bar();
+    const datei = screen.getByRole('button', { name: 'Datei' });
+    datei.focus();
+    // A key press on a button arrives as a click without a click count.
+    fireEvent.click(datei, { detail: 0 });
+    expect(focused().textContent).toBe('Neu');
+    fireEvent.keyDown(focused(), { key: 'ArrowUp' });
+    expect(focused().textContent).toBe('Speichern');
+    fireEvent.click(focused(), { detail: 0 });
+    expect(chosen).toEqual(['Speichern']);
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(focused()).toBe(datei);
+    // The mouse opens the list without moving the focus into it.
+    fireEvent.click(datei, { detail: 1 });
+    screen.getByRole('menu', { name: 'Datei' });
+    expect(focused()).toBe(datei);
+    cleanup();
+  });
+
+  it('Alt alone brings the focus to the bar; Alt with another key does not', () => {
+    const { cleanup } = bar();
+    const before = screen.getByLabelText('Vorher');
+    before.focus();
+    fireEvent.keyDown(window, { key: 'Alt', altKey: true });
+    fireEvent.keyDown(window, { key: 'l', altKey: true });
+    fireEvent.keyUp(window, { key: 'Alt' });
+    expect(focused()).toBe(before);
+    fireEvent.keyDown(window, { key: 'Alt', altKey: true });
+    fireEvent.keyUp(window, { key: 'Alt' });
+    expect(focused()).toBe(screen.getByRole('button', { name: 'Datei' }));
+    fireEvent.keyDown(window, { key: 'F10' });
+    expect(focused()).toBe(before);
+    cleanup();
+  });
+});
+
+describe('ContextMenu from the keyboard', () => {
+  it('takes the focus, walks its entries and gives the focus back when it closes', () => {
+    function Host() {
+      const [open, setOpen] = useState(false);
+      return (
+        <>
+          <button type="button" onClick={() => setOpen(true)}>
+            Seite
+          </button>
+          {open && (
+            <ContextMenu
+              x={0}
+              y={0}
+              focusFirst
+              onClose={() => setOpen(false)}
+              items={[
+                { label: 'Umbenennen …', onSelect: () => {} },
+                { label: 'Nach links', disabled: true, onSelect: () => {} },
+                { label: 'Ans Ende', onSelect: () => {} },
+              ]}
+            />
+          )}
+        </>
+      );
+    }
+    render(<Host />);
+    const opener = screen.getByRole('button', { name: 'Seite' });
+    opener.focus();
+    fireEvent.click(opener);
+    const focused = () => document.activeElement as HTMLElement;
+    expect(focused().textContent).toBe('Umbenennen …');
+    fireEvent.keyDown(focused(), { key: 'ArrowDown' });
+    expect(focused().textContent).toBe('Ans Ende');
+    fireEvent.keyDown(focused(), { key: 'ArrowDown' });
+    expect(focused().textContent).toBe('Umbenennen …');
+    fireEvent.keyDown(focused(), { key: 'Escape' });
+    expect(screen.queryByRole('menu')).toBeNull();
+    expect(focused()).toBe(opener);
   });
 });
 

@@ -24,7 +24,10 @@ import { Rulers } from './Rulers';
 import { StaticLayer } from './StaticLayer';
 import { useRulers } from './rulersStore';
 
-export type PlanCanvasProps = CanvasCallbacks;
+export type PlanCanvasProps = CanvasCallbacks & {
+  /** Keys pressed while the drawing area itself has the focus (it is one stop of the Tab walk). */
+  onKeyDown?: (e: React.KeyboardEvent<SVGSVGElement>) => void;
+};
 
 function frame(r: Rect, m: number, stroke: string, width: number, dash: string, key?: string) {
   return (
@@ -290,6 +293,8 @@ export function PlanCanvas(props: PlanCanvasProps) {
         className="ws-canvas-layer ws-canvas-live"
         role="application"
         aria-label="Zeichenfläche"
+        tabIndex={0}
+        onKeyDown={props.onKeyDown}
         viewBox={`${view.x} ${view.y} ${view.w} ${view.h}`}
         style={{ cursor: pointer, touchAction: 'none' }}
         onPointerDown={(e) => {

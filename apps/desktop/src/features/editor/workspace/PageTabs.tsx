@@ -18,15 +18,20 @@ export function dropIndex(from: number, slot: number): number | null {
 export function PageTabs({ ask }: { ask: Ask }) {
   const doc = useDocumentStore((s) => s.doc);
   const pageIndex = useDocumentStore((s) => s.pageIndex);
-  const [menu, setMenu] = useState<{ x: number; y: number; index: number } | null>(null);
+  const [menu, setMenu] = useState<{ x: number; y: number; index: number; keyboard: boolean } | null>(null);
   const [drag, setDrag] = useState<{ from: number; slot: number } | null>(null);
   const swallow = useRef(false);
   const tabs = useRef<(HTMLDivElement | null)[]>([]);
+  // Set when the keyboard switched the page: the new page's tab then takes the focus.
+  const focusActive = useRef(false);
   const count = doc?.pages.length ?? 0;
   // With more pages than room the tabs scroll; the current page's tab is kept in view, also after
   // adding a page or switching to one from elsewhere.
   useEffect(() => {
-    tabs.current[pageIndex]?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    const tab = tabs.current[pageIndex];
+    tab?.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+    if (focusActive.current) tab?.focus();
+    focusActive.current = false;
   }, [pageIndex, count]);
   if (!doc) return null;
   const st = useDocumentStore.getState;
@@ -78,6 +83,55 @@ export function PageTabs({ ask }: { ask: Ask }) {
     window.addEventListener('pointerup', up);
   };
   const marker = drag && dropIndex(drag.from, drag.slot) !== null ? drag.slot : -1;
+  const menuAtTab = (i: number) => {
+    const r = tabs.current[i]?.getBoundingClientRect();
+    setMenu({ x: r?.left ?? 0, y: r ? r.top - 4 : 0, index: i, keyboard: true });
+  };
+  // The tab list's own keys, as desktop programs have them; they go no further, so the drawing area
+  // behind does not move or delete the selection as well.
+  const onKey = (i: number) => (e: React.KeyboardEvent) => {
+    if (e.ctrlKey || e.metaKey || e.altKey) return;
+    const go = (j: number) => {
+      focusActive.current = true;
+      if (j === pageIndex) tabs.current[j]?.focus();
+      else st().setPage(j);
+    };
+    switch (e.key) {
+      case 'ArrowLeft':
+        go((i - 1 + n) % n);
+        break;
+      case 'ArrowRight':
+        go((i + 1) % n);
+        break;
+      case 'Home':
+        go(0);
+        break;
+      case 'End':
+        go(n - 1);
+        break;
+      case 'Enter':
+      case ' ':
+        go(i);
+        break;
+      case 'F2':
+        void rename(i);
+        break;
+      case 'Delete':
+        if (n > 1) void remove(i);
+        break;
+      case 'ContextMenu':
+        menuAtTab(i);
+        break;
+      case 'F10':
+        if (!e.shiftKey) return;
+        menuAtTab(i);
+        break;
+      default:
+        return;
+    }
+    e.preventDefault();
+    e.stopPropagation();
+  };
   return (
     <div className="ws-tabrow">
       <div className="ws-tabs" role="tablist" aria-label="Seiten">
@@ -88,12 +142,15 @@ export function PageTabs({ ask }: { ask: Ask }) {
               tabs.current[i] = el;
             }}
             role="tab"
+            tabIndex={i === pageIndex ? 0 : -1}
             aria-selected={i === pageIndex}
             aria-current={i === pageIndex ? 'page' : undefined}
             className={`ws-tab${i === pageIndex ? ' is-active' : ''}${marker === i ? ' marker-before' : ''}${marker === n && i === n - 1 ? ' marker-after' : ''}`}
             style={{ opacity: drag?.from === i ? 0.5 : 1 }}
             title="Doppelklick: umbenennen · Ziehen: verschieben · Rechtsklick: kopieren, verschieben, löschen"
+            aria-keyshortcuts="F2 Delete Shift+F10"
             onPointerDown={onDown(i)}
+            onKeyDown={onKey(i)}
             onClick={() => {
               if (swallow.current) {
                 swallow.current = false;
@@ -104,7 +161,9 @@ export function PageTabs({ ask }: { ask: Ask }) {
             onDoubleClick={() => void rename(i)}
             onContextMenu={(e) => {
               e.preventDefault();
-              setMenu({ x: e.clientX, y: e.clientY, index: i });
+              // The context-menu key fires this with no pointer position: open at the tab instead.
+              if (e.clientX === 0 && e.clientY === 0) menuAtTab(i);
+              else setMenu({ x: e.clientX, y: e.clientY, index: i, keyboard: false });
             }}
           >
             <span>{p.name}</span>
@@ -112,6 +171,7 @@ export function PageTabs({ ask }: { ask: Ask }) {
               <button
                 type="button"
                 className="ws-tab-close"
+                tabIndex={-1}
                 aria-label={`${p.name} löschen`}
                 onClick={(e) => {
                   e.stopPropagation();
@@ -138,6 +198,7 @@ export function PageTabs({ ask }: { ask: Ask }) {
         <ContextMenu
           x={menu.x}
           y={menu.y}
+          focusFirst={menu.keyboard}
           onClose={() => setMenu(null)}
           items={[
             { label: 'Umbenennen …', onSelect: () => void rename(menu.index) },

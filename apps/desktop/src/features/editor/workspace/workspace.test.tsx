@@ -216,6 +216,74 @@ describe('the editor window', () => {
     expect(current().trace).toEqual({ pageId: 'p3', opacity: 0.35, snap: true });
   });
 
+  it('page tabs: one Tab stop, arrows switch pages, F2 renames, Delete asks, Shift+F10 opens the tab menu', async () => {
+    open([pageWith('p1', [layer('l1', 'Grundriss', [line('e1')])]), page('p2'), page('p3')]);
+    st().select('e1');
+    render(<Editor actions={actions()} io={io()} />);
+    const tabs = within(screen.getByRole('tablist', { name: 'Seiten' })).getAllByRole('tab');
+    expect(tabs.map((t) => t.tabIndex)).toEqual([0, -1, -1]);
+    tabs[0].focus();
+    // Delete on a tab is about the page: the selected line behind stays.
+    fireEvent.keyDown(tabs[0], { key: 'Delete' });
+    const ask = await screen.findByRole('dialog', { name: 'Seite löschen' });
+    fireEvent.click(within(ask).getByRole('button', { name: 'Abbrechen' }));
+    expect(st().doc!.pages).toHaveLength(3);
+    expect([current().layers[0].entities, st().selection]).toEqual([[line('e1')], ['e1']]);
+    tabs[0].focus();
+    fireEvent.keyDown(tabs[0], { key: 'ArrowRight' });
+    expect(st().pageIndex).toBe(1);
+    expect(document.activeElement).toBe(tabs[1]);
+    expect(tabs.map((t) => t.tabIndex)).toEqual([-1, 0, -1]);
+    fireEvent.keyDown(tabs[1], { key: 'End' });
+    fireEvent.keyDown(tabs[2], { key: 'ArrowRight' });
+    expect([st().pageIndex, document.activeElement]).toEqual([0, tabs[0]]);
+
+    fireEvent.keyDown(tabs[0], { key: 'F2' });
+    const rename = await screen.findByRole('dialog', { name: 'Seite umbenennen' });
+    fireEvent.change(within(rename).getByLabelText('Name'), { target: { value: 'Keller' } });
+    fireEvent.click(within(rename).getByRole('button', { name: 'OK' }));
+    await within(screen.getByRole('tablist')).findByText('Keller');
+
+    tabs[0].focus();
+    fireEvent.keyDown(tabs[0], { key: 'F10', shiftKey: true });
+    const menu = screen.getByRole('menu', { name: 'Kontextmenü' });
+    expect(document.activeElement?.textContent).toBe('Umbenennen …');
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    fireEvent.keyDown(document.activeElement!, { key: 'ArrowDown' });
+    // "Nach links" is disabled on the first page and passed over.
+    expect(document.activeElement?.textContent).toBe('Nach rechts');
+    fireEvent.click(document.activeElement!, { detail: 0 });
+    expect(menu.isConnected).toBe(false);
+    expect(st().doc!.pages.map((p) => p.name)).toEqual(['Seite p2', 'Keller', 'Seite p3']);
+    // The focus is back on the moved page's tab.
+    expect(document.activeElement?.textContent).toContain('Keller');
+  });
+
+  it('Tab on the drawing area selects the entities one after another, then lets the focus go on', () => {
+    open([
+      pageWith('p1', [
+        layer('l1', 'Grundriss', [line('a'), line('b')]),
+        layer('l2', 'Gesperrt', [line('x')], { locked: true }),
+        layer('l3', 'Zeichen', [line('c')]),
+      ]),
+    ]);
+    render(<Editor actions={actions()} io={io()} />);
+    const area = screen.getByRole('application', { name: 'Zeichenfläche' });
+    expect(area.tabIndex).toBe(0);
+    const tab = (shiftKey = false) => fireEvent.keyDown(area, { key: 'Tab', shiftKey });
+    const walked = [];
+    for (let i = 0; i < 3; i += 1) {
+      expect(tab()).toBe(false);
+      walked.push(st().selection);
+    }
+    expect(walked).toEqual([['a'], ['b'], ['c']]);
+    // Past the last one the key is not taken: the focus leaves the drawing area.
+    expect(tab()).toBe(true);
+    expect(st().selection).toEqual(['c']);
+    expect(tab(true)).toBe(false);
+    expect(st().selection).toEqual(['b']);
+  });
+
   it('"Objekt ändern …" on a line explains where it applies', () => {
     open([pageWith('p1', [layer('l1', 'Grundriss', [line('e1')])])]);
     st().select('e1');
