@@ -134,7 +134,7 @@ Result<fs::path, ImportError> run_dwg_converter(const doc::DwgConverter& convert
         return Err{io_import_error(bytes.error())};
     }
     if (bytes->size() < 6 || bytes->compare(0, 4, "AC10") != 0)
-        return Err{dxf_error("Die Datei ist keine DWG-Zeichnung")};
+        return Err{message_error("Die Datei ist keine DWG-Zeichnung")};  // nothing about DXF is wrong
 
     // The work folder is made here, for this user alone; one that already exists is not used.
     std::error_code ec;

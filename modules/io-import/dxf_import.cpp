@@ -551,6 +551,10 @@ Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing,
 
 Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm,
                                                      const DxfLimits& limits) {
+    // A DWG drawing begins with its version, "AC1015" and the like; chosen here by mistake it is
+    // named as what it is rather than as a broken DXF file.
+    if (bytes.size() >= 6 && bytes.substr(0, 4) == "AC10")
+        return Err{message_error(kDxfIsDwgError)};
     auto drawing = read_dxf(bytes);
     if (!drawing) return Err{dxf_error(std::move(drawing).error())};
     return convert_dxf_units(*drawing, unitless_mm, limits);

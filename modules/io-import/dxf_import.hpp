@@ -61,6 +61,8 @@ struct DxfImportState {
 inline constexpr const char* kDxfBadNumberWarning = "Objekt mit ungültigen Koordinaten übersprungen";
 inline constexpr const char* kDxfIncompleteWarning =
     "Die Datei ist unvollständig (ihr Ende fehlt); importiert wurde der lesbare Teil";
+inline constexpr const char* kDxfIsDwgError =
+    "Die Datei ist eine DWG-Zeichnung, keine DXF-Datei; bitte über „Import → DWG-Zeichnung…“ öffnen";
 inline constexpr const char* kDxfIncompleteError =
     "Die Datei ist unvollständig (ihr Ende fehlt) und enthält keine importierbaren Objekte";
 

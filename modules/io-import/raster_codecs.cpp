@@ -185,6 +185,7 @@ void png_read_warn(png_structp, png_const_charp) {}
 // A PNG is kept as it is, but only after all its image data was decoded (one row at a time), so
 // that a cut or damaged file is refused here and not drawn half on the page.
 Result<void, std::string> png_verify(std::string_view b) {
+    if (b.find("IDAT") == std::string_view::npos) return Err{std::string("PNG-Datei enthält keine Bilddaten")};
     PngSource src{b};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_read_fail, png_read_warn);
     if (!png) return Err{std::string("nicht genug Speicher für das Bild")};

@@ -267,9 +267,9 @@ TEST(DwgImport, Failures) {
         const char* display;
         bool work_made;
     } cases[] = {
-        {"not-dwg", "AC10\x01", {}, "DXF-Datei ist ungültig: Die Datei ist keine DWG-Zeichnung", false},
-        {"short", "AC1", {}, "DXF-Datei ist ungültig: Die Datei ist keine DWG-Zeichnung", false},
-        {"pdf", "%PDF-1.4", {}, "DXF-Datei ist ungültig: Die Datei ist keine DWG-Zeichnung", false},
+        {"not-dwg", "AC10\x01", {}, "Die Datei ist keine DWG-Zeichnung", false},
+        {"short", "AC1", {}, "Die Datei ist keine DWG-Zeichnung", false},
+        {"pdf", "%PDF-1.4", {}, "Die Datei ist keine DWG-Zeichnung", false},
         {"timeout",
          "AC1032xx",
          {std::nullopt, true},

@@ -292,6 +292,9 @@ TEST(DxfImport, UnreadableFiles) {
         {"number.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nzehn\n0\nENDSEC\n0\nEOF\n",
          "DXF-Datei ist ungültig: Ungültige Zahl in Zeile 8"},
         {"cut.dxf", binary_cut, nullptr},
+        // A DWG drawing chosen as DXF by mistake is named as what it is.
+        {"plan.dxf", std::string("AC1032\0\0\0\0\x01", 11),
+         "Die Datei ist eine DWG-Zeichnung, keine DXF-Datei; bitte über „Import → DWG-Zeichnung…“ öffnen"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

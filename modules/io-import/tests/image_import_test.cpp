@@ -249,7 +249,7 @@ TEST(ImageImport, CutAndEmptyPicturesAreRefusedInGerman) {
     } cases[] = {
         {"half.png", png.substr(0, png.size() / 2),
          "Bild konnte nicht gelesen werden: PNG-Datei ist unvollständig"},
-        {"no-data.png", no_data, nullptr},
+        {"no-data.png", no_data, "Bild konnte nicht gelesen werden: PNG-Datei enthält keine Bilddaten"},
         {"half.jpg", jpg.substr(0, jpg.size() / 2),
          "Bild konnte nicht gelesen werden: JPEG-Datei ist unvollständig"},
         {"soi.jpg", "\xFF\xD8\xFF\xD9", "Bild konnte nicht gelesen werden: JPEG-Datei enthält kein Bild"},

@@ -28,7 +28,7 @@ std::optional<doc::DwgConverter> lookup_dwg_converter(ServiceState& svc, const i
 Result<doc::DwgConverter, CommandError> choose_dwg_converter(ServiceState& svc, const std::string& path) {
     auto converter = imp::match_converter_name(path);
     if (!converter)
-        return Err{command_error("dwg-converter", "Bitte ODAFileConverter.exe oder dwg2dxf.exe auswählen")};
+        return Err{command_error("dwg-converter", "Bitte ODAFileConverter oder dwg2dxf auswählen")};
     // Storing the choice is all this command is for: a failed write is its failure, and the earlier
     // choice stays, in memory as on disk.
     auto stored = change_settings(svc, [&](Settings& s) { s.dwg_converter = path; });

@@ -16,13 +16,13 @@ afterEach(() => {
 });
 
 describe('file filters', () => {
-  it('every kind has exactly one filter', () => {
-    for (const filters of Object.values(FILTERS)) expect(filters).toHaveLength(1);
+  it('every kind of document has exactly one filter; programs, which have no extension, none', () => {
+    for (const [kind, filters] of Object.entries(FILTERS))
+      expect(filters).toHaveLength(kind === 'exe' ? 0 : 1);
   });
 
   it.each([
     ['image', 'Bilder', ['png', 'jpg', 'jpeg', 'tif', 'tiff', 'bmp', 'gif', 'webp']],
-    ['exe', 'Programm', ['exe', 'cmd', 'bat']],
     ['plan', 'Skarvell-Plan', ['skplan']],
     ['csv', 'CSV-Tabelle (Semikolon)', ['csv']],
   ] as const)('%s', (kind, name, extensions) => {

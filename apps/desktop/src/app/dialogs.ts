@@ -17,7 +17,8 @@ export const FILTERS: Record<OpenKind | SaveKind, FileFilter[]> = {
   pdf: [{ name: 'PDF', extensions: ['pdf'] }],
   dxf: [{ name: 'DXF-Zeichnung', extensions: ['dxf'] }],
   dwg: [{ name: 'DWG-Zeichnung', extensions: ['dwg'] }],
-  exe: [{ name: 'Programm', extensions: ['exe', 'cmd', 'bat'] }],
+  // Programs here carry no extension: the chooser shows every file.
+  exe: [],
   png: [{ name: 'PNG-Bild', extensions: ['png'] }],
   svg: [{ name: 'SVG-Grafik', extensions: ['svg'] }],
   xlsx: [{ name: 'Excel-Tabelle', extensions: ['xlsx'] }],

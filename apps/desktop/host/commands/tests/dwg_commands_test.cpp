@@ -81,7 +81,7 @@ TEST_F(DwgCommands, ChosenConverterIsStoredAndUsed) {
 
     for (const fs::path& bad : {script(dir / "tools" / "notepad.exe", ""), dir / "missing" / "dwg2dxf.exe"}) {
         EXPECT_EQ(p.rejected("set_dwg_converter", "{\"path\":" + q(bad) + "}"),
-                  "{\"code\":\"dwg-converter\",\"message\":\"Bitte ODAFileConverter.exe oder dwg2dxf.exe "
+                  "{\"code\":\"dwg-converter\",\"message\":\"Bitte ODAFileConverter oder dwg2dxf "
                   "auswählen\"}");
     }
     EXPECT_EQ(p.svc->settings.record.dwg_converter, conv.string());
@@ -124,7 +124,7 @@ TEST_F(DwgCommands, NotADrawing) {
     test::write_text(dir / "fake.dwg", "AC10\x01");
     EXPECT_EQ(
         p.rejected("import_dwg", "{\"path\":" + q(dir / "fake.dwg") + "}"),
-        "{\"code\":\"import\",\"message\":\"DXF-Datei ist ungültig: Die Datei ist keine DWG-Zeichnung\"}");
+        "{\"code\":\"import\",\"message\":\"Die Datei ist keine DWG-Zeichnung\"}");
     EXPECT_TRUE(work_folders(dir / "tmp").empty());
 }
 

@@ -282,7 +282,7 @@ describe('DXF and DWG import', () => {
     const refusing = io(
       {
         dwgConverter: vi.fn(async () => null),
-        setDwgConverter: fail('Bitte ODAFileConverter.exe oder dwg2dxf.exe auswählen'),
+        setDwgConverter: fail('Bitte ODAFileConverter oder dwg2dxf auswählen'),
       },
       pickOpen('/x/notepad.exe'),
       ['pick'],

@@ -238,9 +238,9 @@ export function fmtSize(w: number, h: number): string {
 }
 
 export const DWG_CONVERTER_HELP =
-  'Skarvell bringt einen DWG-Konverter mit (LibreDWG). Liest er eine Zeichnung nicht vollständig – oft bei ' +
-  'sehr neuen DWG-Versionen –, hilft der kostenlose „ODA File Converter“ der Open Design Alliance ' +
-  '(https://www.opendesign.com → Guestfiles → ODA File Converter). Ist er installiert, nimmt Skarvell ihn automatisch.';
+  'DWG-Zeichnungen liest Skarvell über ein Umwandlungsprogramm, das nicht mitgeliefert wird: den kostenlosen ' +
+  '„ODA File Converter“ der Open Design Alliance (https://www.opendesign.com → Guestfiles → ODA File Converter) ' +
+  'oder dwg2dxf aus LibreDWG. Liegt eines davon im Suchpfad (PATH) oder unter /opt, nimmt Skarvell es automatisch.';
 
 export function converterLabel(converter: DwgConverter): string {
   if (converter.kind === 'oda') return 'ODA File Converter';
@@ -256,7 +256,7 @@ export async function chooseDwgConverter(ctx: IOContext): Promise<boolean> {
       ? `Derzeit verwendet: ${converterLabel(now)}. Anderes Programm wählen?`
       : 'Es wurde kein DWG-Konverter gefunden.',
     hint: DWG_CONVERTER_HELP,
-    options: [{ value: 'pick', label: 'ODAFileConverter.exe bzw. dwg2dxf.exe auswählen…' }],
+    options: [{ value: 'pick', label: 'ODAFileConverter bzw. dwg2dxf auswählen…' }],
     confirmLabel: 'Auswählen',
   });
   if (answer !== 'pick') return false;

@@ -357,7 +357,7 @@ export function editorMenus(s: MenuState, h: MenuHandlers): { label: string; ite
         item('Grundriss aus PDF…', h.importPdf, { hint: 'PDF-Seite als Hintergrund' }),
         item('Grundriss aus Bild…', h.importImage, { hint: 'PNG, JPG, TIFF, BMP …' }),
         item('DXF-Zeichnung…', h.importDxf, { hint: 'Linien und Texte als Vektoren' }),
-        item('DWG-Zeichnung…', h.importDwg, { hint: 'Konverter ist eingebaut (LibreDWG)' }),
+        item('DWG-Zeichnung…', h.importDwg, { hint: 'über ODA File Converter oder LibreDWG' }),
         item('Symbole aus SVG…', h.importSvgSymbols, {
           hint: 'z. B. lizenzierte ISO-7010-Zeichen, mehrere Dateien',
         }),
