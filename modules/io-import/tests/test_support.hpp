@@ -14,7 +14,7 @@ namespace sk::imp::test {
 
 inline std::filesystem::path source_dir() {
     const char* s = std::getenv("SKARVELL_SOURCE_DIR");
-    return s ? std::filesystem::path(s) : std::filesystem::path(".");
+    return s ? std::filesystem::path(s) : std::filesystem::path(SK_SOURCE_DIR);
 }
 
 // A fresh folder below the temporary folder, removed when the process ends.

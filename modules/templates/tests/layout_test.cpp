@@ -54,7 +54,7 @@ namespace {
 PlacementFixture load_fixture() {
     const char* root = std::getenv("SKARVELL_SOURCE_DIR");
     std::filesystem::path path =
-        std::filesystem::path(root ? root : ".") / "fixtures" / "title-block-placement.json";
+        std::filesystem::path(root ? root : SK_SOURCE_DIR) / "fixtures" / "title-block-placement.json";
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();

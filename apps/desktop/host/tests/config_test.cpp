@@ -137,7 +137,7 @@ namespace {
 
 std::string fixture(const char* name) {
     const char* root = std::getenv("SKARVELL_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/apps/desktop/host/tests/fixtures/" + name,
+    std::ifstream in(std::string(root ? root : SK_SOURCE_DIR) + "/apps/desktop/host/tests/fixtures/" + name,
                      std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();

@@ -21,7 +21,7 @@ namespace sk::update::test {
 
 inline std::string fixture(const std::string& name) {
     const char* root = std::getenv("SKARVELL_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/apps/desktop/host/update/tests/fixtures/" + name,
+    std::ifstream in(std::string(root ? root : SK_SOURCE_DIR) + "/apps/desktop/host/update/tests/fixtures/" + name,
                      std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
