@@ -225,6 +225,8 @@ export function sheetArea(format: PaperFormat, orientation: Orientation, margin 
   return { x: margin, y: margin, w: w - 2 * margin, h: h - 2 * margin };
 }
 
+export const MSG_WHOLE_COLUMNS = 'Spalten: nur ganze Zahlen.';
+
 /** The longest text a title-block field takes, wherever it is typed. */
 export const MAX_TITLE_VALUE = 200;
 
@@ -245,7 +247,7 @@ export function templateProblems(t: Template): string[] {
   if (!sizes.every(positive)) out.push('Alle Maße müssen größer als 0 sein.');
   if (!(tb.columns >= 1 && tb.columns <= 6)) out.push('1 bis 6 Spalten.');
   // The store keeps whole columns only; a fraction would come back as the host's refusal.
-  else if (!Number.isInteger(tb.columns)) out.push('Spalten: nur ganze Zahlen.');
+  else if (!Number.isInteger(tb.columns)) out.push(MSG_WHOLE_COLUMNS);
   if (tb.logoWidth >= tb.width) out.push('Das Logo ist breiter als das Schriftfeld.');
   if (t.legend && !(t.legend.width > 0 && t.legend.height > 0))
     out.push('Legendenmaße müssen größer als 0 sein.');

@@ -347,6 +347,11 @@ describe('saving the design as a template', () => {
     expect(status()).toBe('Jedes Feld braucht eine Beschriftung.');
     expect(a.listTemplates).not.toHaveBeenCalled();
     type(input('Feld 1'), 'Objekt');
+    type(input('Spalten'), '2,5');
+    fireEvent.click(button('Speichern'));
+    expect(status()).toBe('Spalten: nur ganze Zahlen.');
+    expect(a.listTemplates).not.toHaveBeenCalled();
+    type(input('Spalten'), '2');
     fireEvent.click(button('Speichern'));
     await waitFor(() =>
       expect(status()).toBe('Vorlage nicht gespeichert: Vorlage konnte nicht gespeichert werden: voll'),

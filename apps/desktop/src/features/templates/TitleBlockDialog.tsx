@@ -11,6 +11,7 @@ import {
   designProblems,
   designTemplate,
   MAX_TITLE_VALUE,
+  MSG_WHOLE_COLUMNS,
   newTemplateId,
   type TitleBlockDesign,
 } from '@/lib/titleBlockLayout';
@@ -273,7 +274,9 @@ export function TitleBlockDesignTab({
     if (!api) return;
     const trimmed = name.trim();
     if (!trimmed) return;
+    // A design applies a fractional column count rounded; a stored template holds whole columns only.
     const problems = designProblems(design);
+    if (problems.length === 0 && !Number.isInteger(design.layout.columns)) problems.push(MSG_WHOLE_COLUMNS);
     if (problems.length > 0) {
       fail(problems.join(' '));
       return;
