@@ -47,8 +47,8 @@ double unitless_factor(std::optional<double> unitless_mm) {
 }
 
 void add_import_commands(CommandTable& t) {
-    // A drawing or a picture near the size limits takes seconds to convert; on a worker thread the
-    // window stays alive and answers every other call meanwhile.
+    // A drawing, a picture or a PDF near the size limits takes seconds to read and convert; on a
+    // worker thread the window stays alive and answers every other call meanwhile.
     t.add("import_dxf", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(unitless, call.args.optional_number("unitlessMm"));
@@ -62,7 +62,7 @@ void add_import_commands(CommandTable& t) {
         if (!r) return import_command_error(r.error());
         return reply_of(*r);
     });
-    t.add("read_pdf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("read_pdf", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         return read_pdf(path);
     });

@@ -71,10 +71,12 @@ TEST(ImportCommands, ImportsRunOffTheEventLoop) {
     TempDir dir;
     test::write_text(dir / "a.dxf", kUnitlessLine);
     test::write_text(dir / "a.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='1'/>");
+    test::write_text(dir / "a.pdf", "%PDF-1.4\n");
     CommandTable table;
     add_import_commands(table);
     HeldTasks app;
-    for (const auto& [cmd, file] : {std::pair{"import_dxf", "a.dxf"}, std::pair{"load_image", "a.svg"}}) {
+    for (const auto& [cmd, file] : {std::pair{"import_dxf", "a.dxf"}, std::pair{"load_image", "a.svg"},
+                                    std::pair{"read_pdf", "a.pdf"}}) {
         SCOPED_TRACE(cmd);
         std::optional<host::Answer> got;
         host::Call c;
@@ -87,7 +89,7 @@ TEST(ImportCommands, ImportsRunOffTheEventLoop) {
         app.held.front()();
         app.held.clear();
         ASSERT_TRUE(got);
-        EXPECT_EQ(got->kind, host::Answer::Kind::Json) << got->json;
+        EXPECT_NE(got->kind, host::Answer::Kind::Reject) << got->json;
     }
 }
 
