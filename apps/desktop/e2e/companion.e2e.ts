@@ -40,8 +40,8 @@ describe('connecting phones from the editor', () => {
     await page.getByTestId('plan-title').filter({ hasText: 'Lager Nord' }).waitFor();
   }
 
-  async function openPlan(): Promise<{ page: Page; problems: string[] }> {
-    expect((await bridge.call('save_plan', { path: planPath(), document: PLAN })).err).toBeUndefined();
+  async function openPlan(document = PLAN): Promise<{ page: Page; problems: string[] }> {
+    expect((await bridge.call('save_plan', { path: planPath(), document })).err).toBeUndefined();
     await bridge.call('unlock_plan', {});
     const opened = await openApp(browser, bridge);
     await openFromHome(opened.page);
@@ -184,6 +184,41 @@ describe('connecting phones from the editor', () => {
     await expect.poll(served).toBe(2);
     expect([...problems, ...phoneProblems]).toEqual([]);
     await context.close();
+    await page.close();
+  });
+
+  it('lists every finding of a plan with hundreds of them as the list is scrolled', async () => {
+    const pageId = PLAN.pages[0].id;
+    const findings = Array.from({ length: 400 }, (_, i) => ({
+      id: `f${i}`,
+      pageId,
+      x: 10,
+      y: 10,
+      number: i + 1,
+      title: `Befund ${i + 1}`,
+      note: '',
+      status: 'open' as const,
+      created: '',
+      author: '',
+      photos: [],
+    }));
+    const { page, problems } = await openPlan({ ...PLAN, findings });
+    await menu(page, /^Befunde …/);
+    const dialog = page.getByRole('dialog', { name: 'Befunde (400)' });
+    const last = dialog.getByLabel('Titel 400', { exact: true });
+    await expect
+      .poll(
+        async () => {
+          await dialog.locator('.tavo-scroll').evaluate((el) => el.scrollTo(0, el.scrollHeight));
+          return last.count();
+        },
+        { timeout: 15_000 },
+      )
+      .toBe(1);
+    expect(await last.inputValue()).toBe('Befund 400');
+    await last.fill('Letzter');
+    await expect.poll(() => last.inputValue()).toBe('Letzter');
+    expect(problems).toEqual([]);
     await page.close();
   });
 });

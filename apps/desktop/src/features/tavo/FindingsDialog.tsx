@@ -1,4 +1,4 @@
-import { memo, useEffect, useId, useMemo, useState } from 'react';
+import { memo, useEffect, useId, useMemo, useRef, useState } from 'react';
 import type { Commands } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
 import { useDocumentStore } from '@/app/store/documentStore';
@@ -105,12 +105,39 @@ const FindingRow = memo(function FindingRow({
   );
 });
 
+// Rows are made as the list is scrolled towards them, a batch at a time: a plan may hold thousands of
+// findings, and making all their fields at once would keep the dialog from opening for seconds.
+const BATCH = 150;
+
+function useRowsInSight(total: number) {
+  // Without an observer (outside a browser) every row is made at once.
+  const [shown, setShown] = useState(() =>
+    typeof IntersectionObserver === 'undefined' ? Number.POSITIVE_INFINITY : BATCH,
+  );
+  const more = useRef<HTMLLIElement>(null);
+  const rest = shown < total;
+  useEffect(() => {
+    const end = more.current;
+    if (!rest || !end) return;
+    const seen = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setShown((n) => n + BATCH);
+      },
+      { root: end.closest('.tavo-scroll'), rootMargin: '800px 0px' },
+    );
+    seen.observe(end);
+    return () => seen.disconnect();
+  }, [rest, shown]);
+  return { shown, more };
+}
+
 /** Findings of the plan, edited in place; every edit is one undoable change. */
 export function FindingsDialog({ commands, dialogs, notify, onClose }: FindingsDialogProps) {
   const findings = useDocumentStore((s) => s.doc?.findings) ?? [];
   const pages = useDocumentStore((s) => s.doc?.pages);
   const assets = useDocumentStore((s) => s.doc?.assets);
   const pageNames = useMemo(() => new Map((pages ?? []).map((p) => [p.id, p.name])), [pages]);
+  const { shown, more } = useRowsInSight(findings.length);
   const [onlyOpen, setOnlyOpen] = useState(false);
   const [photo, setPhoto] = useState<string | null>(null);
   const titleId = useId();
@@ -149,7 +176,7 @@ export function FindingsDialog({ commands, dialogs, notify, onClose }: FindingsD
             </p>
           ) : (
             <ul className="finding-list">
-              {findings.map((f) => (
+              {findings.slice(0, shown).map((f) => (
                 <FindingRow
                   key={f.id}
                   f={f}
@@ -159,6 +186,7 @@ export function FindingsDialog({ commands, dialogs, notify, onClose }: FindingsD
                   onPhoto={setPhoto}
                 />
               ))}
+              {shown < findings.length && <li ref={more} className="finding-more" aria-hidden="true" />}
             </ul>
           )}
         </div>
