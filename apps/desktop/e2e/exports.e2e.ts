@@ -76,6 +76,23 @@ describe('exports through the host', () => {
     );
   });
 
+  it('names the chosen file and the reason when it cannot be written', async () => {
+    const table = { title: 'T', headers: ['a'], rows: [] };
+    const cases: [string, Record<string, unknown>, string, string][] = [
+      ['export_svg', { svg: '<svg/>' }, 'x.svg', 'io'],
+      ['export_table', { table }, 'x.xlsx', 'export'],
+      ['export_table', { table }, 'x.csv', 'export'],
+    ];
+    for (const [cmd, args, name, code] of cases) {
+      const target = join(out, 'fehlt', name);
+      const r = await bridge.call(cmd, { ...args, path: target });
+      expect(r.err).toEqual({
+        code,
+        message: `Datei konnte nicht geschrieben werden: Ordner nicht gefunden (${target})`,
+      });
+    }
+  });
+
   it('writes the rendered page as SVG unchanged', async () => {
     const { svg } = pageToSvg(plan());
     const r = await bridge.call('export_svg', { path: join(out, 'EG'), svg });
