@@ -611,17 +611,6 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
           onLater={() => setRecovery([])}
         />
       )}
-      {lockPrompt && (
-        <LockedDialog
-          fileName={lockPrompt.question.fileName}
-          owner={lockPrompt.question.owner}
-          onChoose={lockPrompt.answer}
-        />
-      )}
-      {conflictPrompt && (
-        <SaveConflictDialog message={conflictPrompt.question} onChoose={conflictPrompt.answer} />
-      )}
-      {savePrompt && <SaveChangesDialog fileName={savePrompt.question} onChoose={savePrompt.answer} />}
       {updatePrompt && !updateOpen && (
         <UpdatePrompt
           update={updatePrompt}
@@ -639,6 +628,19 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
           onClose={() => setTemplatesOpen(false)}
         />
       )}
+      {/* The questions come last: asked from a dialog (save before installing an update), they
+          belong in front of it. */}
+      {lockPrompt && (
+        <LockedDialog
+          fileName={lockPrompt.question.fileName}
+          owner={lockPrompt.question.owner}
+          onChoose={lockPrompt.answer}
+        />
+      )}
+      {conflictPrompt && (
+        <SaveConflictDialog message={conflictPrompt.question} onChoose={conflictPrompt.answer} />
+      )}
+      {savePrompt && <SaveChangesDialog fileName={savePrompt.question} onChoose={savePrompt.answer} />}
     </>
   );
 }
