@@ -29,6 +29,7 @@ update::UpdateContext context_of(ServiceState& svc, const UpdateCommandSettings&
     c.builtin_default = settings.builtin_location;
     c.updater.pubkey = settings.pubkey;
     c.updater.current_version = std::string(version);
+    c.refused_record = svc.settings_path.parent_path() / "refused-update.txt";
     return c;
 }
 
@@ -66,13 +67,20 @@ doc::UpdateConfig update_config(std::string_view current_version, const std::opt
 
 void add_update_commands(CommandTable& t, UpdateCommandSettings settings) {
     auto shared = std::make_shared<const UpdateCommandSettings>(std::move(settings));
-    t.add("update_config", Runs::EventLoop, [shared](CommandCall& call) -> Outcome {
+    // A build without an update key shows no address, so nothing checks at start or offers anything.
+    const bool offered = update::updates_offered(shared->pubkey);
+    auto config_of = [shared, offered](std::string_view version, ServiceState& svc) {
+        if (!offered) return update_config(version, std::nullopt, "");
+        return update_config(version, read_update_url(svc), shared->builtin_location);
+    };
+    t.add("update_config", Runs::EventLoop, [config_of](CommandCall& call) -> Outcome {
         SK_ARG(svc, call.svc());
-        return reply_of(update_config(call.app.version(), read_update_url(*svc), shared->builtin_location));
+        return reply_of(config_of(call.app.version(), *svc));
     });
-    t.add("set_update_url", Runs::EventLoop, [shared](CommandCall& call) -> Outcome {
+    t.add("set_update_url", Runs::EventLoop, [shared, offered, config_of](CommandCall& call) -> Outcome {
         SK_ARG(url, call.args.optional_text("url"));
         SK_ARG(svc, call.svc());
+        if (!offered) return update_command_error(std::string(update::kNoUpdateKey));
         std::optional<std::string> stored;
         if (url) {
             std::string cleaned = update::clean_update_text(*url);
@@ -85,7 +93,7 @@ void add_update_commands(CommandTable& t, UpdateCommandSettings settings) {
         // The layer takes a change back when the settings file cannot be written, so memory and file agree.
         if (auto kept = store_update_url(*svc, std::move(stored)); !kept)
             return update_command_error(kept.error().text());
-        return reply_of(update_config(call.app.version(), read_update_url(*svc), shared->builtin_location));
+        return reply_of(config_of(call.app.version(), *svc));
     });
     t.add("check_update", Runs::Task, [shared](CommandCall& call) -> Outcome {
         SK_ARG(svc, call.svc());

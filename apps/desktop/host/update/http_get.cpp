@@ -34,10 +34,10 @@ void global_init() {
 
 }  // namespace
 
-Result<HttpAnswer, std::string> http_get(const HttpRequest& request) {
+Result<HttpAnswer, HttpFailure> http_get(const HttpRequest& request) {
     global_init();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) return Err{std::string("HTTP-Client nicht verf\u00fcgbar")};
+    if (!curl) return Err{HttpFailure{"HTTP-Client nicht verf\u00fcgbar"}};
     HttpAnswer answer;
     Sink sink{&answer.body, request.limit};
     std::string accept = "Accept: " + request.accept;
@@ -62,14 +62,16 @@ Result<HttpAnswer, std::string> http_get(const HttpRequest& request) {
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
     CURLcode rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
+    bool answered = answer.status != 0;
     if (sink.over || rc == CURLE_FILESIZE_EXCEEDED) {
-        return Err{"Antwort ist gr\u00f6\u00dfer als " + std::to_string(request.limit) + " Bytes"};
+        return Err{HttpFailure{"Antwort ist gr\u00f6\u00dfer als " + std::to_string(request.limit) + " Bytes",
+                               true}};
     }
     if (rc != CURLE_OK) {
         std::string why = error[0] != 0 ? std::string(error) : std::string(curl_easy_strerror(rc));
-        return Err{"Verbindung zu " + request.url + " fehlgeschlagen: " + why};
+        return Err{HttpFailure{"Verbindung zu " + request.url + " fehlgeschlagen: " + why, answered}};
     }
-    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }
 

@@ -25,8 +25,13 @@ struct HttpRequest {
     std::chrono::seconds stall_timeout{60};
 };
 
+struct HttpFailure {
+    std::string text;       // German
+    bool answered = false;  // a server was reached and began to answer (a body over the limit)
+};
+
 // Fails with a German description for a network failure or a body over the limit; any status is an
 // answer.
-Result<HttpAnswer, std::string> http_get(const HttpRequest& request);
+Result<HttpAnswer, HttpFailure> http_get(const HttpRequest& request);
 
 }  // namespace sk::update

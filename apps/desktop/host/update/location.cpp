@@ -81,9 +81,11 @@ std::optional<std::string> file_address_path(const WebAddress& a, PathStyle styl
     return std::nullopt;
 }
 
+// The example is the build's own address; a build without one names none.
 std::string http_refusal(std::string_view builtin_default) {
-    std::string m = "Webadressen nur \u00fcber https:// (http nur im eigenen Netz, z. B. ";
-    m += trim_blanks(builtin_default);
+    std::string example = trim_blanks(builtin_default);
+    std::string m = "Webadressen nur \u00fcber https:// (http nur im eigenen Netz";
+    if (!example.empty()) m += ", z. B. " + example;
     m += "); oder einen Ordnerpfad wie \\\\SERVER\\Freigabe angeben";
     return m;
 }
@@ -194,14 +196,14 @@ Result<std::string, std::string> read_capped_file(const std::string& path, std::
     return std::move(bytes).value();
 }
 
-std::string update_error_message(const UpdateLocation& location, std::string_view technical) {
+std::string update_error_message(const UpdateLocation& location, std::string_view technical, bool answered) {
     if (auto* file = std::get_if<FileLocation>(&location)) {
         return "Der Update-Ordner ist nicht erreichbar. Ist der Server eingeschaltet und der PC im Heimnetz? "
                "(" +
                manifest_folder(*file) + ") (Technisch: " + std::string(technical) + ")";
     }
     const WebAddress& a = std::get<WebLocation>(location).address;
-    if (a.host == "localhost" || a.host == "127.0.0.1") {
+    if (!answered && (a.host == "localhost" || a.host == "127.0.0.1")) {
         return "Die Update-Adresse " + a.text() +
                " ist eine Testadresse auf diesem Computer und dort l\u00e4uft gerade kein Update-Server. Auf "
                "anderen "

@@ -62,7 +62,9 @@ std::string path_in_folder(const std::string& folder, std::string_view name, Pat
 Result<std::string, std::string> read_capped_file(const std::string& path, std::uint64_t cap,
                                                   std::string_view label);
 
-// The German message of a failed check at that location.
-std::string update_error_message(const UpdateLocation& location, std::string_view technical);
+// The German message of a failed check at that location; answered: a server there replied, so the
+// failure lies in its answer, not in its absence.
+std::string update_error_message(const UpdateLocation& location, std::string_view technical,
+                                 bool answered = false);
 
 }  // namespace sk::update

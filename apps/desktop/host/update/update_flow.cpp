@@ -1,6 +1,7 @@
 #include "update/update_flow.hpp"
 
 #include "model/json/parse.hpp"
+#include "update/refused_update.hpp"
 
 namespace sk::update {
 namespace {
@@ -40,17 +41,40 @@ bool ends_with_run(std::string_view name) {
     return tail[0] == '.' && (tail[1] | 0x20) == 'r' && (tail[2] | 0x20) == 'u' && (tail[3] | 0x20) == 'n';
 }
 
+// A found update whose installer was refused before, with the same signature, is not offered again.
+Result<CheckResult, std::string> unless_refused(const UpdateContext& context, CheckResult checked) {
+    if (!checked.update) return checked;
+    auto refused = read_refused_update(context.refused_record);
+    if (!refused || refused->version != checked.update->version ||
+        refused->signature_digest != signature_digest(checked.update->signature)) {
+        return checked;
+    }
+    return Err{"Version " + refused->version +
+               " wird nicht mehr angeboten: Der Installer hat die Signaturpr\u00fcfung nicht bestanden (" +
+               refused->reason + "). Erst eine neu signierte Ausgabe wird wieder angeboten."};
+}
+
+std::string not_offered_again(const Update& update) {
+    return ". Version " + update.version + " wird nicht mehr angeboten.";
+}
+
 }  // namespace
 
+bool updates_offered(std::string_view pubkey) {
+    return pubkey.find_first_not_of(" \t\r\n") != std::string_view::npos;
+}
+
 Result<CheckResult, std::string> check_for_update(const UpdateContext& context) {
+    if (!updates_offered(context.updater.pubkey)) return Err{std::string(kNoUpdateKey)};
     auto location = resolve_update_location(context.setting, context.builtin_default, context.style);
     if (!location) return Err{std::move(location).error()};
     if (auto* web = std::get_if<WebLocation>(&*location)) {
         auto updater = build_updater(context.updater, web->address.text());
         if (!updater) return Err{std::move(updater).error()};
         auto update = updater->check();
-        if (!update) return Err{update_error_message(*location, update.error())};
-        return CheckResult{std::move(*location), std::move(update).value()};
+        if (!update)
+            return Err{update_error_message(*location, update.error().text, update.error().answered)};
+        return unless_refused(context, CheckResult{std::move(*location), std::move(update).value()});
     }
     const auto& file = std::get<FileLocation>(*location);
     auto bytes = read_capped_file(file.manifest_path, kManifestCap, kManifestLabel);
@@ -61,7 +85,7 @@ Result<CheckResult, std::string> check_for_update(const UpdateContext& context) 
     if (!updater) return Err{std::move(updater).error()};
     auto update = updater->evaluate(*manifest);
     if (!update) return Err{"latest.json passt nicht: " + update.error()};
-    return CheckResult{std::move(*location), std::move(update).value()};
+    return unless_refused(context, CheckResult{std::move(*location), std::move(update).value()});
 }
 
 Result<std::string, std::string> installer_file_name(const WebAddress& download) {
@@ -81,6 +105,13 @@ Result<void, std::string> install_update(const UpdateContext& context) {
     if (!checked) return Err{std::move(checked).error()};
     if (!checked->update) return Err{std::string("Es ist kein neueres Update verf\u00fcgbar.")};
     const Update& update = *checked->update;
+    // A refused installer is remembered, so the next check says so instead of offering it again.
+    auto failed = [&](std::string_view prefix, const InstallFailure& f) -> Result<void, std::string> {
+        if (!f.refused || context.refused_record.empty()) return Err{std::string(prefix) + f.text};
+        remember_refused_update(context.refused_record,
+                                RefusedUpdate{update.version, signature_digest(update.signature), f.text});
+        return Err{std::string(prefix) + f.text + not_offered_again(update)};
+    };
     if (auto* file = std::get_if<FileLocation>(&checked->location)) {
         auto name = installer_file_name(update.download);
         if (!name) return Err{std::move(name).error()};
@@ -89,9 +120,8 @@ Result<void, std::string> install_update(const UpdateContext& context) {
         if (!bytes) return Err{std::move(bytes).error()};
         auto updater = build_updater(context.updater, kFolderPlaceholder);
         if (!updater) return Err{std::move(updater).error()};
-        if (auto ok = updater->install_from_bytes(update, *bytes); !ok) {
-            return Err{"Installation abgelehnt oder fehlgeschlagen: " + ok.error()};
-        }
+        if (auto ok = updater->install_from_bytes(update, *bytes); !ok)
+            return failed("Installation abgelehnt oder fehlgeschlagen: ", ok.error());
         return {};
     }
     auto allowed = require_web_address(update.download.text(), context.builtin_default, context.style);
@@ -102,7 +132,7 @@ Result<void, std::string> install_update(const UpdateContext& context) {
     auto bytes = updater->download(update);
     if (!bytes) return Err{"Installation fehlgeschlagen: " + bytes.error()};
     if (auto ok = updater->install_from_bytes(update, *bytes); !ok)
-        return Err{"Installation fehlgeschlagen: " + ok.error()};
+        return failed("Installation fehlgeschlagen: ", ok.error());
     return {};
 }
 

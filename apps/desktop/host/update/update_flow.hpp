@@ -3,6 +3,7 @@
 // update facility judge the manifest (fetched from the web, or read from the update folder), and
 // install the offered installer only after its signature held.
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,7 +20,17 @@ struct UpdateContext {
     std::string builtin_default;         // the build's default location, may be blank
     UpdaterConfig updater;
     PathStyle style = kNativePathStyle;
+    // Where an installer that failed its signature check is remembered; empty: nowhere.
+    std::filesystem::path refused_record;
 };
+
+// What every check and installation of a build without an update key answers: it could verify no
+// installer, so it offers none.
+inline constexpr std::string_view kNoUpdateKey =
+    "Dieses Programm wurde ohne Update-Schl\u00fcssel gebaut und kann keine Updates pr\u00fcfen oder "
+    "installieren.";
+// Whether a build with this key (base64 text, blank: none) offers updates at all.
+bool updates_offered(std::string_view pubkey);
 
 // The endpoint given to the facility for a manifest read from a folder; never contacted.
 inline constexpr std::string_view kFolderPlaceholder = "https://localhost/latest.json";

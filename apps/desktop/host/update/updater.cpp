@@ -153,16 +153,18 @@ Result<Updater, std::string> build_updater(UpdaterConfig config, std::string_vie
     return Updater(std::move(config), std::move(address).value(), std::move(current).value());
 }
 
-Result<std::optional<Update>, std::string> Updater::check() const {
+Result<std::optional<Update>, CheckFailure> Updater::check() const {
     auto answer = http_get(HttpRequest{endpoint_.text(), "application/json", kManifestCap});
-    if (!answer) return Err{std::move(answer).error()};
+    if (!answer) return Err{CheckFailure{std::move(answer.error().text), answer.error().answered}};
     if (answer->status == 204) return std::optional<Update>{};
     if (answer->status < 200 || answer->status > 299) {
-        return Err{"Server antwortete mit Status " + std::to_string(answer->status)};
+        return Err{CheckFailure{"Server antwortete mit Status " + std::to_string(answer->status), true}};
     }
     auto manifest = json::parse(answer->body);
-    if (!manifest) return Err{"Antwort ist kein JSON: " + manifest.error().text()};
-    return evaluate(*manifest);
+    if (!manifest) return Err{CheckFailure{"Antwort ist kein JSON: " + manifest.error().text(), true}};
+    auto update = evaluate(*manifest);
+    if (!update) return Err{CheckFailure{std::move(update).error(), true}};
+    return std::move(update).value();
 }
 
 Result<std::optional<Update>, std::string> Updater::evaluate(const json::Value& manifest) const {
@@ -212,20 +214,20 @@ Result<std::optional<Update>, std::string> Updater::evaluate(const json::Value& 
 
 Result<std::string, std::string> Updater::download(const Update& update) const {
     auto answer = http_get(HttpRequest{update.download.text(), "application/octet-stream", kInstallerCap});
-    if (!answer) return Err{std::move(answer).error()};
+    if (!answer) return Err{std::move(answer.error().text)};
     if (answer->status < 200 || answer->status > 299) {
         return Err{"Download antwortete mit Status " + std::to_string(answer->status)};
     }
     return std::move(answer->body);
 }
 
-Result<void, std::string> Updater::install_from_bytes(const Update& update, std::string_view bytes) const {
+Result<void, InstallFailure> Updater::install_from_bytes(const Update& update, std::string_view bytes) const {
     if (auto ok = verify_minisign(config_.pubkey, update.signature, bytes); !ok) {
-        return Err{"Signatur ung\u00fcltig: " + ok.error()};
+        return Err{InstallFailure{"Signatur ung\u00fcltig: " + ok.error(), true}};
     }
     // Only this user can enter the folder, so the checked bytes are the ones that run.
     auto dir = platform::make_private_temp_dir("skarvell-update-");
-    if (!dir) return Err{std::move(dir).error()};
+    if (!dir) return Err{InstallFailure{std::move(dir).error()}};
     struct RemoveDir {
         std::filesystem::path path;
         ~RemoveDir() {
@@ -234,20 +236,21 @@ Result<void, std::string> Updater::install_from_bytes(const Update& update, std:
         }
     } cleanup{*dir};
     std::filesystem::path installer = *dir / "installer.run";
-    if (auto w = write_file_atomic(installer, bytes); !w) return Err{w.error().message};
-    if (::chmod(installer.c_str(), 0700) != 0) return Err{describe_errno(errno)};
+    if (auto w = write_file_atomic(installer, bytes); !w) return Err{InstallFailure{w.error().message}};
+    if (::chmod(installer.c_str(), 0700) != 0) return Err{InstallFailure{describe_errno(errno)}};
     platform::ChildOptions options;
     options.timeout = config_.install_timeout;
     auto end = platform::run_child(installer, {"--" + config_.install_mode}, options);
-    if (!end) return Err{std::move(end).error()};
+    if (!end) return Err{InstallFailure{std::move(end).error()}};
     if (!end->success()) {
         switch (end->how) {
             case platform::ChildEnd::How::Exited:
-                return Err{"Installer endete mit Code " + std::to_string(end->code)};
+                return Err{InstallFailure{"Installer endete mit Code " + std::to_string(end->code)}};
             case platform::ChildEnd::How::Signalled:
-                return Err{"Installer wurde durch Signal " + std::to_string(end->code) + " beendet"};
+                return Err{
+                    InstallFailure{"Installer wurde durch Signal " + std::to_string(end->code) + " beendet"}};
             default:
-                return Err{std::string("Installer hat zu lange gebraucht und wurde beendet")};
+                return Err{InstallFailure{"Installer hat zu lange gebraucht und wurde beendet"}};
         }
     }
     return {};

@@ -44,6 +44,19 @@ int compare_versions(const host::SemVer& a, const host::SemVer& b);
 // Whether a text is an RFC 3339 date and time.
 bool is_rfc3339(std::string_view text);
 
+// A failed manifest request; answered tells a server that replied (with an error status or a manifest
+// that does not fit) from one that could not be reached.
+struct CheckFailure {
+    std::string text;
+    bool answered = false;
+};
+
+// A failed installation; refused: the bytes did not verify against the key, so nothing was started.
+struct InstallFailure {
+    std::string text;
+    bool refused = false;
+};
+
 class Updater;
 
 // An updater for one endpoint. Fails for an endpoint that is no http(s) address or plain http when that
@@ -54,7 +67,7 @@ class Updater {
   public:
     // Asks the endpoint for its manifest: 204 means no update; another status that is no success, a
     // failed connection or a manifest that does not fit is a failure.
-    Result<std::optional<Update>, std::string> check() const;
+    Result<std::optional<Update>, CheckFailure> check() const;
     // Judges a manifest exactly as check judges a fetched one.
     Result<std::optional<Update>, std::string> evaluate(const json::Value& manifest) const;
 
@@ -62,7 +75,7 @@ class Updater {
     Result<std::string, std::string> download(const Update& update) const;
     // Checks the bytes against the update's signature with the configured key and only then writes
     // them into a private folder and runs them in the configured mode until they end.
-    Result<void, std::string> install_from_bytes(const Update& update, std::string_view bytes) const;
+    Result<void, InstallFailure> install_from_bytes(const Update& update, std::string_view bytes) const;
 
   private:
     friend Result<Updater, std::string> build_updater(UpdaterConfig config, std::string_view endpoint);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "base/base64.hpp"
 #include "shell/host_config.hpp"
 #include "test_support.hpp"
 
@@ -10,10 +15,22 @@ namespace {
 
 using test::TempDir;
 
+// The public key of the update tests' signed stand-in installer.
+std::string test_key() {
+    const char* root = std::getenv("SKARVELL_SOURCE_DIR");
+    std::ifstream in(std::string(root ? root : SK_SOURCE_DIR) +
+                     "/apps/desktop/host/update/tests/fixtures/good.pub");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return base64_encode(ss.str());
+}
+
 struct UpdateProgram : test::Program {
-    UpdateProgram(const std::filesystem::path& settings, std::string builtin) : test::Program(settings) {
+    UpdateProgram(const std::filesystem::path& settings, std::string builtin, std::string key = test_key())
+        : test::Program(settings) {
         UpdateCommandSettings s;
         s.builtin_location = std::move(builtin);
+        s.pubkey = std::move(key);
         s.restart = [this](host::AppHandle&) { ++restarts; };
         add_update_commands(table, std::move(s));
     }
@@ -55,6 +72,23 @@ TEST(UpdateCommands, LocationSettingAndConfig) {
         none.rejected("install_update"),
         R"({"code":"update","message":"Keine Update-Adresse hinterlegt (Hilfe → Nach Updates suchen → Ändern)."})");
     EXPECT_EQ(none.restarts, 0);
+}
+
+// The default build has no key: it could verify no installer, so it shows no address (the start
+// checks nothing) and refuses to check, install or take an address, saying why.
+TEST(UpdateCommands, ABuildWithoutKeyOffersNoUpdates) {
+    TempDir dir;
+    test::write_text(dir.path() / "settings.json", R"({"updateUrl":"/srv/u"})");
+    UpdateProgram p(dir.path() / "settings.json", "http://192.168.1.9/updates/latest.json", "");
+    EXPECT_EQ(p.ok("update_config"),
+              R"({"currentVersion":")" + std::string(host::kVersion) + R"(","url":null,"source":null})");
+    const std::string refused =
+        R"({"code":"update","message":"Dieses Programm wurde ohne Update-Schlüssel gebaut und kann keine )"
+        R"(Updates prüfen oder installieren."})";
+    EXPECT_EQ(p.rejected("set_update_url", R"({"url":"/srv/v"})"), refused);
+    EXPECT_EQ(p.rejected("check_update"), refused);
+    EXPECT_EQ(p.rejected("install_update"), refused);
+    EXPECT_EQ(p.restarts, 0);
 }
 
 TEST(UpdateCommands, CheckAnswersTheUpdateRecord) {

@@ -138,7 +138,8 @@ TEST(UpdateFolder, InstallRunsTheInstallerOnlyAfterItsSignatureHeld) {
     auto unkeyed = ctx;
     unkeyed.updater.pubkey.clear();
     f.put("latest.json", manifest("2.0.0", "https://x.example/dl/Skarvell%202.run", kGoodSig));
-    EXPECT_FALSE(install_update(unkeyed).ok());
+    EXPECT_EQ(check_for_update(unkeyed).error(), kNoUpdateKey);
+    EXPECT_EQ(install_update(unkeyed).error(), kNoUpdateKey);
     EXPECT_EQ(f.ran(), "not run");
 
     auto done = install_update(ctx);
@@ -163,18 +164,74 @@ TEST(UpdateWeb, CheckAgainstAStandInServer) {
     EXPECT_FALSE(found->update->notes);
     EXPECT_FALSE(found->update->date);
 
-    const std::string test_address =
-        "Die Update-Adresse " + server.url("/upd/latest.json") + " ist eine Testadresse auf diesem Computer";
+    // A server that is there but answers badly is not called absent, on this computer neither.
+    const std::string bad_answer =
+        "Der Update-Server ist nicht erreichbar oder liefert keine g\u00fcltige "
+        "latest.json. Internetverbindung und Update-Adresse (" +
+        server.url("/upd/latest.json") + ") pr\u00fcfen. (Technisch: ";
     server.set("/upd/latest.json", {404, "", ""});
-    std::string failed = check_for_update(ctx).error();
-    EXPECT_EQ(failed.rfind(test_address, 0), 0u) << failed;
-    EXPECT_NE(failed.find("(Technisch: Server antwortete mit Status 404)"), std::string::npos) << failed;
+    EXPECT_EQ(check_for_update(ctx).error(), bad_answer + "Server antwortete mit Status 404)");
+    server.set("/upd/latest.json", {200, R"({"version":"2.1.0","platforms":{}})", ""});
+    EXPECT_EQ(check_for_update(ctx).error(),
+              bad_answer + "kein Eintrag f\u00fcr linux-x86_64 in `platforms`)");
+    server.set("/upd/latest.json", {200, "<html>", ""});
+    EXPECT_EQ(check_for_update(ctx).error().rfind(bad_answer + "Antwort ist kein JSON: ", 0), 0u);
     // Redirects are not followed: the answer counts as a failure, the other path is never asked.
     server.set("/upd/latest.json", {302, "", "Location: /elsewhere.json\r\n"});
     EXPECT_NE(check_for_update(ctx).error().find("Status 302"), std::string::npos);
     server.set("/upd/latest.json", {200, "{" + std::string(kManifestCap, ' ') + "}", ""});
     EXPECT_NE(check_for_update(ctx).error().find("gr\u00f6\u00dfer als 1048576 Bytes"), std::string::npos);
     for (const auto& path : server.requests()) EXPECT_EQ(path, "/upd/latest.json");
+}
+
+TEST(UpdateWeb, NoServerOnThisComputerIsCalledATestAddress) {
+    int port;
+    {
+        StandInServer gone;  // takes a free port and gives it back
+        port = gone.port();
+    }
+    Folder f;
+    std::string address = "http://127.0.0.1:" + std::to_string(port) + "/latest.json";
+    std::string failed = check_for_update(f.context(address)).error();
+    EXPECT_EQ(failed.rfind("Die Update-Adresse " + address +
+                               " ist eine Testadresse auf diesem Computer und dort l\u00e4uft gerade kein "
+                               "Update-Server.",
+                           0),
+              0u)
+        << failed;
+}
+
+// An installer that fails its signature check is named with its version; later checks say why that
+// version is not offered, until a newly signed release of it comes.
+TEST(UpdateFolder, RefusedVersionIsNotOfferedAgain) {
+    Folder f;
+    auto ctx = f.context(f.dir.string());
+    ctx.refused_record = f.dir / "refused-update.txt";
+    std::string installer = fixture("installer.run");
+    f.put("setup.run", installer + "# angeh\u00e4ngt\n");
+    f.put("latest.json", manifest("2.0.0", "https://x.example/setup.run", kGoodSig));
+    EXPECT_EQ(install_update(ctx).error(),
+              "Installation abgelehnt oder fehlgeschlagen: Signatur ung\u00fcltig: Signatur passt nicht zur "
+              "Datei. Version 2.0.0 wird nicht mehr angeboten.");
+    const std::string not_offered =
+        "Version 2.0.0 wird nicht mehr angeboten: Der Installer hat die Signaturpr\u00fcfung nicht "
+        "bestanden (Signatur ung\u00fcltig: Signatur passt nicht zur Datei). Erst eine neu signierte "
+        "Ausgabe wird wieder angeboten.";
+    EXPECT_EQ(check_for_update(ctx).error(), not_offered);
+    EXPECT_EQ(install_update(ctx).error(), not_offered);
+    // Another program run reads the same record; a newer version is offered as usual.
+    f.put("latest.json", manifest("2.0.1", "https://x.example/setup.run", kGoodSig));
+    ASSERT_TRUE(check_for_update(ctx).ok());
+    EXPECT_EQ(check_for_update(ctx)->update->version, "2.0.1");
+
+    f.put("setup.run", installer);
+    f.put("latest.json", manifest("2.0.0", "https://x.example/setup.run", kGoodSig));
+    EXPECT_EQ(check_for_update(ctx).error(), not_offered);
+    const std::string resigned = base64_encode(fixture("installer.run.legacy.minisig"));
+    f.put("latest.json", manifest("2.0.0", "https://x.example/setup.run", resigned));
+    auto done = install_update(ctx);
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(f.ran(), "--passive\n");
 }
 
 TEST(UpdateWeb, InstallDownloadsVerifiesAndRuns) {

@@ -88,6 +88,12 @@ TEST(UpdateLocation, SettingWinsOverTheBuiltInDefault) {
     EXPECT_EQ(resolve_update_location(std::string("http://example.org/"), kBuiltIn).error(), kRefusal);
 }
 
+TEST(UpdateLocation, HttpRefusalOfABuildWithoutAddressNamesNoExample) {
+    EXPECT_EQ(parse_update_location("http://updates.example.org/latest.json", " ").error(),
+              "Webadressen nur \u00fcber https:// (http nur im eigenen Netz); oder einen Ordnerpfad wie "
+              "\\\\SERVER\\Freigabe angeben");
+}
+
 TEST(UpdateLocation, FailedCheckWording) {
     auto web = [](const char* a) { return UpdateLocation{WebLocation{parse_web_address(a).value()}}; };
     EXPECT_EQ(
@@ -108,6 +114,11 @@ TEST(UpdateLocation, FailedCheckWording) {
               "Die Update-Adresse http://localhost:8080/latest.json" + test_address);
     EXPECT_EQ(update_error_message(web("http://127.0.0.1"), "t"),
               "Die Update-Adresse http://127.0.0.1/" + test_address);
+    // A server there that answered badly is not absent.
+    EXPECT_EQ(update_error_message(web("http://localhost:8080/latest.json"), "t", true),
+              "Der Update-Server ist nicht erreichbar oder liefert keine g\u00fcltige latest.json. "
+              "Internetverbindung und Update-Adresse (http://localhost:8080/latest.json) pr\u00fcfen. "
+              "(Technisch: t)");
     EXPECT_EQ(update_error_message(web("http://127.0.0.2/latest.json"), "t"),
               "Der Update-Server ist nicht erreichbar oder liefert keine g\u00fcltige latest.json. "
               "Internetverbindung "

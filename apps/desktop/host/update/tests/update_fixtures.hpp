@@ -57,6 +57,7 @@ class StandInServer {
         thread_.join();
     }
 
+    int port() const { return port_; }
     std::string url(const std::string& path) const {
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }

@@ -256,8 +256,8 @@ function PcTab({ commands, onClose }: { commands: Commands; onClose: () => void 
           url={info?.url ?? ''}
           hint={
             <>
-              Fragt Windows nach der Firewall, den Zugriff für <b>private Netzwerke</b> erlauben. Nur wer den
-              QR-Code hat, kommt an den Plan.
+              Ist auf diesem PC eine Firewall eingeschaltet (etwa ufw oder firewalld), muss sie Verbindungen
+              aus dem <b>eigenen WLAN</b> zu Skarvell zulassen. Nur wer den QR-Code hat, kommt an den Plan.
             </>
           }
           status={
