@@ -664,6 +664,10 @@ void DesktopApp::build_window() {
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // The plan is painted on a canvas by the page itself; composited on the GPU the same page took
+    // half again as much memory in the web process and two to seven times as long per edit, zoom
+    // and undo at 100,000 entities, so the view composites in software.
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (start_.test_probe) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
     g_signal_connect(view_, "decide-policy",
