@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -53,6 +54,7 @@ int connect_to(std::uint16_t port, bool nonblocking) {
 // The slow peers: each sends the next byte of an endless head every `interval`, and starts again
 // when the server has answered and closed. Runs until killed.
 [[noreturn]] void slow_peers(std::uint16_t port, int count, double interval) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);  // never outlives the measurement
     rlimit r{};
     ::getrlimit(RLIMIT_NOFILE, &r);
     r.rlim_cur = r.rlim_max;
@@ -108,9 +110,15 @@ int proc_threads() {
         if (line.rfind("Threads:", 0) == 0) return std::atoi(line.c_str() + 8);
     return -1;
 }
+// The descriptors in use; the whole limit when not even the listing can be opened.
 int proc_fds() {
+    std::error_code ec;
+    std::filesystem::directory_iterator it("/proc/self/fd", ec);
+    rlimit r{};
+    ::getrlimit(RLIMIT_NOFILE, &r);
+    if (ec) return static_cast<int>(r.rlim_cur);
     int n = 0;
-    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) ++n;
     return n;
 }
 
@@ -128,7 +136,7 @@ void timed_request(std::uint16_t port, const std::string& request, Sample& s) {
         ++s.failed;
         return;
     }
-    timeval tv{30, 0};
+    timeval tv{5, 0};  // a phone gives up about as soon
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string reply;
@@ -159,6 +167,7 @@ void print(const char* name, const Sample& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     int peers = argc > 1 ? std::atoi(argv[1]) : 800;
     double interval = argc > 2 ? std::atof(argv[2]) : 3.0;
     int seconds = argc > 3 ? std::atoi(argv[3]) : 20;
