@@ -1,7 +1,7 @@
-// Saving and opening a plan of 100,000 entities with 20 MB of images, against the zip and unzip
-// programs on the same payload in the same run. Prints the best of a few rounds as ratios:
-// save against "zip -6", open against "unzip" plus our reading of the document's JSON text.
-// Our save also flushes the file to the disk, which zip does not.
+// Saving and opening a plan of 100,000 entities of every kind with 20 MB of pictures (PNG and JPEG,
+// plan_maker.hpp), against the zip and unzip programs on the same payload in the same run. Prints the best of
+// a few rounds as ratios: save against "zip -6", open against "unzip" plus our reading of the document's JSON
+// text. Our save also flushes the file to the disk, which zip does not.
 
 #include <stdlib.h>
 #include <unistd.h>
@@ -11,78 +11,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "base/base64.hpp"
 #include "model/document/document_json.hpp"
 #include "model/files/plan_file.hpp"
+#include "plan_maker.hpp"
 
 namespace fs = std::filesystem;
 using sk::doc::Document;
-using sk::doc::Entity;
-namespace entity = sk::doc::entity;
 
 namespace {
-
-Document big_plan() {
-    Document d;
-    d.meta.title = "Bench";
-    sk::doc::Page page;
-    page.id = "p";
-    page.name = "EG";
-    sk::doc::Layer layer;
-    layer.id = "l";
-    layer.name = "Grundriss";
-    std::mt19937 rng(42);
-    std::uniform_real_distribution<double> coord(0, 50000);
-    for (int i = 0; i < 100000; ++i) {
-        const std::string id = "e" + std::to_string(i);
-        switch (i % 3) {
-            case 0: {
-                entity::Wall w;
-                w.id = id;
-                w.points = {{coord(rng), coord(rng)}, {coord(rng), coord(rng)}};
-                w.thickness = 240;
-                layer.entities.push_back(std::move(w));
-                break;
-            }
-            case 1: {
-                entity::Text t;
-                t.id = id;
-                t.position = {coord(rng), coord(rng)};
-                t.text = "Raum " + std::to_string(i);
-                t.size = 350;
-                layer.entities.push_back(std::move(t));
-                break;
-            }
-            default: {
-                entity::Symbol s;
-                s.id = id;
-                s.position = {coord(rng), coord(rng)};
-                s.symbol_id = "E001";
-                s.size = 800;
-                layer.entities.push_back(std::move(s));
-            }
-        }
-    }
-    // 20 MB of images that do not compress, as photos and scans hardly do.
-    for (int i = 0; i < 5; ++i) {
-        const std::string id = "img" + std::to_string(i);
-        std::string bytes(4'000'000, '\0');
-        for (char& c : bytes) c = static_cast<char>(rng());
-        d.assets[id] = sk::doc::Asset{"image/jpeg", sk::base64_encode(bytes)};
-        entity::Underlay u;
-        u.id = "u" + std::to_string(i);
-        u.asset_id = id;
-        u.rect = {0, 0, 1000, 1000};
-        u.opacity = 1;
-        layer.entities.push_back(std::move(u));
-    }
-    page.layers.push_back(std::move(layer));
-    d.pages.push_back(std::move(page));
-    return d;
-}
 
 template <class F>
 double best_seconds(int rounds, F&& f) {
@@ -107,7 +46,9 @@ int main() {
     std::string templ = (fs::temp_directory_path() / "skbench-XXXXXX").string();
     if (!::mkdtemp(templ.data())) return 1;
     const fs::path dir = templ;
-    const Document plan = big_plan();
+    auto made = sk::bench::make_plan({100000, 20.0});
+    if (!made) return 1;
+    const Document& plan = made->document;
 
     // The peers' payload: the same entries as loose files.
     Document stripped = plan;
@@ -144,7 +85,8 @@ int main() {
     });
 
     std::printf(
-        "plan: 100000 entities, document.json %.1f MB, images 20.0 MB, file %.1f MB (zip -6: %.1f MB)\n",
+        "plan: 100000 entities of every kind, document.json %.1f MB, pictures 20 MB, file %.1f MB (zip -6: "
+        "%.1f MB)\n",
         json.size() / 1e6, fs::file_size(ours) / 1e6, fs::file_size(dir / "peer.zip") / 1e6);
     std::printf("save  %.3f s   zip -6 %.3f s            ratio %.2f (goal <= 1.30)\n", save, zip6,
                 save / zip6);

@@ -1,11 +1,14 @@
-// Opening a 100,000-entity plan from the start page until the editor shows it, next to JSON.parse of
-// the same document text alone in the same page of Debian's Chromium. Measured twice: through the real
-// host (skarvell-bridge: the file dialog, the lock query, the plan file read and the reply's transport),
-// and with a host interface in the page that answers from memory, which leaves what the user interface
-// itself adds on top of reading the JSON. Not a test: it prints the ratios.
+// Opening plans of every entity kind (1,000 to 300,000 entities, made by skarvell-plangen as for the
+// window's benchmark) from the start page until the plan is on screen (the second animation frame
+// after the drawing is in the page), next to JSON.parse of the same document.json alone in the same
+// page of Debian's Chromium. Measured twice: through the real host (skarvell-bridge: the file
+// dialog, the lock query, the plan file read and the reply's transport), and with a host interface
+// in the page that answers from memory, which leaves what the user interface itself adds on top of
+// reading the JSON. The desktop window's own figures come from window_open_plan.mjs. Not a test: it
+// prints the ratios. UI_BENCH_SIZES=1000,10000 chooses the plans.
 import { createRequire } from 'node:module';
 import http from 'node:http';
-import { spawn } from 'node:child_process';
+import { spawn, execFileSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
 import os from 'node:os';
 import crypto from 'node:crypto';
@@ -17,72 +20,24 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const ui = path.join(root, 'apps/desktop');
 const dist = path.join(ui, 'dist');
 const { chromium } = createRequire(path.join(ui, 'package.json'))('playwright-core');
-const ENTITIES = 100_000;
-const RUNS = 5;
+const SIZES = (process.env.UI_BENCH_SIZES ?? '1000,10000,100000,300000').split(',').map(Number);
+const runsFor = (n) => (n >= 300000 ? 1 : n >= 100000 ? 3 : 5);
+const generator = ['build-bench', 'build']
+  .map((b) => path.join(root, b, 'bin/skarvell-plangen'))
+  .find((f) => fs.existsSync(f));
+const plans = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-bench-plans-'));
 
-function plan() {
-  const setup = {
-    format: 'A0',
-    orientation: 'landscape',
-    margins: { top: 10, right: 10, bottom: 10, left: 10 },
-    scale: { ratio: 100 },
-    units: { length: 'm', angle: 'deg' },
-  };
-  const rect = { x: 0, y: 0, w: 10, h: 10 };
-  const layers = [];
-  for (let l = 0; l < 10; l++) {
-    const entities = [];
-    for (let i = 0; i < ENTITIES / 10; i++) {
-      const x = (i % 100) * 1000;
-      const y = Math.floor(i / 100) * 1000 + l * 10;
-      entities.push({
-        type: 'line',
-        id: `e-${l}-${i}`,
-        points: [
-          { x, y },
-          { x: x + 800.5, y: y + 300.25 },
-        ],
-        closed: false,
-        stroke: '#1f2937',
-        width: 0.35,
-      });
-    }
-    layers.push({ id: `l${l}`, name: `Ebene ${l}`, visible: true, locked: false, entities });
-  }
+/** A generated plan file and its document.json text. */
+function makePlan(n) {
+  const file = path.join(plans, `Plan-${n}.skplan`);
+  execFileSync(generator, [String(n), file], { stdio: 'ignore' });
   return {
-    schemaVersion: 1,
-    meta: {
-      title: 'Groß',
-      created: '2026-01-01T00:00:00Z',
-      modified: '2026-01-01T00:00:00Z',
-      appVersion: '0.11.0',
-    },
-    pages: [
-      {
-        id: 'p1',
-        name: 'EG',
-        planType: 'escape-rescue',
-        setup,
-        titleBlock: {
-          templateId: 'builtin',
-          rect,
-          title: { key: 'title', label: 'Titel', value: '', rect, fontSize: 5 },
-          fields: [],
-          logoRect: rect,
-          logo: { kind: 'placeholder' },
-          legendRect: null,
-          legendLanguages: ['de'],
-        },
-        layers,
-        view: { x: 0, y: 0, w: 1189, h: 841 },
-      },
-    ],
+    file,
+    text: execFileSync('unzip', ['-p', file, 'document.json'], { maxBuffer: 1 << 30, encoding: 'utf8' }),
   };
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-const text = JSON.stringify(plan());
 
 function findChromium() {
   if (process.env.SKARVELL_CHROMIUM) return process.env.SKARVELL_CHROMIUM;
@@ -93,17 +48,21 @@ function findChromium() {
   throw new Error('chromium nicht gefunden (PATH oder SKARVELL_CHROMIUM)');
 }
 
-/** Milliseconds from the click on the button whose text holds `label` until the editor shows the plan. */
+/**
+ * Milliseconds from the click on the button whose text holds `label` until the editor shows the plan
+ * on screen: its title and its resting drawing are in the page, and two animation frames have run.
+ */
 const timeOpen = (page, label) =>
   page.evaluate(
     (label) =>
       new Promise((done) => {
         const t0 = performance.now();
+        const drawn = () =>
+          document.querySelector('[data-testid="plan-title"]') && document.querySelector('.ws-canvas-rest');
         const seen = new MutationObserver(() => {
-          if (document.querySelector('[data-testid="plan-title"]')) {
-            seen.disconnect();
-            done(performance.now() - t0);
-          }
+          if (!drawn()) return;
+          seen.disconnect();
+          requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
         });
         seen.observe(document.body, { childList: true, subtree: true });
         [...document.querySelectorAll('button')].find((b) => b.textContent.includes(label)).click();
@@ -125,16 +84,16 @@ const withPlanText = (page, origin) =>
     window.__benchPlanText = fetch(url).then((r) => r.text());
   }, `${origin}/plan.json`);
 
-async function inPage(browser, origin) {
+async function inPage(browser, origin, runs) {
   const opens = [];
   const parses = [];
-  for (let run = 0; run < RUNS; run++) {
+  for (let run = 0; run < runs; run++) {
     const page = await browser.newPage();
     await withPlanText(page, origin);
     await page.addInitScript(() => {
       const answers = {
         list_templates: [],
-        recent_files: ['/bench/Gross.skplan'],
+        recent_files: ['/bench/Plan.skplan'],
         last_draft: null,
         update_config: { currentVersion: '0.11.0', url: null },
         list_autosaves: [],
@@ -155,9 +114,9 @@ async function inPage(browser, origin) {
       };
     });
     await page.goto(origin);
-    await page.waitForSelector('text=Gross.skplan');
+    await page.waitForSelector('text=Plan.skplan');
     await page.evaluate(() => window.__benchPlanText);
-    opens.push(await timeOpen(page, 'Gross.skplan'));
+    opens.push(await timeOpen(page, 'Plan.skplan'));
     parses.push(await timeParse(page));
     await page.close();
   }
@@ -198,17 +157,13 @@ async function startBridge(bin) {
   };
 }
 
-async function throughHost(browser, bin) {
+async function throughHost(browser, bin, plan, runs) {
   const bridge = await startBridge(bin);
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-bench-plans-'));
   try {
-    const file = path.join(folder, 'Gross.skplan');
-    const saved = await bridge.call('save_plan', { path: file, document: JSON.parse(text) });
-    if (saved.err !== undefined) return { skipped: `save_plan: ${JSON.stringify(saved.err)}` };
-    await bridge.call('unlock_plan');
+    const { file, text } = plan;
     const opens = [];
     const parses = [];
-    for (let run = 0; run < RUNS; run++) {
+    for (let run = 0; run < runs; run++) {
       const page = await browser.newPage();
       await page.goto(bridge.url);
       await page.waitForSelector('h1');
@@ -225,10 +180,10 @@ async function throughHost(browser, bin) {
     return { open: median(opens), parse: median(parses) };
   } finally {
     bridge.stop();
-    fs.rmSync(folder, { recursive: true, force: true });
   }
 }
 
+let text = '';
 const server = http.createServer((req, res) => {
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
   const p = new URL(req.url, 'http://x').pathname;
@@ -265,16 +220,23 @@ const report = (name, r) => {
   );
 };
 try {
-  console.log(
-    `document text: ${(text.length / 1e6).toFixed(1)} MB, ${ENTITIES} entities, median of ${RUNS} runs`,
-  );
+  if (!generator) throw new Error('skarvell-plangen fehlt (build-bench/bin oder build/bin)');
   const bin = path.join(root, 'build/bin/skarvell-bridge');
-  report(
-    'through the host',
-    fs.existsSync(bin) ? await throughHost(browser, bin) : { skipped: `${bin} fehlt` },
-  );
-  report('in-page host', await inPage(browser, origin));
+  for (const n of SIZES) {
+    const plan = makePlan(n);
+    text = plan.text;
+    const runs = runsFor(n);
+    console.log(
+      `plan of ${n} entities: document.json ${(text.length / 1e6).toFixed(1)} MB, median of ${runs} runs`,
+    );
+    report(
+      '  through the host',
+      fs.existsSync(bin) ? await throughHost(browser, bin, plan, runs) : { skipped: `${bin} fehlt` },
+    );
+    report('  in-page host', await inPage(browser, origin, runs));
+  }
 } finally {
   await browser.close();
   server.close();
+  fs.rmSync(plans, { recursive: true, force: true });
 }

@@ -63,8 +63,11 @@ constexpr const char* kPlanProbe = R"JS((async () => {
     async painted() {
       const ok = await until(planDrawn, 900000);
       if (ok) await frame();
-      const nodes = ok ? drawing().getElementsByTagName('*').length : 0;
-      await report('plan-painted', ok, ok ? `at=${Date.now()} load=${ms(performance.now())} nodes=${nodes}` : seen());
+      if (!ok) return report('plan-painted', false, seen());
+      const nodes = drawing().getElementsByTagName('*').length;
+      const b = drawing().getBoundingClientRect();
+      await report('plan-painted', true, `at=${Date.now()} load=${ms(performance.now())} nodes=${nodes} ` +
+                   `box=${Math.round(b.x)},${Math.round(b.y)},${Math.floor(b.width)}x${Math.floor(b.height)}`);
     },
     async edit() {
       key('a', { ctrl: true });

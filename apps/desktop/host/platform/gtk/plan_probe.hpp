@@ -5,7 +5,7 @@
 // SKARVELL_TEST_PROBE=plan:STEP,STEP,… picks it instead of the channel checks; each step reports one
 // "test: probe ok|fail NAME key=value …" line through shell:test.report:
 //   start      the start page is drawn             start-painted at=EPOCH_MS load=MS
-//   painted    the plan is drawn and on screen      plan-painted at=EPOCH_MS load=MS nodes=N
+//   painted    the plan is drawn and on screen      plan-painted at=EPOCH_MS load=MS nodes=N box=X,Y,WxH
 //   edit       select all, then one nudge           edited ms=MS
 //   save       Ctrl+S until saved and drawn         saved ms=MS
 //   selectall, nudge, undo                          NAME ms=MS (to the frame after it)
