@@ -79,6 +79,32 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       const t = await timed(() => key('s', { ctrl: true }), () => !dirty());
       await report('saved', t >= 0, t >= 0 ? `ms=${ms(t)}` : seen());
     },
+    async idle() {
+      const times = [];
+      for (let i = 0; i < 10; i++) times.push(await timed(() => {}));
+      await report('idle', true, `median=${ms(median(times))} max=${ms(Math.max(...times))}`);
+    },
+    async band() {
+      // A band from left to right over the top left corner of the drawing: the entities it encloses
+      // are selected.
+      const capture = Element.prototype.setPointerCapture;
+      Element.prototype.setPointerCapture = () => {};
+      const b = drawing().getBoundingClientRect();
+      const x0 = b.left + b.width * 0.05, y0 = b.top + b.height * 0.08;
+      const target = document.elementFromPoint(x0, y0) || drawing();
+      const ev = (type, x, y, buttons) => new PointerEvent(type, { pointerId: 1, pointerType: 'mouse', isPrimary: true,
+        button: 0, buttons, clientX: x, clientY: y, bubbles: true, cancelable: true, detail: 1 });
+      let t;
+      try {
+        target.dispatchEvent(ev('pointerdown', x0, y0, 1));
+        for (let i = 1; i <= 4; i++) target.dispatchEvent(ev('pointermove', x0 + 12 * i, y0 + 8 * i, 1));
+        t = await timed(() => target.dispatchEvent(ev('pointerup', x0 + 48, y0 + 32, 0)));
+      } finally {
+        Element.prototype.setPointerCapture = capture;
+      }
+      const chosen = /Auswahl: (\d+)/.exec(document.body.innerText);
+      await report('band', true, `ms=${ms(t)} selected=${chosen ? chosen[1] : 0}`);
+    },
     async selectall() {
       const t = await timed(() => key('a', { ctrl: true }));
       await report('selectall', true, `ms=${ms(t)}`);
