@@ -394,6 +394,38 @@ try {
     );
   }
 
+  // Interaction: pan and zoom frames of one page of 20,000 entities (about 1,900 of them signs), and
+  // band select / nudge / undo / select all at 100,000, against a frame without any change.
+  const interactions = [
+    [20000, ['--pages', '1'], 'painted,idle,pan,zoom', ['pan', 'zoom']],
+    [100000, [], 'painted,idle,band,nudge,undo,selectall', ['band', 'nudge', 'undo', 'selectall']],
+  ];
+  for (const [n, extra, steps, names] of interactions) {
+    if (!SIZES.includes(n) && !(n === 20000 && SIZES.includes(10000))) continue;
+    const plan = generate(n, path.join(work, `interaction-${n}.skplan`), extra);
+    const res = await runWindow(x.display, { args: [plan.file], steps });
+    const idleFrame = res.reports.idle;
+    if (!res.reports['plan-painted']?.ok || !idleFrame) {
+      say(`interaction at ${n}: not measured (exit ${res.exit}${res.webEnded ? ', web process ended' : ''})`);
+      continue;
+    }
+    const parts = names.map((k) => {
+      const r = res.reports[k];
+      if (!r) return `${k} –`;
+      const v = r.median ?? r.ms;
+      const more =
+        r.max !== undefined
+          ? ` (max ${r.max.toFixed(1)} ms)`
+          : r.selected !== undefined
+            ? ` (${r.selected} selected)`
+            : '';
+      return `${k} ${v.toFixed(1)} ms${more}, ratio ${ratio(v, idleFrame.median)}`;
+    });
+    say(
+      `interaction at ${n} (${plan.about}): ${parts.join('; ')}; frame without a change (peer) ${idleFrame.median.toFixed(1)} ms`,
+    );
+  }
+
   // One growth table.
   say('');
   say(

@@ -31,6 +31,8 @@ constexpr const char* kPlanProbe = R"JS((async () => {
   // The editor shows the plan: its title is set and the resting drawing is in the page (as SVG
   // elements, or a canvas that a painter fills).
   const drawing = () => $('.ws-canvas-rest');
+  // Where the drawing shows: the drawing area's box (a painted bitmap may reach beyond it).
+  const area = () => $('.ws-canvas') || drawing();
   const planDrawn = () => $('[data-testid="plan-title"]') !== null && drawing() !== null;
   const dirty = () => $('.ws-dirty') !== null;
   const key = (k, mods = {}) => {
@@ -46,9 +48,9 @@ constexpr const char* kPlanProbe = R"JS((async () => {
     return performance.now() - t0;
   };
   const centre = () => {
-    const r = drawing().getBoundingClientRect();
+    const r = area().getBoundingClientRect();
     const x = r.left + r.width / 2, y = r.top + r.height / 2;
-    return { x, y, target: document.elementFromPoint(x, y) || drawing() };
+    return { x, y, target: $('.ws-canvas-live') || document.elementFromPoint(x, y) || drawing() };
   };
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const ms = (v) => v.toFixed(1);
@@ -65,7 +67,7 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       if (ok) await frame();
       if (!ok) return report('plan-painted', false, seen());
       const nodes = drawing().getElementsByTagName('*').length;
-      const b = drawing().getBoundingClientRect();
+      const b = area().getBoundingClientRect();
       await report('plan-painted', true, `at=${Date.now()} load=${ms(performance.now())} nodes=${nodes} ` +
                    `box=${Math.round(b.x)},${Math.round(b.y)},${Math.floor(b.width)}x${Math.floor(b.height)}`);
     },
@@ -85,24 +87,25 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       await report('idle', true, `median=${ms(median(times))} max=${ms(Math.max(...times))}`);
     },
     async band() {
-      // A band from left to right over the top left corner of the drawing: the entities it encloses
-      // are selected.
+      // A band from the empty sheet right of the building leftwards into its last rooms: the
+      // entities it touches are selected.
       const capture = Element.prototype.setPointerCapture;
       Element.prototype.setPointerCapture = () => {};
-      const b = drawing().getBoundingClientRect();
-      const x0 = b.left + b.width * 0.05, y0 = b.top + b.height * 0.08;
-      const target = document.elementFromPoint(x0, y0) || drawing();
+      const b = ($('.ws-canvas-live') || area()).getBoundingClientRect();
+      const x0 = b.left + b.width * 0.85, y0 = b.top + b.height * 0.3;
+      const x1 = b.left + b.width * 0.5, y1 = b.top + b.height * 0.33;
+      const target = $('.ws-canvas-live') || document.elementFromPoint(x0, y0) || drawing();
       const ev = (type, x, y, buttons) => new PointerEvent(type, { pointerId: 1, pointerType: 'mouse', isPrimary: true,
         button: 0, buttons, clientX: x, clientY: y, bubbles: true, cancelable: true, detail: 1 });
       let t;
       try {
         target.dispatchEvent(ev('pointerdown', x0, y0, 1));
-        for (let i = 1; i <= 4; i++) target.dispatchEvent(ev('pointermove', x0 + 12 * i, y0 + 8 * i, 1));
-        t = await timed(() => target.dispatchEvent(ev('pointerup', x0 + 48, y0 + 32, 0)));
+        for (let i = 1; i <= 4; i++) target.dispatchEvent(ev('pointermove', x0 + (x1 - x0) * i / 4, y0 + (y1 - y0) * i / 4, 1));
+        t = await timed(() => target.dispatchEvent(ev('pointerup', x1, y1, 0)));
       } finally {
         Element.prototype.setPointerCapture = capture;
       }
-      const chosen = /Auswahl: (\d+)/.exec(document.body.innerText);
+      const chosen = /(\d+) ausgewählt/.exec(document.body.innerText);
       await report('band', true, `ms=${ms(t)} selected=${chosen ? chosen[1] : 0}`);
     },
     async selectall() {

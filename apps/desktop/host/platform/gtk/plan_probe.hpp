@@ -9,7 +9,7 @@
 //   edit       select all, then one nudge           edited ms=MS
 //   save       Ctrl+S until saved and drawn         saved ms=MS
 //   selectall, nudge, undo                          NAME ms=MS (to the frame after it)
-//   band       a band over the drawing's corner      band ms=MS selected=N
+//   band       a band into the last rooms           band ms=MS selected=N
 //   idle       ten frames without a change          idle median=MS max=MS
 //   pan, zoom  twenty steps                         NAME median=MS max=MS
 // and the last line is "test: probe ok steps-done".
