@@ -229,11 +229,16 @@ try {
     console.log(
       `plan of ${n} entities: document.json ${(text.length / 1e6).toFixed(1)} MB, median of ${runs} runs`,
     );
+    // A page that dies (the 164 MB text of 300,000 entities handed in through the driver can end it)
+    // costs that figure, not the run.
+    const attempt = (f) => f().catch((e) => ({ skipped: String(e.message ?? e).split('\n')[0] }));
     report(
       '  through the host',
-      fs.existsSync(bin) ? await throughHost(browser, bin, plan, runs) : { skipped: `${bin} fehlt` },
+      fs.existsSync(bin)
+        ? await attempt(() => throughHost(browser, bin, plan, runs))
+        : { skipped: `${bin} fehlt` },
     );
-    report('  in-page host', await inPage(browser, origin, runs));
+    report('  in-page host', await attempt(() => inPage(browser, origin, runs)));
   }
 } finally {
   await browser.close();
