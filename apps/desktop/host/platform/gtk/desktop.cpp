@@ -676,6 +676,17 @@ void DesktopApp::build_window() {
                          return static_cast<DesktopApp*>(self)->decide_policy(d, t);
                      }),
                      this);
+    // A page whose process died would leave the window showing its last picture for ever, taking no
+    // input. The start page comes back instead; what was not saved waits there as a crash copy.
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+                         host::diag(std::string("Die Seite wurde beendet (") +
+                                    (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "zu viel Speicher"
+                                                                                        : "abgestürzt") +
+                                    "); sie wird neu geladen");
+                         webkit_web_view_load_uri(view, kStartUri);
+                     }),
+                     nullptr);
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent e, gpointer self) {
                          static_cast<DesktopApp*>(self)->on_load_changed(e);
                      }),

@@ -212,11 +212,14 @@ host::AnswerSink sink_for(WebKitURISchemeRequest* request, std::string cmd, bool
     holder->request = request;
     return [holder, cmd = std::move(cmd), large_call, log](host::Answer a) {
         if (log) {
-            std::string what = a.kind == host::Answer::Kind::Json ? "ok " + a.json
+            // The head of a large answer is enough for the log; the answer itself is not copied.
+            auto head = [](const std::string& json) {
+                return json.size() > 2000 ? json.substr(0, 2000) + "…" : json;
+            };
+            std::string what = a.kind == host::Answer::Kind::Json ? "ok " + head(a.json)
                                : a.kind == host::Answer::Kind::Bytes
                                    ? "ok <" + std::to_string(a.bytes.size()) + " bytes>"
-                                   : "err " + a.json;
-            if (what.size() > 2000) what = what.substr(0, 2000) + "…";
+                                   : "err " + head(a.json);
             host::diag("test: answer " + cmd + " " + what);
         }
         auto* p = new Pending{holder->request, std::move(a), large_call};
