@@ -4,6 +4,7 @@
 
 import { createElement } from 'react';
 import type { Rect } from '@/app/types';
+import { imageAddress } from './imageAddress';
 import { SymbolGlyph } from '@/lib/symbols';
 import {
   apply,
@@ -343,7 +344,7 @@ export class Painter {
     if (!img) {
       img = new Image();
       img.onload = () => this.onAsset();
-      img.src = i.href;
+      img.src = imageAddress(i.href);
       images.set(i.href, img);
     }
     if (!img.complete || img.naturalWidth === 0) return;
