@@ -17,12 +17,15 @@ export function findNonFinite(next: Node, prev: Node): string | null {
     }
     if (typeof value !== 'object' || value === null) continue;
     if (Array.isArray(value)) {
-      // Elements may have moved (an insertion shifts the rest), so shared elements are found by
-      // identity, not by position.
-      const shared = Array.isArray(before) ? new Set<unknown>(before) : null;
+      // An array of the same length was mostly changed in place: elements are compared by position,
+      // so a nudge of a few entities in a large layer checks those few. Otherwise elements may have
+      // moved (an insertion shifts the rest), so shared elements are found by identity.
+      const old = Array.isArray(before) ? (before as unknown[]) : null;
+      const inPlace = old !== null && old.length === value.length;
+      const shared = old !== null && !inPlace ? new Set<unknown>(old) : null;
       for (let i = value.length - 1; i >= 0; i--) {
         const item = value[i];
-        if (shared?.has(item)) continue;
+        if (inPlace ? old[i] === item : shared?.has(item)) continue;
         stack.push([item, undefined, `${path}[${i}]`]);
       }
       continue;
