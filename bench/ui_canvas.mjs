@@ -4,87 +4,76 @@
 // what the user interface itself does. Plans come from skarvell-plangen (build/bin); not a test: it
 // prints a table.
 //
-//   node bench/ui_canvas.mjs [--sizes 1000,10000,100000] [--pan 20000] [--edit 100000]
+//   node bench/ui_canvas.mjs [--sizes 1000,10000,100000] [--pan 20000] [--edit 100000] [--dist DIR]
 //   node bench/ui_canvas.mjs --shot OUT.png PLAN.json      a screenshot of the opened plan
-import { createRequire } from "node:module";
-import http from "node:http";
-import { execFileSync } from "node:child_process";
-import os from "node:os";
-import fs from "node:fs";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { createRequire } from 'node:module';
+import http from 'node:http';
+import { execFileSync } from 'node:child_process';
+import os from 'node:os';
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
-const ui = path.join(root, "apps/desktop");
-const dist = path.join(ui, "dist");
-const { chromium } = createRequire(path.join(ui, "package.json"))(
-  "playwright-core",
-);
-const plangen = path.join(root, "build/bin/skarvell-plangen");
-
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const ui = path.join(root, 'apps/desktop');
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 };
+// Another build of the user interface, e.g. of an older commit, for figures before and after.
+const dist = path.resolve(opt('--dist', path.join(ui, 'dist')));
+const { chromium } = createRequire(path.join(ui, 'package.json'))('playwright-core');
+const plangen = path.join(root, 'build/bin/skarvell-plangen');
+
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const RUNS = Number(opt("--runs", 3));
+const RUNS = Number(opt('--runs', 3));
 
 function findChromium() {
   if (process.env.SKARVELL_CHROMIUM) return process.env.SKARVELL_CHROMIUM;
-  for (const dir of (process.env.PATH ?? "").split(path.delimiter)) {
-    const c = path.join(dir, "chromium");
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const c = path.join(dir, 'chromium');
     if (path.isAbsolute(dir) && fs.existsSync(c)) return c;
   }
-  throw new Error("chromium nicht gefunden (PATH oder SKARVELL_CHROMIUM)");
+  throw new Error('chromium nicht gefunden (PATH oder SKARVELL_CHROMIUM)');
 }
 
-const work = fs.mkdtempSync(path.join(os.tmpdir(), "skarvell-canvas-bench-"));
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-canvas-bench-'));
 function planText(n) {
   const json = path.join(work, `p${n}.json`);
   if (!fs.existsSync(json))
-    execFileSync(plangen, [
-      "--json",
-      json,
-      String(n),
-      path.join(work, `p${n}.skplan`),
-    ]);
-  return fs.readFileSync(json, "utf8");
+    execFileSync(plangen, ['--json', json, String(n), path.join(work, `p${n}.skplan`)]);
+  return fs.readFileSync(json, 'utf8');
 }
 
-let current = "";
+let current = '';
 const server = http.createServer((req, res) => {
   const types = {
-    ".html": "text/html",
-    ".js": "text/javascript",
-    ".css": "text/css",
+    '.html': 'text/html',
+    '.js': 'text/javascript',
+    '.css': 'text/css',
   };
-  const p = new URL(req.url, "http://x").pathname;
-  if (p === "/plan.json") {
-    res.writeHead(200, { "content-type": "application/json" });
+  const p = new URL(req.url, 'http://x').pathname;
+  if (p === '/plan.json') {
+    res.writeHead(200, { 'content-type': 'application/json' });
     return res.end(current);
   }
-  const f = path.join(dist, p === "/" ? "index.html" : p);
+  const f = path.join(dist, p === '/' ? 'index.html' : p);
   if (!f.startsWith(dist) || !fs.existsSync(f)) {
     res.writeHead(404);
     return res.end();
   }
   res.writeHead(200, {
-    "content-type": types[path.extname(f)] ?? "application/octet-stream",
+    'content-type': types[path.extname(f)] ?? 'application/octet-stream',
   });
   fs.createReadStream(f).pipe(res);
 });
-await new Promise((r) => server.listen(0, "127.0.0.1", r));
+await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
 const browser = await chromium.launch({
   executablePath: findChromium(),
-  args: [
-    "--disable-gpu",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-sync",
-  ],
+  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
 });
 
 /** A page with the plan text fetched and a host that answers from memory; each canvas clear is noted. */
@@ -96,28 +85,31 @@ async function preparedPage() {
     window.__planText = fetch(url).then((r) => r.text());
     const clear = CanvasRenderingContext2D.prototype.clearRect;
     CanvasRenderingContext2D.prototype.clearRect = function (...a) {
-      if (this.canvas.classList.contains("ws-canvas-rest"))
-        window.__painted = performance.now();
+      if (this.canvas.classList.contains('ws-canvas-rest')) window.__painted = performance.now();
       return clear.apply(this, a);
     };
+    // An older build draws the page at rest as SVG elements: a change below it counts as painting.
+    new MutationObserver((list) => {
+      if (list.some((m) => m.target instanceof Element && m.target.closest('.ws-canvas-rest')))
+        window.__painted = performance.now();
+    }).observe(document, { childList: true, subtree: true, attributes: true });
     /** Resolves with the time of the first frame after a canvas painting that came after t0. */
     window.__frameAfterPaint = (t0) =>
       new Promise((done) => {
         const look = () =>
           requestAnimationFrame(() => {
-            if ((window.__painted ?? -1) >= t0)
-              setTimeout(() => done(performance.now() - t0), 0);
+            if ((window.__painted ?? -1) >= t0) setTimeout(() => done(performance.now() - t0), 0);
             else look();
           });
         look();
       });
     const answers = {
       list_templates: [],
-      recent_files: ["/bench/Gross.skplan"],
+      recent_files: ['/bench/Gross.skplan'],
       last_draft: null,
-      update_config: { currentVersion: "0.11.0", url: null },
+      update_config: { currentVersion: '0.11.0', url: null },
       list_autosaves: [],
-      take_startup_action: { kind: "none" },
+      take_startup_action: { kind: 'none' },
       lock_holder: null,
       lock_plan: null,
       unlock_plan: null,
@@ -125,17 +117,18 @@ async function preparedPage() {
     };
     window.__SKARVELL__ = {
       invoke: async (cmd) => {
-        if (cmd === "open_plan") return JSON.parse(await window.__planText);
+        if (cmd === 'open_plan') return JSON.parse(await window.__planText);
         if (cmd in answers) return answers[cmd];
-        if (cmd.startsWith("shell:")) return null;
+        if (cmd.startsWith('shell:')) return null;
         throw `Command ${cmd} not found`;
       },
       listen: () => () => {},
       __emit: () => {},
     };
   }, `${origin}/plan.json`);
+  if (process.env.SKARVELL_BENCH_LOG) page.on('console', (m) => console.log('  page:', m.text()));
   await page.goto(origin);
-  await page.waitForSelector("text=Gross.skplan");
+  await page.waitForSelector('text=Gross.skplan');
   await page.evaluate(() => window.__planText);
   return page;
 }
@@ -144,9 +137,7 @@ async function preparedPage() {
 const timeOpen = (page) =>
   page.evaluate(() => {
     const t0 = performance.now();
-    [...document.querySelectorAll("button")]
-      .find((b) => b.textContent.includes("Gross.skplan"))
-      .click();
+    [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Gross.skplan')).click();
     return window.__frameAfterPaint(t0);
   });
 
@@ -158,14 +149,33 @@ const timeParse = (page) =>
     return performance.now() - t0;
   });
 
-async function rssMb(page) {
-  const cdp = await page.context().newCDPSession(page);
-  const { metrics } = await cdp
-    .send("Performance.getMetrics")
-    .catch(() => ({ metrics: [] }));
-  await cdp.detach();
-  const heap = metrics.find((m) => m.name === "JSHeapUsedSize")?.value ?? 0;
-  return heap / 1e6;
+/** Resident memory of the browser's whole process tree (MB), as the system counts it. */
+function treeRssMb() {
+  const children = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(d));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let kb = 0;
+  const walk = (pid) => {
+    try {
+      const m = /VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (m) kb += Number(m[1]);
+    } catch {
+      return;
+    }
+    for (const c of children.get(pid) ?? []) walk(c);
+  };
+  // The browser is started by this script: everything below it but the script itself.
+  for (const c of children.get(process.pid) ?? []) walk(c);
+  return kb / 1024;
 }
 
 /** Input-to-frame times of the given input steps: each step, then the frame after it. */
@@ -178,9 +188,7 @@ async function frameTimes(page, steps) {
       await page.evaluate(
         (t0) =>
           new Promise((done) =>
-            requestAnimationFrame(() =>
-              setTimeout(() => done(performance.now() - t0), 0),
-            ),
+            requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0), 0)),
           ),
         t0,
       ),
@@ -190,14 +198,12 @@ async function frameTimes(page, steps) {
 }
 
 async function canvasBox(page) {
-  return page.getByRole("application", { name: "Zeichenfläche" }).boundingBox();
+  return page.getByRole('application', { name: 'Zeichenfläche' }).boundingBox();
 }
 
 async function openSizes(sizes) {
-  console.log(
-    "| entities | JSON MB | JSON.parse ms | open to painted ms | ratio | JS heap MB |",
-  );
-  console.log("|---|---|---|---|---|---|");
+  console.log('| entities | JSON MB | JSON.parse ms | open to painted ms | ratio | browser RSS MB |');
+  console.log('|---|---|---|---|---|---|');
   for (const n of sizes) {
     current = planText(n);
     const opens = [];
@@ -207,7 +213,7 @@ async function openSizes(sizes) {
       const page = await preparedPage();
       opens.push(await timeOpen(page));
       parses.push(await timeParse(page));
-      heap = await rssMb(page);
+      heap = treeRssMb();
       await page.close();
     }
     const o = median(opens);
@@ -229,22 +235,16 @@ async function panZoom(n) {
   for (let i = 0; i < 3; i++) await page.mouse.wheel(0, -100);
   await page.waitForTimeout(400);
   await page.mouse.move(cx, cy);
-  await page.mouse.down({ button: "middle" });
+  await page.mouse.down({ button: 'middle' });
   const pan = await frameTimes(
     page,
-    Array.from(
-      { length: 60 },
-      (_, i) => () => page.mouse.move(cx + 6 * (i + 1), cy + 3 * (i + 1)),
-    ),
+    Array.from({ length: 60 }, (_, i) => () => page.mouse.move(cx + 6 * (i + 1), cy + 3 * (i + 1))),
   );
-  await page.mouse.up({ button: "middle" });
+  await page.mouse.up({ button: 'middle' });
   await page.waitForTimeout(400);
   const zoom = await frameTimes(
     page,
-    Array.from(
-      { length: 30 },
-      (_, i) => () => page.mouse.wheel(0, i < 15 ? -100 : 100),
-    ),
+    Array.from({ length: 30 }, (_, i) => () => page.mouse.wheel(0, i < 15 ? -100 : 100)),
   );
   const settle = await page.evaluate(() => {
     const t0 = performance.now();
@@ -258,59 +258,46 @@ async function panZoom(n) {
   );
 }
 
-/** Time from a key press until the frame after the canvas painted its result. */
-const timeKey = (page, key, opts = {}) =>
-  page.evaluate(
-    ({ key, opts }) => {
-      const t0 = performance.now();
-      window.dispatchEvent(
-        new KeyboardEvent("keydown", { key, bubbles: true, ...opts }),
-      );
-      window.dispatchEvent(
-        new KeyboardEvent("keyup", { key, bubbles: true, ...opts }),
-      );
-      return window.__frameAfterPaint(t0);
-    },
-    { key, opts },
-  );
-
 async function edits(n) {
   current = planText(n);
   const page = await preparedPage();
   await timeOpen(page);
   const box = await canvasBox(page);
-  // A band of about a hundred entities: widened until the status line counts at least 100.
+  // A band of about a hundred entities from the sheet's upper left corner (past the rulers), where nothing lies that
+  // the press could pick: widened until the status line counts at least 100.
   let w = 20;
   let count = 0;
-  const x0 = box.x + box.width * 0.4;
-  const y0 = box.y + box.height * 0.4;
-  for (; w < 600; w *= 1.25) {
-    await page.keyboard.press("Escape");
+  const x0 = box.x + 24;
+  const y0 = box.y + 24;
+  for (; w < 800; w *= 1.08) {
+    await page.keyboard.press('Escape');
     await page.mouse.move(x0, y0);
     await page.mouse.down();
     await page.mouse.move(x0 + w, y0 + w, { steps: 2 });
     await page.mouse.up();
     const t = await page
-      .locator("text=/\\d+ ausgewählt/")
-      .textContent({ timeout: 500 })
-      .catch(() => "0");
+      .locator('text=/\\d+ ausgewählt/')
+      .textContent({ timeout: 300 })
+      .catch(() => '0');
     count = Number(/(\d+)/.exec(t)?.[1] ?? 0);
+    if (process.env.SKARVELL_BENCH_LOG) console.log(`  band ${w.toFixed(0)} px: ${count}`);
     if (count >= 100) break;
   }
   await page.waitForTimeout(300);
+  if (process.env.SKARVELL_BENCH_PROFILE) await profiled(page, () => timeKeyCombo(page, 'ArrowRight'));
   const nudges = [];
-  for (let i = 0; i < 5; i++) nudges.push(await timeKey(page, "ArrowRight"));
+  for (let i = 0; i < 5; i++) nudges.push(await timeKeyCombo(page, 'ArrowRight'));
   const undos = [];
-  for (let i = 0; i < 5; i++) undos.push(await timeKeyCombo(page, "Control+z"));
-  await page.keyboard.press("Escape");
+  for (let i = 0; i < 5; i++) undos.push(await timeKeyCombo(page, 'Control+z'));
+  await page.keyboard.press('Escape');
   const all = [];
   for (let i = 0; i < 3; i++) {
-    all.push(await timeKeyCombo(page, "Control+a"));
-    await page.keyboard.press("Escape");
-    await page.waitForTimeout(100);
+    all.push(await timeSelectAll(page));
+    await page.keyboard.press('Escape');
+    await page.waitForTimeout(200);
   }
-  await timeKeyCombo(page, "Control+a");
-  const nudgeAll = await timeKey(page, "ArrowRight");
+  await timeSelectAll(page);
+  const nudgeAll = await timeKeyCombo(page, 'ArrowRight');
   await page.close();
   console.log(
     `edits ${n}: nudge of ${count} selected median ${median(nudges).toFixed(0)} ms; undo median ` +
@@ -325,23 +312,80 @@ async function timeKeyCombo(page, combo) {
   return page.evaluate((t0) => window.__frameAfterPaint(t0), t0);
 }
 
+/** Selecting all changes no drawing, only the selection: until the frame after the status line counts it. */
+async function timeSelectAll(page) {
+  const t0 = await page.evaluate(() => {
+    window.__counted = new Promise((done) => {
+      const seen = new MutationObserver(() => {
+        if (/\d{4,} ausgewählt/.test(document.body.textContent ?? '')) {
+          seen.disconnect();
+          done(performance.now());
+        }
+      });
+      seen.observe(document.body, { childList: true, subtree: true, characterData: true });
+    });
+    return performance.now();
+  });
+  await page.keyboard.press('Control+a');
+  return page.evaluate(
+    (t0) =>
+      window.__counted.then(
+        () =>
+          new Promise((done) =>
+            requestAnimationFrame(() => setTimeout(() => done(performance.now() - t0), 0)),
+          ),
+      ),
+    t0,
+  );
+}
+
+/** The functions that took the most time while opening the plan, by their own time. */
+async function profileOpen(n) {
+  current = planText(n);
+  const page = await preparedPage();
+  await profiled(page, () => timeOpen(page));
+  await page.close();
+}
+
+/** Runs a step under the sampling profiler and prints the functions with the most own time. */
+async function profiled(page, step) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('Profiler.enable');
+  await cdp.send('Profiler.setSamplingInterval', { interval: 200 });
+  await cdp.send('Profiler.start');
+  const ms = await step();
+  const { profile } = await cdp.send('Profiler.stop');
+  const self = new Map();
+  const dt = new Map();
+  for (let i = 0; i < profile.samples.length; i++)
+    dt.set(profile.samples[i], (dt.get(profile.samples[i]) ?? 0) + (profile.timeDeltas[i] ?? 0));
+  for (const node of profile.nodes) {
+    const f = node.callFrame;
+    const key = `${f.functionName || '(anonymous)'} ${f.url.split('/').pop()}:${f.lineNumber}`;
+    self.set(key, (self.get(key) ?? 0) + (dt.get(node.id) ?? 0) / 1000);
+  }
+  console.log(`profiled step: ${ms.toFixed(0)} ms`);
+  for (const [k, v] of [...self].sort((a, b) => b[1] - a[1]).slice(0, 30))
+    console.log(`${v.toFixed(1).padStart(8)} ms  ${k}`);
+  await cdp.detach();
+}
+
 try {
-  if (args[0] === "--shot") {
-    current = fs.readFileSync(args[2], "utf8");
+  if (args[0] === '--profile') {
+    await profileOpen(Number(args[1]));
+  } else if (args[0] === '--shot') {
+    current = fs.readFileSync(args[2], 'utf8');
     const page = await preparedPage();
     console.log(`opened in ${(await timeOpen(page)).toFixed(0)} ms`);
     await page.waitForTimeout(500);
     await page.screenshot({ path: args[1] });
     await page.close();
   } else {
-    const sizes = opt("--sizes", "1000,10000,100000")
-      .split(",")
-      .map(Number)
-      .filter(Boolean);
+    const sizes = opt('--sizes', '1000,10000,100000').split(',').map(Number).filter(Boolean);
     if (sizes.length > 0) await openSizes(sizes);
-    const pan = Number(opt("--pan", 20000));
+    const pan = Number(opt('--pan', 20000));
     if (pan > 0) await panZoom(pan);
-    const edit = Number(opt("--edit", 100000));
+    const edit = Number(opt('--edit', 100000));
     if (edit > 0) await edits(edit);
   }
 } finally {

@@ -29,8 +29,11 @@ export interface ShapeStyle {
 
 export interface ShapeItem {
   k: 'shape';
-  /** SVG path data in the item's own coordinates. */
+  /** SVG path data in the item's own coordinates; empty where `xy` holds the outline. */
   d: string;
+  /** A polyline as x, y pairs, closed when `closed`; read without the detour through path text. */
+  xy?: readonly number[];
+  closed?: boolean;
   /** From the item's coordinates into those of the list; null for none. */
   m: Matrix | null;
   st: ShapeStyle;
@@ -368,7 +371,14 @@ function rectD(x: number, y: number, w: number, h: number, rx: number, ry: numbe
 }
 
 /** Path data of a basic shape and the last segment's end and direction, for a marker at the end. */
-function geometry(type: string, p: Props): { d: string; end: [number, number, number] | null } | null {
+interface Geometry {
+  d: string;
+  xy?: number[];
+  closed?: boolean;
+  end: [number, number, number] | null;
+}
+
+function geometry(type: string, p: Props): Geometry | null {
   switch (type) {
     case 'path':
       return typeof p.d === 'string' && p.d.trim() !== '' ? { d: p.d, end: null } : null;
@@ -376,17 +386,14 @@ function geometry(type: string, p: Props): { d: string; end: [number, number, nu
     case 'polygon': {
       const v = pointsOf(p.points);
       if (v.length < 2) return null;
-      let d = `M${v[0]} ${v[1]}`;
-      for (let i = 2; i < v.length; i += 2) d += `L${v[i]} ${v[i + 1]}`;
-      if (type === 'polygon') d += 'Z';
       const n = v.length;
       const end: [number, number, number] | null =
         n >= 4 ? [v[n - 2], v[n - 1], Math.atan2(v[n - 1] - v[n - 3], v[n - 2] - v[n - 4])] : null;
-      return { d, end };
+      return { d: '', xy: v, closed: type === 'polygon', end };
     }
     case 'line': {
       const [x1, y1, x2, y2] = [num(p.x1, 0), num(p.y1, 0), num(p.x2, 0), num(p.y2, 0)];
-      return { d: `M${x1} ${y1}L${x2} ${y2}`, end: [x2, y2, Math.atan2(y2 - y1, x2 - x1)] };
+      return { d: '', xy: [x1, y1, x2, y2], end: [x2, y2, Math.atan2(y2 - y1, x2 - x1)] };
     }
     case 'rect': {
       const w = num(p.width, 0);
@@ -406,6 +413,15 @@ function geometry(type: string, p: Props): { d: string; end: [number, number, nu
     default:
       return null;
   }
+}
+
+/** A shape's outline as path text. */
+export function pathText(i: ShapeItem): string {
+  const v = i.xy;
+  if (!v) return i.d;
+  let d = `M${v[0]} ${v[1]}`;
+  for (let k = 2; k < v.length; k += 2) d += `L${v[k]} ${v[k + 1]}`;
+  return i.closed ? d + 'Z' : d;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -495,7 +511,7 @@ class Walker {
         const shapes = parts.filter((i): i is ShapeItem => i.k === 'shape');
         clip = {
           k: 'shape',
-          d: shapes.map((i) => i.d).join(''),
+          d: shapes.map(pathText).join(''),
           m: shapes[0]?.m ?? m0,
           st: styleOf(ROOT, 1),
         };
@@ -529,7 +545,12 @@ class Walker {
     }
     const g = geometry(type, p);
     if (!g) return;
-    out.push({ k: 'shape', d: g.d, m, st: styleOf(s, opacity) });
+    const item: ShapeItem = { k: 'shape', d: g.d, m, st: styleOf(s, opacity) };
+    if (g.xy) {
+      item.xy = g.xy;
+      item.closed = g.closed;
+    }
+    out.push(item);
     const marker = urlId(p.markerEnd);
     const def = marker !== null ? this.defs.markers.get(marker) : undefined;
     if (def && g.end && s.width > 0) {

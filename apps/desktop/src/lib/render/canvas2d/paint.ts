@@ -10,6 +10,7 @@ import {
   apply,
   describeAll,
   multiply,
+  pathText,
   scaleOf,
   type GroupItem,
   type ImageItem,
@@ -47,15 +48,23 @@ const mergeable = (s: ShapeStyle, grouped: boolean): boolean =>
 
 class PathBuilder {
   private text: string[] = [];
-  private moved: { d: string; m: Matrix }[] = [];
+  private lines: ShapeItem[] = [];
+  private moved: ShapeItem[] = [];
   constructor(readonly st: ShapeStyle) {}
   add(i: ShapeItem): void {
-    if (i.m === null) this.text.push(i.d);
-    else this.moved.push({ d: i.d, m: i.m });
+    if (i.m !== null) this.moved.push(i);
+    else if (i.xy) this.lines.push(i);
+    else this.text.push(i.d);
   }
   build(): Path2D {
     const p = new Path2D(this.text.join(''));
-    for (const { d, m } of this.moved) p.addPath(new Path2D(d), new DOMMatrix([...m]));
+    for (const i of this.lines) {
+      const v = i.xy!;
+      p.moveTo(v[0], v[1]);
+      for (let k = 2; k < v.length; k += 2) p.lineTo(v[k], v[k + 1]);
+      if (i.closed) p.closePath();
+    }
+    for (const i of this.moved) p.addPath(new Path2D(pathText(i)), new DOMMatrix([...i.m!]));
     return p;
   }
 }
@@ -283,40 +292,52 @@ export class Painter {
   }
 
   private texts(ctx: CanvasRenderingContext2D, items: readonly TextItem[], m0: Matrix): void {
+    // Canvas state is set only where it changes: thousands of texts share font, colour and alignment.
     let font = '';
+    let fill = '';
+    let align = '';
+    let alpha = 1;
+    let upright = false;
+    ctx.textBaseline = 'alphabetic';
     for (const t of items) {
-      const m = multiply(m0, t.m)!;
+      const m = t.m === null ? m0 : multiply(m0, t.m)!;
       const k = scaleOf(m);
       const px = t.size * k;
       // Below half a pixel a text is a faint smudge in any painter; it is left out.
       if (!(px >= 0.5) || px > 1e5) continue;
       const [x, y] = apply(m, t.x, t.y);
-      ctx.setTransform(m[0] / k, m[1] / k, m[2] / k, m[3] / k, x, y);
+      const plain = m[1] === 0 && m[2] === 0 && m[0] > 0 && m[0] === m[3];
+      if (plain) {
+        if (!upright) ctx.setTransform(1, 0, 0, 1, 0, 0);
+        upright = true;
+      } else {
+        ctx.setTransform(m[0] / k, m[1] / k, m[2] / k, m[3] / k, x, y);
+        upright = false;
+      }
+      const at = plain ? x : 0;
+      const atY = plain ? y : 0;
       const f = `${t.weight} ${px}px ${canvasFamily(t.family)}`;
-      if (f !== font) {
-        ctx.font = f;
-        font = f;
-      }
-      ctx.textAlign = t.anchor === 'middle' ? 'center' : t.anchor === 'end' ? 'right' : 'left';
-      ctx.textBaseline = 'alphabetic';
-      ctx.globalAlpha = t.opacity;
+      if (f !== font) ctx.font = font = f;
+      const a = t.anchor === 'middle' ? 'center' : t.anchor === 'end' ? 'right' : 'left';
+      if (a !== align) ctx.textAlign = (align = a) as CanvasTextAlign;
+      if (t.opacity !== alpha) ctx.globalAlpha = alpha = t.opacity;
       const stroke = t.stroke !== null && t.strokeWidth > 0;
-      if (stroke && t.strokeFirst) this.strokeText(ctx, t, k);
+      if (stroke && t.strokeFirst) this.strokeText(ctx, t, k, at, atY);
       if (t.fill !== null) {
-        ctx.fillStyle = t.fill;
-        ctx.fillText(t.text, 0, 0);
+        if (t.fill !== fill) ctx.fillStyle = fill = t.fill;
+        ctx.fillText(t.text, at, atY);
       }
-      if (stroke && !t.strokeFirst) this.strokeText(ctx, t, k);
+      if (stroke && !t.strokeFirst) this.strokeText(ctx, t, k, at, atY);
     }
     ctx.globalAlpha = 1;
   }
 
-  private strokeText(ctx: CanvasRenderingContext2D, t: TextItem, k: number): void {
+  private strokeText(ctx: CanvasRenderingContext2D, t: TextItem, k: number, x: number, y: number): void {
     ctx.strokeStyle = t.stroke!;
     ctx.lineWidth = t.strokeWidth * k;
     ctx.lineJoin = 'miter';
     ctx.setLineDash([]);
-    ctx.strokeText(t.text, 0, 0);
+    ctx.strokeText(t.text, x, y);
   }
 
   private sign(ctx: CanvasRenderingContext2D, s: SignItem, m0: Matrix): void {
@@ -334,8 +355,14 @@ export class Painter {
     }
     const img = sprite(s.id, spriteSize(px), this);
     if (!img) return;
+    if (m[1] === 0 && m[2] === 0 && m[0] > 0 && m[0] === m[3]) {
+      // Upright: placed in device pixels, without a transform of its own.
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      const e = SIGN_MARGIN * m[0];
+      ctx.drawImage(img, m[4] - e, m[5] - e, m[0] + 2 * e, m[3] + 2 * e);
+      return;
+    }
     ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
-    ctx.imageSmoothingEnabled = true;
     ctx.drawImage(img, -SIGN_MARGIN, -SIGN_MARGIN, 1 + 2 * SIGN_MARGIN, 1 + 2 * SIGN_MARGIN);
   }
 

@@ -18,6 +18,7 @@ import {
   type LayerItem,
   type Matrix,
 } from './describe';
+import { quickItems } from './quick';
 import { compile, meets, Painter, unproject, type Batch, type LayerSource } from './paint';
 
 interface Drawn {
@@ -47,10 +48,13 @@ function reach(items: readonly Item[]): number {
 export function drawingOf(e: Entity, ratio: number, mm: number, assets: AssetMap | undefined): Drawn {
   const d = drawn.get(e);
   if (d && d.ratio === ratio && d.mm === mm && d.assets === assets) return d;
-  entityDefs ??= newDefs();
-  const items = describe(createElement(EntityShape, { entity: e, ratio, mmPerUnit: mm, assets }), {
-    defs: entityDefs,
-  });
+  let items = quickItems(e, ratio);
+  if (items === undefined) {
+    entityDefs ??= newDefs();
+    items = describe(createElement(EntityShape, { entity: e, ratio, mmPerUnit: mm, assets }), {
+      defs: entityDefs,
+    });
+  }
   const b = entityBounds(e);
   const g = reach(items) + (e.type === 'symbol' ? 0.1 * e.size : 0);
   const bounds = { x: b.x - g, y: b.y - g, w: b.w + 2 * g, h: b.h + 2 * g };

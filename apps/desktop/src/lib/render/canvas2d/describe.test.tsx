@@ -1,0 +1,72 @@
+import { describe as group, expect, it } from 'vitest';
+import { createElement } from 'react';
+import type { Entity } from '@/app/types';
+import { sampleEntities } from '@/test/samplePage';
+import { EntityShape } from '../shapes';
+import { describe, describeAll, parseTransform, type Item, type ShapeItem, type TextItem } from './describe';
+import { quickItems } from './quick';
+
+const P = (x: number, y: number) => ({ x, y });
+const shapes = (items: Item[]) => items.filter((i): i is ShapeItem => i.k === 'shape');
+
+group('the description of SVG elements', () => {
+  it('multiplies transforms out and inherits presentation attributes as SVG does', () => {
+    const items = describeAll(
+      <g transform="translate(10 20) scale(2)" stroke="#f00" strokeWidth={0.5} fill="none">
+        <g transform="rotate(90)">
+          <line x1={0} y1={0} x2={1} y2={0} strokeDasharray="1 2 3" />
+        </g>
+        <rect x={1} y={1} width={2} height={1} fill="#0f0" stroke="none" />
+      </g>,
+    );
+    const [line, rect] = shapes(items);
+    expect(line.m!.map((v) => Math.round(v * 1e9) / 1e9)).toEqual([0, 2, -2, 0, 10, 20]);
+    expect(line.st).toMatchObject({ stroke: '#f00', width: 0.5, fill: null, dash: [1, 2, 3, 1, 2, 3] });
+    expect(rect.st).toMatchObject({ stroke: null, fill: '#0f0' });
+    expect(parseTransform('translate(1,2) nonsense(3)')).toEqual([1, 0, 0, 1, 1, 2]);
+  });
+
+  it('sets texts line by line from their tspans, and draws the arrowhead at a route end', () => {
+    const text: Entity = { type: 'text', id: 't', position: P(5, 10), text: 'A\n\nC', size: 2 };
+    const lines = describe(createElement(EntityShape, { entity: text, ratio: 100 })) as TextItem[];
+    expect(lines.map((t) => [t.text, t.x, t.y])).toEqual([
+      ['A', 5, 10],
+      ['\u00a0', 5, 12.4],
+      ['C', 5, 14.8],
+    ]);
+    const route: Entity = { type: 'escapeRoute', id: 'r', points: [P(0, 0), P(0, 100)] };
+    const [band, head] = shapes(describe(createElement(EntityShape, { entity: route, ratio: 1 })));
+    expect(band.st).toMatchObject({ width: 1.2, dash: [4, 1.5] });
+    // The head's tip (10, 5) in marker units lies ahead of the route's end, pointing down.
+    const m = head.m!;
+    const tip = [m[0] * 10 + m[2] * 5 + m[4], m[1] * 10 + m[3] * 5 + m[5]];
+    expect(tip[0]).toBeCloseTo(0);
+    expect(tip[1]).toBeGreaterThan(100);
+  });
+
+  const line = (extra: Partial<Extract<Entity, { type: 'line' }>>): Entity => ({
+    type: 'line',
+    id: 'l',
+    points: [P(0, 0), P(10, 5), P(20, 0)],
+    closed: false,
+    stroke: '#1f2937',
+    width: 0.35,
+    ...extra,
+  });
+  it.each<[string, Entity]>([
+    ['a line', line({})],
+    ['a dotted hairline', line({ width: 0, dash: 'dotted' })],
+    ['a closed filled dashed line', line({ closed: true, fill: '#fde68a', dash: 'dashDot' })],
+    ['a line with an unsafe colour', line({ stroke: 'url(#x)' })],
+    ['a line of one point', line({ points: [P(1, 1)] })],
+    ['a line with a broken point', line({ points: [P(1, 1), P(NaN, 2)] })],
+    ['a wall', { type: 'wall', id: 'w', points: [P(0, 0), P(0, 900)], thickness: 240 }],
+    ['a wall without thickness', { type: 'wall', id: 'w', points: [P(0, 0), P(0, 900)], thickness: 0 }],
+    ['an area', { type: 'area', id: 'a', points: [P(0, 0), P(9, 0), P(9, 9)], fill: '#22c55e' }],
+    ...sampleEntities().map((e): [string, Entity] => [`the sample ${e.type} ${e.id}`, e]),
+  ])('draws %s as the description of its SVG element does', (_, e) => {
+    const quick = quickItems(e, 100);
+    if (quick === undefined) return;
+    expect(quick).toEqual(describe(createElement(EntityShape, { entity: e, ratio: 100 })));
+  });
+});
