@@ -5,6 +5,7 @@ import { sampleEntities } from '@/test/samplePage';
 import { EntityShape } from '../shapes';
 import { describe, describeAll, parseTransform, type Item, type ShapeItem, type TextItem } from './describe';
 import { quickItems } from './quick';
+import { dimension, fireGrid, opening, pts, scaleBar, stair } from '@/lib/geometry/testing';
 
 const P = (x: number, y: number) => ({ x, y });
 const shapes = (items: Item[]) => items.filter((i): i is ShapeItem => i.k === 'shape');
@@ -63,10 +64,21 @@ group('the description of SVG elements', () => {
     ['a wall', { type: 'wall', id: 'w', points: [P(0, 0), P(0, 900)], thickness: 240 }],
     ['a wall without thickness', { type: 'wall', id: 'w', points: [P(0, 0), P(0, 900)], thickness: 0 }],
     ['an area', { type: 'area', id: 'a', points: [P(0, 0), P(9, 0), P(9, 9)], fill: '#22c55e' }],
+    ['a turned double door', opening({ kind: 'doubleDoor', rotation: 30, flipSwing: true })],
+    ['a window', opening({ kind: 'window' })],
+    ['a ramp', stair({ kind: 'ramp' })],
+    ['a stair', stair({ kind: 'stair', steps: 5 })],
+    ['a scale bar', scaleBar()],
+    ['a fire grid', fireGrid()],
+    ['an aligned dimension', dimension(pts(0, 0, 3000, 2000), { kind: 'aligned' })],
+    ['an angle dimension', dimension(pts(0, 0, 1000, 0, 0, 1000), { kind: 'angle' })],
+    ['a dimension with a broken point', dimension(pts(0, 0, NaN, 10))],
     ...sampleEntities().map((e): [string, Entity] => [`the sample ${e.type} ${e.id}`, e]),
   ])('draws %s as the description of its SVG element does', (_, e) => {
-    const quick = quickItems(e, 100);
-    if (quick === undefined) return;
-    expect(quick).toEqual(describe(createElement(EntityShape, { entity: e, ratio: 100 })));
+    for (const mmPerUnit of [1000, 10]) {
+      const quick = quickItems(e, 100, mmPerUnit);
+      if (quick === undefined) return;
+      expect(quick).toEqual(describe(createElement(EntityShape, { entity: e, ratio: 100, mmPerUnit })));
+    }
   });
 });

@@ -3,10 +3,11 @@
 // A unit test holds each one to the description of the renderer's own element.
 
 import type { Entity, Point } from '@/app/types';
+import { fachParts, isFach, type Part } from '@/lib/geometry';
 import { penProps } from '../pen';
-import { safeColor } from '../safety';
-import { WALL_COLOR } from '../shapes';
-import type { Item, ShapeStyle } from './describe';
+import { safeColor, xmlText } from '../safety';
+import { PAGE_FONT, TEXT_COLOR, WALL_COLOR } from '../shapes';
+import { parseTransform, type Item, type ShapeStyle } from './describe';
 
 function flat(points: readonly Point[]): number[] | null {
   const v: number[] = new Array(2 * points.length);
@@ -41,8 +42,64 @@ function style(s: Partial<ShapeStyle> & { width: number }): ShapeStyle {
   };
 }
 
+/** A colour attribute as the description reads it: these words paint nothing. */
+const paintOf = (c: string): string | null =>
+  c === 'none' || c === 'transparent' || c === '' ? null : c;
+
+/** A number attribute as the description reads it: anything not finite keeps what is inherited. */
+const numOr = (v: unknown, fallback: number): number =>
+  typeof v === 'number' && Number.isFinite(v) ? v : fallback;
+
+const ANCHORS = new Set(['start', 'middle', 'end']);
+
+/** The parts of a construction object (openings, stairs, dimensions …) as their elements describe. */
+function partItems(parts: readonly Part[]): Item[] {
+  const out: Item[] = [];
+  for (const part of parts) {
+    if (part.kind === 'text') {
+      const text = xmlText(part.text);
+      if (text.trim() === '') continue;
+      const { x, y } = part.position;
+      out.push({
+        k: 'text',
+        text,
+        x: numOr(x, 0),
+        y: numOr(y, 0),
+        // The rotation is written as a transform attribute and read back from it.
+        m: part.rotation ? parseTransform(`rotate(${part.rotation} ${x} ${y})`) : null,
+        size: numOr(part.size, 16),
+        weight: part.bold ? 700 : 400,
+        family: PAGE_FONT,
+        anchor: ANCHORS.has(part.anchor) ? part.anchor : 'start',
+        fill: paintOf(safeColor(part.color, TEXT_COLOR)),
+        stroke: null,
+        strokeWidth: 1,
+        strokeFirst: false,
+        opacity: 1,
+      });
+      continue;
+    }
+    const xy = flat(part.points);
+    if (xy === null) continue;
+    if (part.kind === 'mask') {
+      out.push({ k: 'shape', d: '', m: null, st: style({ fill: '#ffffff', width: 1 }), xy, closed: true });
+      continue;
+    }
+    const st = style({
+      fill: part.fill ? paintOf(safeColor(part.fill, 'none')) : null,
+      stroke: paintOf(safeColor(part.stroke, WALL_COLOR)),
+      width: numOr(part.width, 1),
+      cap: 'round',
+      join: 'round',
+    });
+    out.push({ k: 'shape', d: '', m: null, st, xy, closed: part.closed });
+  }
+  return out;
+}
+
 /** The items of an entity of a kind drawn here; undefined for every other kind. */
-export function quickItems(e: Entity, ratio: number): Item[] | undefined {
+export function quickItems(e: Entity, ratio: number, mmPerUnit = 1000): Item[] | undefined {
+  if (isFach(e)) return partItems(fachParts(e, ratio, mmPerUnit));
   switch (e.type) {
     case 'line': {
       const xy = flat(e.points);

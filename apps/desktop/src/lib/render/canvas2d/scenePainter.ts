@@ -48,7 +48,7 @@ function reach(items: readonly Item[]): number {
 export function drawingOf(e: Entity, ratio: number, mm: number, assets: AssetMap | undefined): Drawn {
   const d = drawn.get(e);
   if (d && d.ratio === ratio && d.mm === mm && d.assets === assets) return d;
-  let items = quickItems(e, ratio);
+  let items = quickItems(e, ratio, mm);
   if (items === undefined) {
     entityDefs ??= newDefs();
     items = describe(createElement(EntityShape, { entity: e, ratio, mmPerUnit: mm, assets }), {
