@@ -2,7 +2,7 @@
 // SVG layer with guides, the entities being moved, previews, frames, the band and the snap marker.
 // Pointer and key input go to the input state machine.
 
-import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
 import { useCamera, viewOf } from '@/app/store/camera';
@@ -126,22 +126,32 @@ export function PlanCanvas(props: PlanCanvasProps) {
     };
   }, [input]);
 
-  const svg = useRef<SVGSVGElement>(null);
+  const svg = useRef<SVGSVGElement | null>(null);
+  // The wheel listener must not be passive, to keep the web view from scrolling, so it is added by
+  // hand; once per element: the web view recomputes its event regions over the whole window whenever
+  // a wheel listener comes or goes, which cost two frames per zoom or pan step when it was renewed
+  // on every drawing.
+  const onWheel = useRef<(e: WheelEvent) => void>(() => {});
+  const svgRef = useCallback((el: SVGSVGElement | null) => {
+    svg.current = el;
+    if (!el) return;
+    const wheel = (e: WheelEvent) => onWheel.current(e);
+    el.addEventListener('wheel', wheel, { passive: false });
+    return () => {
+      el.removeEventListener('wheel', wheel);
+      svg.current = null;
+    };
+  }, []);
   const lastPress = useRef<LastPress | null>(null);
   const view = page
     ? fitView(viewOf(page, camera), size.width / Math.max(1, size.height), 0)
     : { x: 0, y: 0, w: 1, h: 1 };
 
-  // Wheel listeners must not be passive to keep the web view from scrolling.
   useEffect(() => {
-    const el = svg.current;
-    if (!el) return;
-    const onWheel = (e: WheelEvent) => {
+    onWheel.current = (e: WheelEvent) => {
       e.preventDefault();
       input.wheel(e.deltaY, sheetAt(e.clientX, e.clientY));
     };
-    el.addEventListener('wheel', onWheel, { passive: false });
-    return () => el.removeEventListener('wheel', onWheel);
   });
 
   const tracePage = page && doc ? tracePageOf(doc, page) : null;
@@ -289,7 +299,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
         />
       )}
       <svg
-        ref={svg}
+        ref={svgRef}
         className="ws-canvas-layer ws-canvas-live"
         role="application"
         aria-label="Zeichenfläche"
