@@ -419,7 +419,14 @@ try {
           : r.selected !== undefined
             ? ` (${r.selected} selected)`
             : '';
-      return `${k} ${v.toFixed(1)} ms${more}, ratio ${ratio(v, idleFrame.median)}`;
+      // With one event per frame: the frame interval against a 60 Hz display's 16.7 ms, and the
+      // longest frame of the rest after the gesture, when the picture is refined.
+      const frames =
+        r.frame !== undefined
+          ? `, one event per frame: frame ${r.frame.toFixed(1)} ms (max ${r.framemax.toFixed(1)} ms), ` +
+            `ratio to 16.7 ms ${ratio(r.frame, 1000 / 60)}, longest frame at rest ${r.rest.toFixed(1)} ms`
+          : '';
+      return `${k} ${v.toFixed(1)} ms${more}, ratio ${ratio(v, idleFrame.median)}${frames}`;
     });
     say(
       `interaction at ${n} (${plan.about}): ${parts.join('; ')}; frame without a change (peer) ${idleFrame.median.toFixed(1)} ms`,

@@ -9,7 +9,9 @@ namespace sk::platform::test_probe {
 namespace {
 
 // Times are taken to the second animation frame after the change: the first runs before the
-// browser paints what the change made, the second after that picture is on screen.
+// browser paints what the change made, the second after that picture is on screen. That is how long
+// one change takes to show, never less than two frames; how smooth a gesture runs is told apart, by
+// the intervals between frames while one event comes per frame.
 constexpr const char* kPlanProbe = R"JS((async () => {
   const h = window.__SKARVELL__;
   const report = (name, ok, detail) =>
@@ -51,6 +53,34 @@ constexpr const char* kPlanProbe = R"JS((async () => {
     const r = area().getBoundingClientRect();
     const x = r.left + r.width / 2, y = r.top + r.height / 2;
     return { x, y, target: $('.ws-canvas-live') || document.elementFromPoint(x, y) || drawing() };
+  };
+  // A gesture as the system delivers it: one event per animation frame. Answers the intervals
+  // between consecutive frames while it lasts, and the longest interval of the rest that follows
+  // (the picture is refined then; a long one would hold up the next gesture).
+  const perFrame = async (act, n, restMs = 600) => {
+    const stamps = [];
+    await new Promise((res) => {
+      let i = 0;
+      const tick = () => {
+        stamps.push(performance.now());
+        if (i === n) return res();
+        act(i++);
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    const rest = [stamps[stamps.length - 1]];
+    const end = rest[0] + restMs;
+    await new Promise((res) => {
+      const tick = () => {
+        rest.push(performance.now());
+        if (performance.now() >= end) return res();
+        requestAnimationFrame(tick);
+      };
+      requestAnimationFrame(tick);
+    });
+    const gaps = (xs) => xs.slice(1).map((t, k) => t - xs[k]);
+    return { frames: gaps(stamps), rest: Math.max(...gaps(rest)) };
   };
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const ms = (v) => v.toFixed(1);
@@ -121,13 +151,17 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       await report('undo', true, `ms=${ms(t)}`);
     },
     async zoom() {
-      const times = [];
-      for (let i = 0; i < 20; i++) {
+      const wheel = (i) => {
         const c = centre();
-        times.push(await timed(() => c.target.dispatchEvent(new WheelEvent('wheel', {
-          deltaY: i < 10 ? -100 : 100, clientX: c.x, clientY: c.y, bubbles: true, cancelable: true }))));
-      }
-      await report('zoom', true, `median=${ms(median(times))} max=${ms(Math.max(...times))}`);
+        c.target.dispatchEvent(new WheelEvent('wheel', {
+          deltaY: i < 10 ? -100 : 100, clientX: c.x, clientY: c.y, bubbles: true, cancelable: true }));
+      };
+      const times = [];
+      for (let i = 0; i < 20; i++) times.push(await timed(() => wheel(i)));
+      await pause(400);
+      const f = await perFrame(wheel, 20);
+      await report('zoom', true, `median=${ms(median(times))} max=${ms(Math.max(...times))} ` +
+                   `frame=${ms(median(f.frames))} framemax=${ms(Math.max(...f.frames))} rest=${ms(f.rest)}`);
     },
     async pan() {
       // A drag with the middle button. Dispatched pointers are not the system's, so they cannot be
@@ -138,15 +172,24 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       const ev = (type, x, y, buttons) => new PointerEvent(type, { pointerId: 1, pointerType: 'mouse', isPrimary: true,
         button: 1, buttons, clientX: x, clientY: y, bubbles: true, cancelable: true });
       const times = [];
+      let f;
       try {
         c.target.dispatchEvent(ev('pointerdown', c.x, c.y, 4));
         for (let i = 1; i <= 20; i++)
           times.push(await timed(() => c.target.dispatchEvent(ev('pointermove', c.x + 12 * i, c.y + 6 * i, 4))));
         c.target.dispatchEvent(ev('pointerup', c.x + 240, c.y + 120, 0));
+        // The same drag back, one move per frame.
+        await pause(400);
+        const d = centre();
+        d.target.dispatchEvent(ev('pointerdown', d.x, d.y, 4));
+        f = await perFrame((i) => d.target.dispatchEvent(ev('pointermove', d.x - 12 * (i + 1), d.y - 6 * (i + 1), 4)), 20, 0);
+        d.target.dispatchEvent(ev('pointerup', d.x - 240, d.y - 120, 0));
+        f.rest = (await perFrame(() => {}, 0)).rest;
       } finally {
         Element.prototype.setPointerCapture = capture;
       }
-      await report('pan', true, `median=${ms(median(times))} max=${ms(Math.max(...times))}`);
+      await report('pan', true, `median=${ms(median(times))} max=${ms(Math.max(...times))} ` +
+                   `frame=${ms(median(f.frames))} framemax=${ms(Math.max(...f.frames))} rest=${ms(f.rest)}`);
     },
   };
 
