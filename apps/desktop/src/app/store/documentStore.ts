@@ -4,7 +4,7 @@
 // alone, and `keepView` writes the view into the page where the plan must carry it.
 
 import { create } from 'zustand';
-import { produce, type Draft } from 'immer';
+import { produce, setAutoFreeze, type Draft } from 'immer';
 import type { Entity, Pen, PlanDocument, Rect } from '../types';
 import { findNonFinite } from './finite';
 import { resetCamera, sameRect, setCamera, viewOf } from './camera';
@@ -21,6 +21,12 @@ import { entityActions, type EntityActions } from './entityActions';
 import { pageActions, type PageActions } from './pageActions';
 import { selectionActions, type SelectionActions } from './selectionActions';
 import { titleActions, type TitleActions } from './titleActions';
+
+// The working copy freezes what it hands out only in the tests, which thus still catch a record
+// changed behind the store's back. In the window, freezing costs more than it guards: the web view
+// keeps a frozen list of 30,000 entities in a slow form, and reading it, freezing it and asking
+// whether it is frozen each go through all its elements, on every step that touches its layer.
+setAutoFreeze(!import.meta.env.PROD);
 
 export const HISTORY_LIMIT = 200;
 export const VIEW_HISTORY_LIMIT = 30;
@@ -62,8 +68,12 @@ export type Recipe = (draft: Draft<PlanDocument>, state: DocumentState) => void;
 export interface DocumentActions {
   load(doc: PlanDocument, path: string | null): void;
   close(): void;
-  /** Records one undo step when the recipe changed something; answers whether it did. */
-  apply(recipe: Recipe): boolean;
+  /**
+   * Records one undo step when the recipe changed something; answers whether it did. With `always`
+   * the step is recorded even when the recipe found nothing to change (the plan is then one equal to
+   * the one before, sharing all its parts).
+   */
+  apply(recipe: Recipe, always?: boolean): boolean;
   /**
    * Runs `change` as part of the edit `key` (one field being typed in): its steps join the step that
    * the same edit made last, as long as no other step came in between, so the live
@@ -198,15 +208,16 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
     });
   },
 
-  apply(recipe) {
+  apply(recipe, always = false) {
     get().keepView();
     const state = get();
     const doc = state.doc;
     if (!doc) return false;
-    const next = produce(doc, (draft) => {
+    let next = produce(doc, (draft) => {
       recipe(draft, state);
     });
-    if (next === doc) return false;
+    if (next === doc && !always) return false;
+    if (next === doc) next = { ...doc };
     const bad = findNonFinite(next, doc);
     if (bad !== null) {
       refuse(bad);

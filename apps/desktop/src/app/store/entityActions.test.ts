@@ -105,10 +105,28 @@ describe('changing and removing entities', () => {
 
   it('records a step for deleteEntities even when no id matches', () => {
     two();
+    const before = current();
     st().deleteEntities(['nope']);
     expect(st().past).toHaveLength(1);
+    // The step changes nothing, so every layer keeps its record and nothing is drawn again.
+    expect(current()).toBe(before);
     st().deleteEntities([]);
     expect(st().past).toHaveLength(1);
+  });
+
+  it.each([
+    ['deleteEntities', () => st().deleteEntities(['a2'])],
+    ['replaceEntities', () => st().replaceEntities([{ id: 'a2', with: [line('n1'), line('n2')] }])],
+  ])('%s rebuilds only the layers it changes', (_name, act) => {
+    open([
+      pageWith('p1', [layer('a', 'A', [line('a1'), line('a2')]), layer('b', 'B', [line('b1'), line('b2')])]),
+    ]);
+    const before = current();
+    act();
+    expect(st().past).toHaveLength(1);
+    expect(current().layers[0]).not.toBe(before.layers[0]);
+    expect(current().layers[0].entities[0]).toBe(before.layers[0].entities[0]);
+    expect(current().layers[1]).toBe(before.layers[1]);
   });
 
   it('replaces a line by two parts at its place and prunes the selection', () => {

@@ -5,7 +5,15 @@ import type { Draft } from 'immer';
 import type { Asset, Entity, ImportedLayer, Layer, Point, Rect } from '../types';
 import { cloneWithNewIds, transformEntity, translation } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
-import { activePage, idsOnLayers, onActivePage, withoutIds, type GetState, type SetState } from './helpers';
+import {
+  activePage,
+  idsOnLayers,
+  onActivePage,
+  withoutIds,
+  writeEntities,
+  type GetState,
+  type SetState,
+} from './helpers';
 import { BACKGROUND_LAYER, defaultLayerFor } from './queries';
 
 export type LayerFlag = 'visible' | 'locked';
@@ -35,6 +43,9 @@ export interface EntityActions {
 export function newLayer(name: string): Layer {
   return { id: newId(), name, visible: true, locked: false, entities: [] };
 }
+
+/** Whether the active page has an unlocked layer. */
+const hasOpenLayer = (get: GetState) => activePage(get())?.layers.some((l) => !l.locked) ?? false;
 
 export function entityActions(set: SetState, get: GetState): EntityActions {
   return {
@@ -94,11 +105,21 @@ export function entityActions(set: SetState, get: GetState): EntityActions {
     deleteEntities(ids) {
       if (ids.length === 0) return;
       const gone = new Set(ids);
-      onActivePage(get, ({ draft, page }) => {
-        page.layers.forEach((layer, li) => {
-          if (!layer.locked) draft.layers[li].entities = layer.entities.filter((e) => !gone.has(e.id));
-        });
-      });
+      // The step is recorded even when no id was found, as long as a layer could have held one.
+      onActivePage(
+        get,
+        ({ draft, page }) => {
+          page.layers.forEach((layer, li) => {
+            if (!layer.locked)
+              writeEntities(
+                draft.layers[li],
+                layer.entities,
+                layer.entities.filter((e) => !gone.has(e.id)),
+              );
+          });
+        },
+        hasOpenLayer(get),
+      );
       set({ selection: withoutIds(get().selection, gone) });
     },
 
@@ -106,12 +127,20 @@ export function entityActions(set: SetState, get: GetState): EntityActions {
       if (changes.length === 0) return;
       const byId = new Map<string, Entity[]>();
       for (const c of changes) byId.set(c.id, c.with);
-      onActivePage(get, ({ draft, page }) => {
-        page.layers.forEach((layer, li) => {
-          if (layer.locked) return;
-          draft.layers[li].entities = layer.entities.flatMap((e) => byId.get(e.id) ?? [e]);
-        });
-      });
+      onActivePage(
+        get,
+        ({ draft, page }) => {
+          page.layers.forEach((layer, li) => {
+            if (layer.locked) return;
+            writeEntities(
+              draft.layers[li],
+              layer.entities,
+              layer.entities.flatMap((e) => byId.get(e.id) ?? [e]),
+            );
+          });
+        },
+        hasOpenLayer(get),
+      );
       const incoming = new Set<string>();
       for (const list of byId.values()) for (const e of list) incoming.add(e.id);
       set({ selection: get().selection.filter((id) => !byId.has(id) || incoming.has(id)) });

@@ -26,7 +26,9 @@ export function findNonFinite(next: Node, prev: Node): string | null {
       for (let i = value.length - 1; i >= 0; i--) {
         const item = value[i];
         if (inPlace ? old[i] === item : shared?.has(item)) continue;
-        stack.push([item, undefined, `${path}[${i}]`]);
+        // In place, the element it replaced is its own earlier version: a changed layer is then
+        // checked against the layer it was, not walked whole.
+        stack.push([item, inPlace ? old[i] : undefined, `${path}[${i}]`]);
       }
       continue;
     }

@@ -19,13 +19,35 @@ export interface PageStep {
 /**
  * One apply step on the active page; nothing happens without one. Work is computed from `page` (the
  * state before the step) and written into `draft`, so kernel functions never see a working copy.
+ * With `always` the step is recorded even when it changed nothing.
  */
-export function onActivePage(get: GetState, fn: (step: PageStep) => void): boolean {
+export function onActivePage(get: GetState, fn: (step: PageStep) => void, always = false): boolean {
+  if (!activePage(get())) return false;
   return get().apply((doc, state) => {
     const page = state.doc?.pages[state.pageIndex];
     if (!page) return;
     fn({ draft: doc.pages[state.pageIndex], page, doc, state });
-  });
+  }, always);
+}
+
+/**
+ * Writes a layer's new entity list into the working copy. A list of the same length is written
+ * place by place, only where a record changed: the working copy looks through everything written
+ * into it, so a nudge of a few entities in a layer of 30,000 costs those few. Another length
+ * replaces the list.
+ */
+export function writeEntities(draft: Draft<Layer>, before: readonly Entity[], next: readonly Entity[]): void {
+  if (next === before) return;
+  if (next.length !== before.length) {
+    draft.entities = next as Draft<Entity>[];
+    return;
+  }
+  let list: Draft<Entity>[] | null = null;
+  for (let i = 0; i < next.length; i++) {
+    if (next[i] === before[i]) continue;
+    list ??= draft.entities;
+    list[i] = next[i] as Draft<Entity>;
+  }
 }
 
 export function activePage(state: DocumentState): Page | null {

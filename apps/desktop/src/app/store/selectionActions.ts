@@ -12,7 +12,7 @@ import {
   type Mat,
 } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
-import { activePage, onActivePage, type GetState, type SetState } from './helpers';
+import { activePage, onActivePage, writeEntities, type GetState, type SetState } from './helpers';
 import { selectedEntities } from './queries';
 
 export type AlignKind = 'left' | 'centerX' | 'right' | 'top' | 'centerY' | 'bottom';
@@ -36,22 +36,30 @@ const MATERIAL_KINDS = new Set<Entity['type']>(['wall', 'escapeRoute', 'area', '
 /**
  * One apply step over the selection layers: `fn` gets each such layer (as before the step), the set
  * of selected ids and answers the layer's new entity list. Nothing happens with an empty selection.
+ * With `always` the step is recorded even when no list changed, as long as there is such a layer.
  */
 function onSelectionLayers(
   get: GetState,
   fn: (layer: Layer, ids: ReadonlySet<string>, index: number) => Entity[],
+  always = false,
 ): boolean {
   const { selection } = get();
   if (selection.length === 0) return false;
   const ids = new Set(selection);
-  return onActivePage(get, ({ draft, page }) => {
-    page.layers.forEach((layer, li) => {
-      if (layer.locked || !layer.entities.some((e) => ids.has(e.id))) return;
-      const next = fn(layer, ids, li);
-      // `fn` hands the layer's own list back for no change, which must not become an undo step.
-      if (next !== layer.entities) draft.layers[li].entities = next;
-    });
-  });
+  const some =
+    activePage(get())?.layers.some((l) => !l.locked && l.entities.some((e) => ids.has(e.id))) ?? false;
+  return onActivePage(
+    get,
+    ({ draft, page }) => {
+      page.layers.forEach((layer, li) => {
+        if (layer.locked || !layer.entities.some((e) => ids.has(e.id))) return;
+        const next = fn(layer, ids, li);
+        // `fn` hands the layer's own list back for no change, which must not become an undo step.
+        writeEntities(draft.layers[li], layer.entities, next);
+      });
+    },
+    always && some,
+  );
 }
 
 /** Every entity of the given kinds inside e at any depth of groups, e itself included. */
@@ -152,22 +160,26 @@ export function selectionActions(set: SetState, get: GetState): SelectionActions
     },
 
     stack(kind) {
-      onSelectionLayers(get, (layer, ids) => {
-        const list = [...layer.entities];
-        const sel = (e: Entity) => ids.has(e.id);
-        if (kind === 'front') return [...list.filter((e) => !sel(e)), ...list.filter(sel)];
-        if (kind === 'back') return [...list.filter(sel), ...list.filter((e) => !sel(e))];
-        if (kind === 'forward') {
-          for (let i = list.length - 2; i >= 0; i--) {
-            if (sel(list[i]) && !sel(list[i + 1])) [list[i], list[i + 1]] = [list[i + 1], list[i]];
+      onSelectionLayers(
+        get,
+        (layer, ids) => {
+          const list = [...layer.entities];
+          const sel = (e: Entity) => ids.has(e.id);
+          if (kind === 'front') return [...list.filter((e) => !sel(e)), ...list.filter(sel)];
+          if (kind === 'back') return [...list.filter(sel), ...list.filter((e) => !sel(e))];
+          if (kind === 'forward') {
+            for (let i = list.length - 2; i >= 0; i--) {
+              if (sel(list[i]) && !sel(list[i + 1])) [list[i], list[i + 1]] = [list[i + 1], list[i]];
+            }
+          } else {
+            for (let i = 1; i < list.length; i++) {
+              if (sel(list[i]) && !sel(list[i - 1])) [list[i], list[i - 1]] = [list[i - 1], list[i]];
+            }
           }
-        } else {
-          for (let i = 1; i < list.length; i++) {
-            if (sel(list[i]) && !sel(list[i - 1])) [list[i], list[i - 1]] = [list[i - 1], list[i]];
-          }
-        }
-        return list;
-      });
+          return list;
+        },
+        true,
+      );
     },
 
     group() {

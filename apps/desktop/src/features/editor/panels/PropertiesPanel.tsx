@@ -96,15 +96,29 @@ function setNthText(children: Draft<Entity>[], n: number, value: string): number
   return i;
 }
 
-export function allMaterials(doc: PlanDocument | null): string[] {
+/** The materials named in each layer's entity list; an edit makes a new list only for its layer. */
+const materialsOfList = new WeakMap<readonly Entity[], readonly string[]>();
+
+function listMaterials(list: readonly Entity[]): readonly string[] {
+  const known = materialsOfList.get(list);
+  if (known) return known;
   const out = new Set<string>();
-  const walk = (list: readonly Entity[], depth: number) => {
-    for (const e of list) {
+  const walk = (entities: readonly Entity[], depth: number) => {
+    for (const e of entities) {
       if ('material' in e && e.material) out.add(e.material);
       if (e.type === 'group' && depth < MAX_GROUP_DEPTH) walk(e.children, depth + 1);
     }
   };
-  for (const p of doc?.pages ?? []) for (const l of p.layers) walk(l.entities, 0);
+  walk(list, 0);
+  const found = [...out];
+  materialsOfList.set(list, found);
+  return found;
+}
+
+export function allMaterials(doc: PlanDocument | null): string[] {
+  const out = new Set<string>();
+  for (const p of doc?.pages ?? [])
+    for (const l of p.layers) for (const m of listMaterials(l.entities)) out.add(m);
   return [...out].sort();
 }
 
