@@ -55,6 +55,12 @@ void add_session_commands(CommandTable& t) {
     });
 }
 
+// Freeing a document of 100,000 objects takes tens of milliseconds: once its answer is written, a
+// task of its own frees it, and the answer leaves without waiting for that.
+void free_later(CommandCall& call, doc::Document document) {
+    call.app.spawn([held = std::make_shared<doc::Document>(std::move(document))]() mutable { held.reset(); });
+}
+
 // Reading and writing plan files runs on worker threads: a plan of tens of thousands of objects or
 // tens of MB of images takes far longer than a frame, and the window answers meanwhile. Their service
 // state is guarded part by part, as for every other task.
@@ -64,14 +70,18 @@ void add_plan_commands(CommandTable& t) {
         SK_ARG(path, call.args.text("path"));
         auto r = open_plan(svc, path);
         if (!r) return std::move(r).error();
-        return reply_of(*r);
+        auto out = reply_of(*r);
+        free_later(call, std::move(r).value());
+        return out;
     });
     t.add("read_plan", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         auto r = read_plan_command(svc, path);
         if (!r) return std::move(r).error();
-        return reply_of(*r);
+        auto out = reply_of(*r);
+        free_later(call, std::move(r).value());
+        return out;
     });
     t.add("save_plan", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);

@@ -81,4 +81,23 @@ group('the description of SVG elements', () => {
       expect(quick).toEqual(describe(createElement(EntityShape, { entity: e, ratio: 100, mmPerUnit })));
     }
   });
+
+  it('keeps the shared styles of entities apart that differ in one pen field or the scale', () => {
+    const pens: Entity[] = [
+      line({}),
+      line({ width: 0.5 }),
+      line({ dash: 'dashed' }),
+      line({ stroke: '#dc2626' }),
+      line({ closed: true }),
+      line({ closed: true, fill: '#fde68a' }),
+      { type: 'wall', id: 'w', points: [P(0, 0), P(0, 900)], thickness: 240 },
+      { type: 'wall', id: 'w', points: [P(0, 0), P(0, 900)], thickness: 115 },
+      { type: 'area', id: 'a', points: [P(0, 0), P(9, 0), P(9, 9)], fill: '#22c55e' },
+      { type: 'area', id: 'a', points: [P(0, 0), P(9, 0), P(9, 9)], fill: '#3b82f6' },
+      opening({ kind: 'door' }),
+    ];
+    for (const ratio of [100, 250, 100])
+      for (const e of [...pens, ...[...pens].reverse()])
+        expect(quickItems(e, ratio)).toEqual(describe(createElement(EntityShape, { entity: e, ratio })));
+  });
 });

@@ -31,8 +31,17 @@ export type Batch =
   | { k: 'group'; item: GroupItem; batches: Batch[] }
   | { k: 'layer'; item: LayerItem };
 
-const styleKey = (s: ShapeStyle): string =>
-  `${s.fill}|${s.fillOpacity}|${s.fillRule}|${s.stroke}|${s.strokeOpacity}|${s.width}|${s.dash}|${s.cap}|${s.join}|${s.miter}|${s.opacity}`;
+const styleKeys = new WeakMap<ShapeStyle, string>();
+
+/** Styles are never changed once made, and most are shared by many shapes: the key is kept. */
+function styleKey(s: ShapeStyle): string {
+  let k = styleKeys.get(s);
+  if (k === undefined) {
+    k = `${s.fill}|${s.fillOpacity}|${s.fillRule}|${s.stroke}|${s.strokeOpacity}|${s.width}|${s.dash}|${s.cap}|${s.join}|${s.miter}|${s.opacity}`;
+    styleKeys.set(s, k);
+  }
+  return k;
+}
 
 /** The style of a shape as drawn in the list's coordinates: widths and dashes scaled with it. */
 function outerStyle(i: ShapeItem): ShapeStyle {

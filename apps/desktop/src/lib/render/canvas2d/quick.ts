@@ -43,8 +43,7 @@ function style(s: Partial<ShapeStyle> & { width: number }): ShapeStyle {
 }
 
 /** A colour attribute as the description reads it: these words paint nothing. */
-const paintOf = (c: string): string | null =>
-  c === 'none' || c === 'transparent' || c === '' ? null : c;
+const paintOf = (c: string): string | null => (c === 'none' || c === 'transparent' || c === '' ? null : c);
 
 /** A number attribute as the description reads it: anything not finite keeps what is inherited. */
 const numOr = (v: unknown, fallback: number): number =>
@@ -82,16 +81,23 @@ function partItems(parts: readonly Part[]): Item[] {
     const xy = flat(part.points);
     if (xy === null) continue;
     if (part.kind === 'mask') {
-      out.push({ k: 'shape', d: '', m: null, st: style({ fill: '#ffffff', width: 1 }), xy, closed: true });
+      const st = shared('m', true, () => style({ fill: '#ffffff', width: 1 }));
+      out.push({ k: 'shape', d: '', m: null, st, xy, closed: true });
       continue;
     }
-    const st = style({
-      fill: part.fill ? paintOf(safeColor(part.fill, 'none')) : null,
-      stroke: paintOf(safeColor(part.stroke, WALL_COLOR)),
-      width: numOr(part.width, 1),
-      cap: 'round',
-      join: 'round',
-    });
+    const plain =
+      typeof part.stroke === 'string' &&
+      typeof part.width === 'number' &&
+      (part.fill === undefined || typeof part.fill === 'string');
+    const st = shared(`p|${part.fill}|${part.stroke}|${part.width}`, plain, () =>
+      style({
+        fill: part.fill ? paintOf(safeColor(part.fill, 'none')) : null,
+        stroke: paintOf(safeColor(part.stroke, WALL_COLOR)),
+        width: numOr(part.width, 1),
+        cap: 'round',
+        join: 'round',
+      }),
+    );
     out.push({ k: 'shape', d: '', m: null, st, xy, closed: part.closed });
   }
   return out;
@@ -104,37 +110,70 @@ export function quickItems(e: Entity, ratio: number, mmPerUnit = 1000): Item[] |
     case 'line': {
       const xy = flat(e.points);
       if (xy === null) return [];
-      const p = penProps(e, ratio, e.closed);
-      const dash = p.strokeDasharray ? p.strokeDasharray.split(' ').map(Number) : null;
-      const st = style({
-        fill: p.fill === 'none' ? null : p.fill,
-        fillOpacity: p.fillOpacity ?? 1,
-        stroke: p.stroke,
-        width: finiteOr(p.strokeWidth, 1),
-        dash:
-          dash && dash.every((n) => Number.isFinite(n) && n >= 0) && !dash.every((n) => n === 0)
-            ? dash
-            : null,
-        cap: p.strokeLinecap,
-        join: p.strokeLinejoin,
-      });
-      return [{ k: 'shape', d: '', m: null, st, xy, closed: e.closed }];
+      return [{ k: 'shape', d: '', m: null, st: lineStyle(e, ratio), xy, closed: e.closed }];
     }
     case 'wall': {
       const xy = flat(e.points);
       if (xy === null) return [];
-      const st = style({ stroke: WALL_COLOR, width: finiteOr(e.thickness, 1), cap: 'square', join: 'miter' });
+      const st = shared(`w|${e.thickness}`, typeof e.thickness === 'number', () =>
+        style({ stroke: WALL_COLOR, width: finiteOr(e.thickness, 1), cap: 'square', join: 'miter' }),
+      );
       return [{ k: 'shape', d: '', m: null, st, xy, closed: false }];
     }
     case 'area': {
       if ((e.holes ?? []).length > 0) return undefined;
       const xy = flat(e.points);
       if (xy === null) return [];
-      const fill = safeColor(e.fill, '#94a3b8');
-      const st = style({ fill, fillOpacity: 0.35, stroke: fill, width: finiteOr(0.3 * ratio, 1) });
+      const st = shared(`a|${e.fill}|${ratio}`, typeof e.fill === 'string', () => {
+        const fill = safeColor(e.fill, '#94a3b8');
+        return style({ fill, fillOpacity: 0.35, stroke: fill, width: finiteOr(0.3 * ratio, 1) });
+      });
       return [{ k: 'shape', d: '', m: null, st, xy, closed: true }];
     }
     default:
       return undefined;
   }
+}
+
+// Thousands of entities share a handful of pens: their style is made once and the same object is
+// handed to all of them, which the painter's batching then recognises by identity.
+const styles = new Map<string, ShapeStyle>();
+const STYLES_KEPT = 1024;
+
+/** The style made by `make`, kept by key where the values keyed are `plain` (their key names one style). */
+function shared(key: string, plain: boolean, make: () => ShapeStyle): ShapeStyle {
+  if (!plain) return make();
+  let st = styles.get(key);
+  if (st === undefined) {
+    if (styles.size >= STYLES_KEPT) styles.clear();
+    st = make();
+    styles.set(key, st);
+  }
+  return st;
+}
+
+function lineStyle(e: Extract<Entity, { type: 'line' }>, ratio: number): ShapeStyle {
+  const plain =
+    typeof e.stroke === 'string' &&
+    typeof e.width === 'number' &&
+    (e.dash === undefined || typeof e.dash === 'string') &&
+    (e.fill === undefined || e.fill === null || typeof e.fill === 'string') &&
+    typeof e.closed === 'boolean';
+  const make = () => {
+    const p = penProps(e, ratio, e.closed);
+    const dash = p.strokeDasharray ? p.strokeDasharray.split(' ').map(Number) : null;
+    const st = style({
+      fill: p.fill === 'none' ? null : p.fill,
+      fillOpacity: p.fillOpacity ?? 1,
+      stroke: p.stroke,
+      width: finiteOr(p.strokeWidth, 1),
+      dash:
+        dash && dash.every((n) => Number.isFinite(n) && n >= 0) && !dash.every((n) => n === 0) ? dash : null,
+      cap: p.strokeLinecap,
+      join: p.strokeLinejoin,
+    });
+    return st;
+  };
+  const fill = e.closed ? e.fill : undefined;
+  return shared(`l|${e.stroke}|${e.width}|${e.dash}|${e.closed}|${fill}|${ratio}`, plain, make);
 }
