@@ -161,6 +161,19 @@ export function entityBounds(e: Entity): Rect {
   return r;
 }
 
+/**
+ * `entityBounds`, where the caller already holds them from work it did anyway (computed exactly as
+ * here, or null where it does not know them): kept as the cached value, so the spatial index built
+ * later need not derive them again.
+ */
+export function entityBoundsWith(e: Entity, known: Rect | null): Rect {
+  if (known === null || isDraft(e)) return entityBounds(e);
+  const r = boundsCache.get(e);
+  if (r !== undefined) return r;
+  boundsCache.set(e, known);
+  return known;
+}
+
 export function unionBounds(entities: readonly Entity[]): Rect {
   const pts: Point[] = [];
   for (const e of entities) outlineInto(e, pts, 0);

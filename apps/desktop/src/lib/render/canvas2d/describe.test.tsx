@@ -4,7 +4,8 @@ import type { Entity } from '@/app/types';
 import { sampleEntities } from '@/test/samplePage';
 import { EntityShape } from '../shapes';
 import { describe, describeAll, parseTransform, type Item, type ShapeItem, type TextItem } from './describe';
-import { quickItems } from './quick';
+import { boundsOfPoints, outlinePoints } from '@/lib/geometry';
+import { quickDrawing, quickItems } from './quick';
 import { dimension, fireGrid, opening, pts, scaleBar, stair } from '@/lib/geometry/testing';
 
 const P = (x: number, y: number) => ({ x, y });
@@ -79,6 +80,11 @@ group('the description of SVG elements', () => {
       const quick = quickItems(e, 100, mmPerUnit);
       if (quick === undefined) return;
       expect(quick).toEqual(describe(createElement(EntityShape, { entity: e, ratio: 100, mmPerUnit })));
+    }
+    // The bounds it gives with the drawing are the entity's own, at any scale.
+    for (const ratio of [100, 250]) {
+      const outline = quickDrawing(e, ratio)!.outline;
+      if (outline !== null) expect(outline).toEqual(boundsOfPoints(outlinePoints(e)));
     }
   });
 

@@ -2,8 +2,8 @@
 // what the description of their SVG elements gives, without making and reading those elements.
 // A unit test holds each one to the description of the renderer's own element.
 
-import type { Entity, Point } from '@/app/types';
-import { fachParts, isFach, type Part } from '@/lib/geometry';
+import type { Entity, Point, Rect } from '@/app/types';
+import { boundsOfPoints, fachParts, isFach, partPoints, type Part } from '@/lib/geometry';
 import { penProps } from '../pen';
 import { safeColor, xmlText } from '../safety';
 import { PAGE_FONT, TEXT_COLOR, WALL_COLOR } from '../shapes';
@@ -105,30 +105,76 @@ function partItems(parts: readonly Part[]): Item[] {
 
 /** The items of an entity of a kind drawn here; undefined for every other kind. */
 export function quickItems(e: Entity, ratio: number, mmPerUnit = 1000): Item[] | undefined {
-  if (isFach(e)) return partItems(fachParts(e, ratio, mmPerUnit));
+  return quickDrawing(e, ratio, mmPerUnit)?.items;
+}
+
+export interface QuickDrawing {
+  items: Item[];
+  /**
+   * The bounds of the entity's geometry, as `entityBounds` gives them, taken from what was drawn
+   * anyway; null where only `entityBounds` knows them.
+   */
+  outline: Rect | null;
+}
+
+/** The bounds of x, y pairs grown by `grow` on every side, computed as `boundsOfPoints` does. */
+function boundsOfPairs(xy: readonly number[], grow: number): Rect {
+  let x0 = Infinity;
+  let y0 = Infinity;
+  let x1 = -Infinity;
+  let y1 = -Infinity;
+  for (let i = 0; i < xy.length; i += 2) {
+    const x = xy[i];
+    const y = xy[i + 1];
+    if (x < x0) x0 = x;
+    if (y < y0) y0 = y;
+    if (x > x1) x1 = x;
+    if (y > y1) y1 = y;
+  }
+  x0 -= grow;
+  y0 -= grow;
+  x1 += grow;
+  y1 += grow;
+  return { x: x0, y: y0, w: Math.min(x1 - x0, Number.MAX_VALUE), h: Math.min(y1 - y0, Number.MAX_VALUE) };
+}
+
+/** The items of an entity of a kind drawn here, with its bounds; undefined for every other kind. */
+export function quickDrawing(e: Entity, ratio: number, mmPerUnit = 1000): QuickDrawing | undefined {
+  if (isFach(e)) {
+    const parts = fachParts(e, ratio, mmPerUnit);
+    // The parts' geometry does not depend on the scale; their texts do, for the scale bar's title
+    // and for dimensions in other units than metres.
+    const same = e.type !== 'scaleBar' && (e.type !== 'dimension' || mmPerUnit === 1000);
+    const outline = same && parts.length > 0 ? boundsOfPoints(partPoints(parts)) : null;
+    return { items: partItems(parts), outline };
+  }
   switch (e.type) {
     case 'line': {
       const xy = flat(e.points);
-      if (xy === null) return [];
-      return [{ k: 'shape', d: '', m: null, st: lineStyle(e, ratio), xy, closed: e.closed }];
+      if (xy === null) return { items: [], outline: null };
+      const items: Item[] = [{ k: 'shape', d: '', m: null, st: lineStyle(e, ratio), xy, closed: e.closed }];
+      return { items, outline: boundsOfPairs(xy, 0) };
     }
     case 'wall': {
       const xy = flat(e.points);
-      if (xy === null) return [];
+      if (xy === null) return { items: [], outline: null };
       const st = shared(`w|${e.thickness}`, typeof e.thickness === 'number', () =>
         style({ stroke: WALL_COLOR, width: finiteOr(e.thickness, 1), cap: 'square', join: 'miter' }),
       );
-      return [{ k: 'shape', d: '', m: null, st, xy, closed: false }];
+      const items: Item[] = [{ k: 'shape', d: '', m: null, st, xy, closed: false }];
+      const t = e.thickness / 2;
+      return { items, outline: Number.isFinite(t) && t >= 0 ? boundsOfPairs(xy, t) : null };
     }
     case 'area': {
       if ((e.holes ?? []).length > 0) return undefined;
       const xy = flat(e.points);
-      if (xy === null) return [];
+      if (xy === null) return { items: [], outline: null };
       const st = shared(`a|${e.fill}|${ratio}`, typeof e.fill === 'string', () => {
         const fill = safeColor(e.fill, '#94a3b8');
         return style({ fill, fillOpacity: 0.35, stroke: fill, width: finiteOr(0.3 * ratio, 1) });
       });
-      return [{ k: 'shape', d: '', m: null, st, xy, closed: true }];
+      const items: Item[] = [{ k: 'shape', d: '', m: null, st, xy, closed: true }];
+      return { items, outline: boundsOfPairs(xy, 0) };
     }
     default:
       return undefined;

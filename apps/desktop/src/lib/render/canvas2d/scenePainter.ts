@@ -5,7 +5,7 @@
 
 import { createElement, type ReactNode } from 'react';
 import type { Entity, Layer, Rect } from '@/app/types';
-import { entityBounds } from '@/lib/geometry';
+import { entityBounds, entityBoundsWith } from '@/lib/geometry';
 import type { PageScene, SceneLayer } from '@/lib/scene/pageScene';
 import { EntityShape, MERGE_THRESHOLD, type AssetMap } from '../shapes';
 import {
@@ -18,7 +18,7 @@ import {
   type LayerItem,
   type Matrix,
 } from './describe';
-import { quickItems } from './quick';
+import { quickDrawing } from './quick';
 import { compile, meets, Painter, unproject, type Batch, type LayerSource } from './paint';
 
 interface Drawn {
@@ -26,6 +26,8 @@ interface Drawn {
   mm: number;
   assets: AssetMap | undefined;
   items: Item[];
+  /** The entity's bounds (`entityBounds`). */
+  outline: Rect;
   /** Bounds grown by what strokes and texts reach beyond the geometry. */
   bounds: Rect;
 }
@@ -48,17 +50,22 @@ function reach(items: readonly Item[]): number {
 export function drawingOf(e: Entity, ratio: number, mm: number, assets: AssetMap | undefined): Drawn {
   const d = drawn.get(e);
   if (d && d.ratio === ratio && d.mm === mm && d.assets === assets) return d;
-  let items = quickItems(e, ratio, mm);
-  if (items === undefined) {
+  const quick = quickDrawing(e, ratio, mm);
+  let items: Item[];
+  let b: Rect;
+  if (quick !== undefined) {
+    items = quick.items;
+    b = entityBoundsWith(e, quick.outline);
+  } else {
     entityDefs ??= newDefs();
     items = describe(createElement(EntityShape, { entity: e, ratio, mmPerUnit: mm, assets }), {
       defs: entityDefs,
     });
+    b = entityBounds(e);
   }
-  const b = entityBounds(e);
   const g = reach(items) + (e.type === 'symbol' ? 0.1 * e.size : 0);
   const bounds = { x: b.x - g, y: b.y - g, w: b.w + 2 * g, h: b.h + 2 * g };
-  const next = { ratio, mm, assets, items, bounds };
+  const next = { ratio, mm, assets, items, outline: b, bounds };
   drawn.set(e, next);
   return next;
 }
@@ -118,7 +125,7 @@ class LayerDrawing {
     let x1 = -Infinity;
     let y1 = -Infinity;
     for (const e of layer.entities) {
-      const b = entityBounds(e);
+      const b = this.outline(e);
       if (!(b.w < 1e12 && b.h < 1e12)) continue;
       x0 = Math.min(x0, b.x + b.w / 2);
       y0 = Math.min(y0, b.y + b.h / 2);
@@ -133,8 +140,13 @@ class LayerDrawing {
     for (const e of layer.entities) this.add(e);
   }
 
+  /** The entity's bounds, taken with its drawing, which is made now if it was not yet. */
+  private outline(e: Entity): Rect {
+    return drawingOf(e, this.ratio, this.mm, this.assets).outline;
+  }
+
   private key(e: Entity): number {
-    const b = entityBounds(e);
+    const b = this.outline(e);
     const cx = Math.floor((b.x + b.w / 2 - this.x0) / this.side);
     const cy = Math.floor((b.y + b.h / 2 - this.y0) / this.side);
     // Entities far outside the grid share its border tiles.
