@@ -25,6 +25,8 @@ describe('PlanCanvas wheel zoom', () => {
     expect(after.w).toBeCloseTo(before.w / 1.15 ** 3, 6);
     expect(after.x).toBeCloseTo(before.x, 6);
     expect(after.y).toBeCloseTo(before.y, 6);
-    expect(add.mock.calls.filter((c, i) => c[0] === 'wheel' && add.mock.contexts[i] === area)).toHaveLength(1);
+    expect(add.mock.calls.filter((c, i) => c[0] === 'wheel' && add.mock.contexts[i] === area)).toHaveLength(
+      1,
+    );
   });
 });

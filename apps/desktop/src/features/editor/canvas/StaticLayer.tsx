@@ -1,6 +1,6 @@
 // The page at rest, painted on a canvas from the renderer's drawing description. The bitmap covers
 // the view and a margin around it; while the view moves it is shifted and scaled by a CSS transform
-// and painted anew once the view rests. An edit paints again only the parts of the sheet it touched.
+// and painted anew once the view rests, a piece in each frame, so a new gesture is not held up. An edit paints again only the parts of the sheet it touched.
 // Without a canvas (the unit tests' document) nothing is painted.
 
 import { memo, useEffect, useLayoutEffect, useRef } from 'react';
@@ -14,6 +14,9 @@ import { sceneOf } from '@/lib/scene/pageScene';
 export const OVERSCAN = 0.25;
 /** How long the view must rest before the moved bitmap is painted anew (ms). */
 export const SETTLE_MS = 120;
+/** The bitmap painted anew after a move is painted over several frames, this long in each (ms), so
+ *  that a gesture that starts again is not held up. */
+export const SLICE_MS = 8;
 
 export interface StaticLayerProps {
   page: Page;
@@ -67,6 +70,12 @@ export const StaticLayer = memo(function StaticLayer({
     wanted: null as Painted | null,
     frame: 0,
     settle: 0 as ReturnType<typeof setTimeout> | 0,
+    /** The frame of the painting under way in pieces, and the bitmap it paints into. */
+    refining: 0,
+    pieces: null as Generator<void, void, void> | null,
+    spare: null as HTMLCanvasElement | null,
+    /** Counts the drawings taken in: a painting in pieces of an older one is given up. */
+    drawing: 0,
     hidden: undefined as ReadonlySet<string> | undefined,
     onPainted,
   });
@@ -117,10 +126,89 @@ export const StaticLayer = memo(function StaticLayer({
     s.onPainted?.(performance.now() - t0, whole);
   };
 
+  const stopRefining = () => {
+    const s = state.current;
+    if (s.refining !== 0) cancelAnimationFrame(s.refining);
+    s.refining = 0;
+    s.pieces?.return();
+    s.pieces = null;
+  };
+
+  // The view rests: the moved bitmap is painted anew for it, a piece in each frame, into a bitmap of
+  // its own that is shown once it is whole (the same pixels as painted at once). Until then the moved
+  // one stays; a move or an edit in the meantime gives that painting up. Whatever else is due is
+  // painted at once.
+  const refine = () => {
+    const s = state.current;
+    const el = canvas.current;
+    const want = s.wanted;
+    const p = s.painted;
+    if (!el || !s.painter || !want) return;
+    const w = Math.max(1, Math.round(want.width * (1 + 2 * OVERSCAN) * want.dpr));
+    const h = Math.max(1, Math.round(want.height * (1 + 2 * OVERSCAN) * want.dpr));
+    const onlyMoved =
+      p !== null &&
+      s.damage !== 'all' &&
+      s.damage.length === 0 &&
+      p.width === want.width &&
+      p.height === want.height &&
+      p.dpr === want.dpr &&
+      el.width === w &&
+      el.height === h;
+    if (!onlyMoved) {
+      schedule();
+      return;
+    }
+    stopRefining();
+    if (p.view === want.view) return;
+    const spare = (s.spare ??= document.createElement('canvas'));
+    if (spare.width !== w || spare.height !== h) {
+      spare.width = w;
+      spare.height = h;
+    }
+    const ctx = spare.getContext('2d');
+    if (!ctx) {
+      schedule();
+      return;
+    }
+    const drawing = s.drawing;
+    const pieces = (s.pieces = s.painter.paintPieces(ctx, bitmapMatrix(want)));
+    let busy = 0;
+    const slice = () => {
+      s.refining = 0;
+      if (s.wanted !== want || s.painted !== p || s.drawing !== drawing) {
+        stopRefining();
+        return;
+      }
+      const t0 = performance.now();
+      let done = false;
+      while (!done && performance.now() - t0 < SLICE_MS) done = pieces.next().done === true;
+      busy += performance.now() - t0;
+      if (!done) {
+        s.refining = requestAnimationFrame(slice);
+        return;
+      }
+      s.pieces = null;
+      const t1 = performance.now();
+      const shown = el.getContext('2d');
+      if (!shown) return;
+      shown.save();
+      shown.setTransform(1, 0, 0, 1, 0, 0);
+      shown.globalCompositeOperation = 'copy';
+      shown.drawImage(spare, 0, 0);
+      shown.restore();
+      s.painted = want;
+      el.style.transform = '';
+      s.onPainted?.(busy + performance.now() - t1, true);
+    };
+    s.refining = requestAnimationFrame(slice);
+  };
+
   // The drawing: taken in whenever what it shows changed.
   useLayoutEffect(() => {
     if (!canPaint()) return;
     const s = state.current;
+    s.drawing += 1;
     if (!s.painter)
       s.painter = new ScenePainter(() => {
         s.damage = 'all';
@@ -174,7 +262,7 @@ export const StaticLayer = memo(function StaticLayer({
     if (s.settle !== 0) clearTimeout(s.settle);
     s.settle = setTimeout(() => {
       s.settle = 0;
-      schedule();
+      refine();
     }, SETTLE_MS);
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [view.x, view.y, view.w, view.h, size.width, size.height]);
@@ -183,6 +271,7 @@ export const StaticLayer = memo(function StaticLayer({
     const s = state.current;
     return () => {
       if (s.frame !== 0) cancelAnimationFrame(s.frame);
+      stopRefining();
       if (s.settle !== 0) clearTimeout(s.settle);
     };
   }, []);

@@ -280,6 +280,47 @@ export class Painter {
     }
   }
 
+  /**
+   * Paints like `paintBatches`, a piece at a time: pauses after each tile of a layer and after each
+   * other batch (inside groups that are not seen through), so that a large painting can be spread
+   * over several frames.
+   */
+  *paintPieces(
+    ctx: CanvasRenderingContext2D,
+    batches: readonly Batch[],
+    m: Matrix,
+    visible: Rect | null,
+  ): Generator<void, void, void> {
+    for (const b of batches) {
+      if (b.k === 'layer') {
+        const lm = multiply(m, b.item.m)!;
+        const inner = visible ? unproject(visible, b.item.m) : null;
+        for (const tile of this.layers.batchesOf(b.item, inner)) {
+          this.paintBatches(ctx, tile, lm, inner);
+          yield;
+        }
+      } else if (b.k === 'group' && b.item.opacity >= 1 && !b.item.grey) {
+        ctx.save();
+        try {
+          this.clipTo(ctx, b.item, m);
+          yield* this.paintPieces(ctx, b.batches, m, visible);
+        } finally {
+          ctx.restore();
+        }
+      } else {
+        this.paintBatches(ctx, [b], m, visible);
+        yield;
+      }
+    }
+  }
+
+  private clipTo(ctx: CanvasRenderingContext2D, g: GroupItem, m: Matrix): void {
+    if (!g.clip) return;
+    const cm = multiply(m, g.clip.m)!;
+    ctx.setTransform(cm[0], cm[1], cm[2], cm[3], cm[4], cm[5]);
+    ctx.clip(new Path2D(g.clip.d));
+  }
+
   private path(ctx: CanvasRenderingContext2D, path: Path2D, st: ShapeStyle, m: Matrix): void {
     ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
     if (st.fill !== null && st.fillOpacity > 0) {
@@ -409,11 +450,7 @@ export class Painter {
     visible: Rect | null,
   ): void {
     ctx.save();
-    if (g.clip) {
-      const cm = multiply(m, g.clip.m)!;
-      ctx.setTransform(cm[0], cm[1], cm[2], cm[3], cm[4], cm[5]);
-      ctx.clip(new Path2D(g.clip.d));
-    }
+    this.clipTo(ctx, g, m);
     if (g.opacity >= 1 && !g.grey) {
       this.paintBatches(ctx, batches, m, visible);
       ctx.restore();

@@ -365,6 +365,23 @@ export class ScenePainter implements LayerSource {
     ctx.restore();
   }
 
+  /**
+   * Paints all of the sheet like `paint`, a piece at a time (see `Painter.paintPieces`); nothing else
+   * may paint on the canvas until it is done or given up (`return()`).
+   */
+  *paintPieces(ctx: CanvasRenderingContext2D, m: Matrix): Generator<void, void, void> {
+    const { width, height } = ctx.canvas;
+    ctx.save();
+    try {
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.clearRect(0, 0, width, height);
+      const visible = unproject({ x: 0, y: 0, w: width, h: height }, m);
+      yield* this.painter.paintPieces(ctx, this.batches, m, visible);
+    } finally {
+      ctx.restore();
+    }
+  }
+
   /** The description last taken in. */
   get description(): readonly Item[] {
     return this.items;
