@@ -1,10 +1,16 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen } from '@testing-library/react';
 import { viewOf } from '@/app/store/camera';
 import { fitView } from '@/lib/sheet';
 import { line, page } from '@/test/fixtures';
-import { current, open } from '@/test/storeFixtures';
+import { current, open, st } from '@/test/storeFixtures';
+import { unionBounds } from '@/lib/geometry';
 import { PlanCanvas } from './PlanCanvas';
+
+vi.mock('@/lib/geometry', async (load) => {
+  const real = await load<typeof import('@/lib/geometry')>();
+  return { ...real, unionBounds: vi.fn(real.unionBounds) };
+});
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -28,5 +34,22 @@ describe('PlanCanvas wheel zoom', () => {
     expect(add.mock.calls.filter((c, i) => c[0] === 'wheel' && add.mock.contexts[i] === area)).toHaveLength(
       1,
     );
+  });
+});
+
+describe('PlanCanvas with a selection', () => {
+  it('keeps the frame of the selection through zoom steps without working it out again', () => {
+    open([page('p1', [line('e1'), line('e2')])]);
+    st().select('e1');
+    const { container } = render(<PlanCanvas />);
+    const area = screen.getByRole('application', { name: 'Zeichenfläche' });
+    const frameOf = () => container.querySelector('rect[stroke="#0ea5e9"]');
+    expect(frameOf()).not.toBeNull();
+    vi.mocked(unionBounds).mockClear();
+    for (let i = 0; i < 3; i++) fireEvent.wheel(area, { deltaY: 100, clientX: 200, clientY: 150 });
+    expect(frameOf()).not.toBeNull();
+    expect(unionBounds).not.toHaveBeenCalled();
+    act(() => st().select('e2'));
+    expect(unionBounds).toHaveBeenCalledTimes(1);
   });
 });

@@ -162,6 +162,20 @@ export function PlanCanvas(props: PlanCanvasProps) {
     [tracePage, traceOpacityNow],
   );
 
+  // The selection's entities and frame, found once per page and selection: a pan or zoom step draws
+  // the same ones again without walking the page.
+  const chosen = useMemo(() => {
+    const ids = new Set(selection);
+    const entities: Entity[] = [];
+    // Nothing is selected right after a plan opens: its entities need no walk then.
+    if (page && ids.size > 0)
+      for (const l of page.layers) for (const e of l.entities) if (ids.has(e.id)) entities.push(e);
+    const bounds = entities.length > 0 ? unionBounds(entities) : null;
+    // While they are dragged they are drawn as a layer of their own, the same one at every step.
+    const layer: Layer = { id: 'moving', name: 'Verschieben', visible: true, locked: false, entities };
+    return { ids, entities, bounds, layer };
+  }, [page, selection]);
+
   if (!page || !doc) return null;
   const ratio = page.setup.scale.ratio;
   function sheetAt(clientX: number, clientY: number): Point {
@@ -184,11 +198,8 @@ export function PlanCanvas(props: PlanCanvasProps) {
 
   const drag = input.drag;
   const moving = drag?.kind === 'move' && (drag.delta.x !== 0 || drag.delta.y !== 0) ? drag : null;
-  const selectedIds = new Set(selection);
-  const selected: Entity[] = [];
-  // Nothing is selected right after a plan opens: its entities need no walk then.
-  if (selectedIds.size > 0)
-    for (const l of page.layers) for (const e of l.entities) if (selectedIds.has(e.id)) selected.push(e);
+  const selectedIds = chosen.ids;
+  const selected = chosen.entities;
   const pts = input.points();
   const cursor = input.cursor;
   const preview = input.preview();
@@ -280,11 +291,9 @@ export function PlanCanvas(props: PlanCanvasProps) {
       />
     );
   }
-  const movingLayer: Layer | null = moving
-    ? { id: 'moving', name: 'Verschieben', visible: true, locked: false, entities: selected }
-    : null;
+  const movingLayer: Layer | null = moving ? chosen.layer : null;
   const offset = moving ? moving.delta : { x: 0, y: 0 };
-  const sel = selected.length > 0 ? unionBounds(selected) : null;
+  const sel = chosen.bounds;
 
   return (
     <div ref={box} className="ws-canvas">
