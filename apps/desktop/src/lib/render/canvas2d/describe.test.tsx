@@ -6,7 +6,18 @@ import { EntityShape } from '../shapes';
 import { describe, describeAll, parseTransform, type Item, type ShapeItem, type TextItem } from './describe';
 import { boundsOfPoints, outlinePoints } from '@/lib/geometry';
 import { quickDrawing, quickItems } from './quick';
-import { dimension, fireGrid, opening, pts, scaleBar, stair } from '@/lib/geometry/testing';
+import {
+  dimension,
+  ellipse,
+  fireGrid,
+  group as groupOf,
+  opening,
+  pts,
+  scaleBar,
+  stair,
+  symbol,
+  wall,
+} from '@/lib/geometry/testing';
 
 const P = (x: number, y: number) => ({ x, y });
 const shapes = (items: Item[]) => items.filter((i): i is ShapeItem => i.k === 'shape');
@@ -74,6 +85,21 @@ group('the description of SVG elements', () => {
     ['an aligned dimension', dimension(pts(0, 0, 3000, 2000), { kind: 'aligned' })],
     ['an angle dimension', dimension(pts(0, 0, 1000, 0, 0, 1000), { kind: 'angle' })],
     ['a dimension with a broken point', dimension(pts(0, 0, NaN, 10))],
+    [
+      'a turned text of three lines',
+      { type: 'text', id: 't', position: P(5, 10), text: 'A\n\nC', size: 2, rotation: 30 },
+    ],
+    [
+      'a group of a wall, a door and a group of a sign',
+      groupOf([wall(pts(0, 0, 0, 900)), opening(), groupOf([symbol()])]),
+    ],
+    ['a group holding an ellipse', groupOf([wall(pts(0, 0, 0, 900)), ellipse()])],
+    ['a blank text', { type: 'text', id: 't', position: P(5, 10), text: '  ', size: 2 }],
+    ['a text without a size', { type: 'text', id: 't', position: P(5, 10), text: 'A\nB', size: NaN }],
+    [
+      'a turned sign',
+      { type: 'symbol', id: 's', symbolId: 'exit', position: P(1, 2), size: 800, rotation: 45 },
+    ],
     ...sampleEntities().map((e): [string, Entity] => [`the sample ${e.type} ${e.id}`, e]),
   ])('draws %s as the description of its SVG element does', (_, e) => {
     for (const mmPerUnit of [1000, 10]) {

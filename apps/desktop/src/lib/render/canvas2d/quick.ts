@@ -3,7 +3,7 @@
 // A unit test holds each one to the description of the renderer's own element.
 
 import type { Entity, Point, Rect } from '@/app/types';
-import { boundsOfPoints, fachParts, isFach, partPoints, type Part } from '@/lib/geometry';
+import { boundsOfPoints, fachParts, isFach, MAX_GROUP_DEPTH, partPoints, type Part } from '@/lib/geometry';
 import { penProps } from '../pen';
 import { safeColor, xmlText } from '../safety';
 import { PAGE_FONT, TEXT_COLOR, WALL_COLOR } from '../shapes';
@@ -139,7 +139,12 @@ function boundsOfPairs(xy: readonly number[], grow: number): Rect {
 }
 
 /** The items of an entity of a kind drawn here, with its bounds; undefined for every other kind. */
-export function quickDrawing(e: Entity, ratio: number, mmPerUnit = 1000): QuickDrawing | undefined {
+export function quickDrawing(
+  e: Entity,
+  ratio: number,
+  mmPerUnit = 1000,
+  depth = 0,
+): QuickDrawing | undefined {
   if (isFach(e)) {
     const parts = fachParts(e, ratio, mmPerUnit);
     // The parts' geometry does not depend on the scale; their texts do, for the scale bar's title
@@ -176,9 +181,60 @@ export function quickDrawing(e: Entity, ratio: number, mmPerUnit = 1000): QuickD
       const items: Item[] = [{ k: 'shape', d: '', m: null, st, xy, closed: true }];
       return { items, outline: boundsOfPairs(xy, 0) };
     }
+    case 'symbol': {
+      const { x, y } = e.position;
+      const items: Item[] = [
+        { k: 'sign', id: e.symbolId, x, y, size: e.size, rotation: e.rotation ?? 0, m: null },
+      ];
+      return { items, outline: null };
+    }
+    case 'text':
+      return { items: textItems(e), outline: null };
+    case 'group': {
+      // A group draws its members one after the other, as they draw alone; only if all of them
+      // are drawn here.
+      if (depth >= MAX_GROUP_DEPTH) return { items: [], outline: null };
+      const items: Item[] = [];
+      for (const c of e.children) {
+        const q = quickDrawing(c, ratio, mmPerUnit, depth + 1);
+        if (q === undefined) return undefined;
+        for (const i of q.items) items.push(i);
+      }
+      return { items, outline: null };
+    }
     default:
       return undefined;
   }
+}
+
+/** A text entity, line by line, as its element and the tspans of its lines describe. */
+function textItems(e: Extract<Entity, { type: 'text' }>): Item[] {
+  const { x, y } = e.position;
+  const lines = xmlText(e.text).split('\n');
+  const base = {
+    k: 'text' as const,
+    x: numOr(x, 0),
+    // The rotation is written as a transform attribute and read back from it.
+    m: e.rotation ? parseTransform(`rotate(${e.rotation} ${x} ${y})`) : null,
+    size: numOr(e.size, 16),
+    weight: 400,
+    family: PAGE_FONT,
+    anchor: 'start' as const,
+    fill: TEXT_COLOR,
+    stroke: null,
+    strokeWidth: 1,
+    strokeFirst: false,
+    opacity: 1,
+  };
+  if (lines.length === 1) return lines[0].trim() === '' ? [] : [{ ...base, text: lines[0], y: numOr(y, 0) }];
+  const out: Item[] = [];
+  let at = numOr(y, 0);
+  const step = numOr(1.2 * e.size, 0);
+  for (let i = 0; i < lines.length; i++) {
+    if (i > 0) at += step;
+    out.push({ ...base, text: lines[i] === '' ? '\u00a0' : lines[i], y: at });
+  }
+  return out;
 }
 
 // Thousands of entities share a handful of pens: their style is made once and the same object is
