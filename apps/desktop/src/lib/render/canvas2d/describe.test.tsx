@@ -94,6 +94,9 @@ group('the description of SVG elements', () => {
       groupOf([wall(pts(0, 0, 0, 900)), opening(), groupOf([symbol()])]),
     ],
     ['a group holding an ellipse', groupOf([wall(pts(0, 0, 0, 900)), ellipse()])],
+    ['a turned filled dashed ellipse', ellipse({ rotation: 30, fill: '#fde68a', dash: 'dashed', rx: 50 })],
+    ['an arc', ellipse({ startAngle: 10, endAngle: 200, rotation: 15 })],
+    ['an ellipse without a radius', ellipse({ ry: 0 })],
     ['a blank text', { type: 'text', id: 't', position: P(5, 10), text: '  ', size: 2 }],
     ['a text without a size', { type: 'text', id: 't', position: P(5, 10), text: 'A\nB', size: NaN }],
     [

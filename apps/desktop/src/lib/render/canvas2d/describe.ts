@@ -127,7 +127,7 @@ export function scaleOf(m: Matrix | null): number {
 
 const translate = (x: number, y: number): Matrix => [1, 0, 0, 1, x, y];
 const scale = (x: number, y: number): Matrix => [x, 0, 0, y, 0, 0];
-function rotate(deg: number, cx = 0, cy = 0): Matrix {
+export function rotate(deg: number, cx = 0, cy = 0): Matrix {
   const r = (deg * Math.PI) / 180;
   const c = Math.cos(r);
   const s = Math.sin(r);
@@ -355,7 +355,7 @@ const pointsOf = (v: unknown): number[] => {
   return n.length >= 2 && n.every(Number.isFinite) ? n.slice(0, n.length - (n.length % 2)) : [];
 };
 
-function ellipseD(cx: number, cy: number, rx: number, ry: number): string {
+export function ellipseD(cx: number, cy: number, rx: number, ry: number): string {
   return `M${cx - rx} ${cy}A${rx} ${ry} 0 1 0 ${cx + rx} ${cy}` + `A${rx} ${ry} 0 1 0 ${cx - rx} ${cy}Z`;
 }
 

@@ -2,12 +2,21 @@
 // what the description of their SVG elements gives, without making and reading those elements.
 // A unit test holds each one to the description of the renderer's own element.
 
-import type { Entity, Point, Rect } from '@/app/types';
-import { boundsOfPoints, fachParts, isFach, MAX_GROUP_DEPTH, partPoints, type Part } from '@/lib/geometry';
+import type { Entity, Pen, Point, Rect } from '@/app/types';
+import {
+  boundsOfPoints,
+  ellipsePoints,
+  fachParts,
+  isClosedEllipse,
+  isFach,
+  MAX_GROUP_DEPTH,
+  partPoints,
+  type Part,
+} from '@/lib/geometry';
 import { penProps } from '../pen';
 import { safeColor, xmlText } from '../safety';
 import { PAGE_FONT, TEXT_COLOR, WALL_COLOR } from '../shapes';
-import { parseTransform, type Item, type ShapeStyle } from './describe';
+import { ellipseD, parseTransform, rotate, type Item, type Matrix, type ShapeStyle } from './describe';
 
 function flat(points: readonly Point[]): number[] | null {
   const v: number[] = new Array(2 * points.length);
@@ -42,6 +51,18 @@ function style(s: Partial<ShapeStyle> & { width: number }): ShapeStyle {
   };
 }
 
+/**
+ * The matrix of the transform attribute `rotate(deg x y)` as the description reads it back: numbers
+ * that are not finite make it none. Plain numbers skip the detour through the text.
+ */
+function turned(deg: unknown, x: unknown, y: unknown): Matrix | null {
+  if (typeof deg !== 'number' || typeof x !== 'number' || typeof y !== 'number')
+    return parseTransform(`rotate(${String(deg)} ${String(x)} ${String(y)})`);
+  if (!Number.isFinite(deg) || !Number.isFinite(x) || !Number.isFinite(y)) return null;
+  // Written out, -0 reads back as 0.
+  return rotate(deg || 0, x || 0, y || 0);
+}
+
 /** A colour attribute as the description reads it: these words paint nothing. */
 const paintOf = (c: string): string | null => (c === 'none' || c === 'transparent' || c === '' ? null : c);
 
@@ -64,8 +85,7 @@ function partItems(parts: readonly Part[]): Item[] {
         text,
         x: numOr(x, 0),
         y: numOr(y, 0),
-        // The rotation is written as a transform attribute and read back from it.
-        m: part.rotation ? parseTransform(`rotate(${part.rotation} ${x} ${y})`) : null,
+        m: part.rotation ? turned(part.rotation, x, y) : null,
         size: numOr(part.size, 16),
         weight: part.bold ? 700 : 400,
         family: PAGE_FONT,
@@ -157,7 +177,9 @@ export function quickDrawing(
     case 'line': {
       const xy = flat(e.points);
       if (xy === null) return { items: [], outline: null };
-      const items: Item[] = [{ k: 'shape', d: '', m: null, st: lineStyle(e, ratio), xy, closed: e.closed }];
+      const items: Item[] = [
+        { k: 'shape', d: '', m: null, st: penStyle(e, e.closed, ratio), xy, closed: e.closed },
+      ];
       return { items, outline: boundsOfPairs(xy, 0) };
     }
     case 'wall': {
@@ -180,6 +202,23 @@ export function quickDrawing(
       });
       const items: Item[] = [{ k: 'shape', d: '', m: null, st, xy, closed: true }];
       return { items, outline: boundsOfPairs(xy, 0) };
+    }
+    case 'ellipse': {
+      if (!isClosedEllipse(e)) {
+        const xy = flat(ellipsePoints(e));
+        if (xy === null) return { items: [], outline: null };
+        const items: Item[] = [
+          { k: 'shape', d: '', m: null, st: penStyle(e, false, ratio), xy, closed: false },
+        ];
+        return { items, outline: null };
+      }
+      const rx = numOr(e.rx, 0);
+      const ry = numOr(e.ry, 0);
+      if (!(rx > 0 && ry > 0)) return { items: [], outline: null };
+      const { x, y } = e.center;
+      const d = ellipseD(numOr(x, 0), numOr(y, 0), rx, ry);
+      const m = e.rotation ? turned(e.rotation, x, y) : null;
+      return { items: [{ k: 'shape', d, m, st: penStyle(e, true, ratio) }], outline: null };
     }
     case 'symbol': {
       const { x, y } = e.position;
@@ -214,8 +253,7 @@ function textItems(e: Extract<Entity, { type: 'text' }>): Item[] {
   const base = {
     k: 'text' as const,
     x: numOr(x, 0),
-    // The rotation is written as a transform attribute and read back from it.
-    m: e.rotation ? parseTransform(`rotate(${e.rotation} ${x} ${y})`) : null,
+    m: e.rotation ? turned(e.rotation, x, y) : null,
     size: numOr(e.size, 16),
     weight: 400,
     family: PAGE_FONT,
@@ -254,15 +292,16 @@ function shared(key: string, plain: boolean, make: () => ShapeStyle): ShapeStyle
   return st;
 }
 
-function lineStyle(e: Extract<Entity, { type: 'line' }>, ratio: number): ShapeStyle {
+/** The style of a pen's line, as the element with its attributes (`penProps`) describes. */
+function penStyle(e: Pen & { fill?: string | null }, closed: boolean, ratio: number): ShapeStyle {
   const plain =
     typeof e.stroke === 'string' &&
     typeof e.width === 'number' &&
     (e.dash === undefined || typeof e.dash === 'string') &&
     (e.fill === undefined || e.fill === null || typeof e.fill === 'string') &&
-    typeof e.closed === 'boolean';
+    typeof closed === 'boolean';
   const make = () => {
-    const p = penProps(e, ratio, e.closed);
+    const p = penProps(e, ratio, closed);
     const dash = p.strokeDasharray ? p.strokeDasharray.split(' ').map(Number) : null;
     const st = style({
       fill: p.fill === 'none' ? null : p.fill,
@@ -276,6 +315,6 @@ function lineStyle(e: Extract<Entity, { type: 'line' }>, ratio: number): ShapeSt
     });
     return st;
   };
-  const fill = e.closed ? e.fill : undefined;
-  return shared(`l|${e.stroke}|${e.width}|${e.dash}|${e.closed}|${fill}|${ratio}`, plain, make);
+  const fill = closed ? e.fill : undefined;
+  return shared(`l|${e.stroke}|${e.width}|${e.dash}|${closed}|${fill}|${ratio}`, plain, make);
 }
