@@ -282,8 +282,8 @@ export class Painter {
 
   /**
    * Paints like `paintBatches`, a piece at a time: pauses after each tile of a layer and after each
-   * other batch (inside groups that are not seen through), so that a large painting can be spread
-   * over several frames.
+   * other batch, inside groups too, so that a large painting can be spread over several frames.
+   * Nothing else may paint with this painter until it is done or given up.
    */
   *paintPieces(
     ctx: CanvasRenderingContext2D,
@@ -299,11 +299,18 @@ export class Painter {
           this.paintBatches(ctx, tile, lm, inner);
           yield;
         }
-      } else if (b.k === 'group' && b.item.opacity >= 1 && !b.item.grey) {
+      } else if (b.k === 'group') {
         ctx.save();
         try {
           this.clipTo(ctx, b.item, m);
-          yield* this.paintPieces(ctx, b.batches, m, visible);
+          if (b.item.opacity >= 1 && !b.item.grey) yield* this.paintPieces(ctx, b.batches, m, visible);
+          else {
+            const sc = this.scratchFor(ctx);
+            if (sc) {
+              yield* this.paintPieces(sc, b.batches, m, visible);
+              this.layOn(ctx, b.item, sc.canvas);
+            }
+          }
         } finally {
           ctx.restore();
         }
@@ -456,7 +463,18 @@ export class Painter {
       ctx.restore();
       return;
     }
-    // A group seen through is painted on its own and laid on as a whole, as SVG composites it.
+    const sc = this.scratchFor(ctx);
+    if (sc) {
+      this.paintBatches(sc, batches, m, visible);
+      this.layOn(ctx, g, sc.canvas);
+    }
+    ctx.restore();
+  }
+
+  // A group seen through is painted on its own and laid on as a whole, as SVG composites it.
+
+  /** The bitmap a group seen through is painted on: of the canvas's size, cleared. */
+  private scratchFor(ctx: CanvasRenderingContext2D): CanvasRenderingContext2D | null {
     const { width, height } = ctx.canvas;
     let scratch = this.scratch;
     if (!scratch) scratch = this.scratch = document.createElement('canvas');
@@ -468,14 +486,16 @@ export class Painter {
     if (sc) {
       sc.setTransform(1, 0, 0, 1, 0, 0);
       sc.clearRect(0, 0, width, height);
-      this.paintBatches(sc, batches, m, visible);
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.globalAlpha = g.opacity;
-      if (g.grey) ctx.filter = 'grayscale(1)';
-      ctx.drawImage(scratch, 0, 0);
-      ctx.filter = 'none';
-      ctx.globalAlpha = 1;
     }
-    ctx.restore();
+    return sc;
+  }
+
+  private layOn(ctx: CanvasRenderingContext2D, g: GroupItem, scratch: HTMLCanvasElement): void {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.globalAlpha = g.opacity;
+    if (g.grey) ctx.filter = 'grayscale(1)';
+    ctx.drawImage(scratch, 0, 0);
+    ctx.filter = 'none';
+    ctx.globalAlpha = 1;
   }
 }

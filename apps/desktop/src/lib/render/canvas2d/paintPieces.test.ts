@@ -29,22 +29,31 @@ class RecordedMatrix {
   constructor(readonly values: number[]) {}
 }
 
-function recorder(width: number, height: number) {
-  const log: unknown[] = [];
-  const ctx = new Proxy({ canvas: { width, height } } as Record<string | symbol, unknown>, {
+/** Where the contexts record; bitmaps of the painter's own (for groups seen through) too. */
+let log: unknown[] = [];
+
+function recorder(canvas: { width: number; height: number }, tag: string) {
+  const ctx = new Proxy({ canvas } as Record<string | symbol, unknown>, {
     get(target, key) {
       if (key in target) return target[key];
       return (...args: unknown[]) => {
-        log.push([key, ...args.map(partsOf)]);
+        log.push([tag, key, ...args.map((a) => (a === canvas ? tag : partsOf(a)))]);
         return key === 'measureText' ? { width: 10 } : undefined;
       };
     },
     set(_target, key, value) {
-      log.push(['=', key, value]);
+      log.push([tag, '=', key, value]);
       return true;
     },
   });
-  return { ctx: ctx as unknown as CanvasRenderingContext2D, log };
+  return ctx as unknown as CanvasRenderingContext2D;
+}
+
+/** The calls a painting makes, in order. */
+function recorded(paint: (ctx: CanvasRenderingContext2D) => void): unknown[] {
+  log = [];
+  paint(recorder({ width: 1800, height: 1200 }, 'shown'));
+  return log;
 }
 
 /** A page whose plan layer is large enough to be kept in many tiles. */
@@ -73,37 +82,57 @@ describe('painting the sheet in pieces', () => {
   beforeAll(() => {
     vi.stubGlobal('Path2D', RecordedPath);
     vi.stubGlobal('DOMMatrix', RecordedMatrix);
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (
+      this: HTMLCanvasElement,
+    ) {
+      return recorder(this, 'own');
+    } as unknown as typeof HTMLCanvasElement.prototype.getContext);
   });
-  afterAll(() => vi.unstubAllGlobals());
+  afterAll(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
 
-  it.each<[string, Matrix]>([
-    ['the whole sheet', [2, 0, 0, 2, 100, 80]],
-    ['a part of it, enlarged', [12, 0, 0, 12, -1500, -900]],
-  ])('makes the same calls as painting it at once: %s', (_name, m) => {
+  function painterOf(traced: boolean): ScenePainter {
     const page = largePage();
+    // Another floor underneath, seen through: painted on a bitmap of its own and laid on.
+    const trace = traced ? { page: { ...largePage(), id: 'below' }, opacity: 0.35 } : undefined;
     const painter = new ScenePainter();
-    painter.update(createElement(SheetLayers, { page }), [sceneOf(page)]);
-    const once = recorder(1800, 1200);
-    painter.paint(once.ctx, m);
-    const pieces = recorder(1800, 1200);
+    const scenes = trace ? [sceneOf(page), sceneOf(trace.page)] : [sceneOf(page)];
+    painter.update(createElement(SheetLayers, { page, trace }), scenes);
+    return painter;
+  }
+
+  it.each<[string, Matrix, boolean]>([
+    ['the whole sheet', [2, 0, 0, 2, 100, 80], false],
+    ['a part of it, enlarged', [12, 0, 0, 12, -1500, -900], false],
+    ['over a page traced underneath', [2, 0, 0, 2, 100, 80], true],
+  ])('makes the same calls as painting it at once: %s', (_name, m, traced) => {
+    const painter = painterOf(traced);
+    // What is made once and kept (signs' bitmaps) is made before the two are compared.
+    recorded((ctx) => painter.paint(ctx, m));
+    const once = recorded((ctx) => painter.paint(ctx, m));
     let count = 0;
-    const it = painter.paintPieces(pieces.ctx, m);
-    while (!it.next().done) count++;
-    expect(count).toBeGreaterThan(6);
-    expect(once.log.length).toBeGreaterThan(100);
-    expect(pieces.log).toEqual(once.log);
+    const pieces = recorded((ctx) => {
+      const it = painter.paintPieces(ctx, m);
+      while (!it.next().done) count++;
+    });
+    expect(count).toBeGreaterThan(traced ? 12 : 6);
+    expect(once.length).toBeGreaterThan(100);
+    if (traced) expect(once.some((c) => (c as unknown[])[0] === 'own')).toBe(true);
+    expect(pieces).toEqual(once);
   });
 
-  it('given up half way, leaves the context as it found it', () => {
-    const page = largePage();
-    const painter = new ScenePainter();
-    painter.update(createElement(SheetLayers, { page }), [sceneOf(page)]);
-    const r = recorder(1800, 1200);
-    const it = painter.paintPieces(r.ctx, [2, 0, 0, 2, 100, 80]);
-    for (let i = 0; i < 4; i++) it.next();
-    it.return();
-    const saves = r.log.filter((c) => (c as unknown[])[0] === 'save').length;
-    const restores = r.log.filter((c) => (c as unknown[])[0] === 'restore').length;
-    expect(restores).toBe(saves);
+  it.each([false, true])('given up half way, leaves the context as it found it (traced: %s)', (traced) => {
+    const painter = painterOf(traced);
+    const calls = recorded((ctx) => {
+      const it = painter.paintPieces(ctx, [2, 0, 0, 2, 100, 80]);
+      for (let i = 0; i < 10; i++) it.next();
+      it.return();
+    });
+    const count = (what: string) =>
+      calls.filter((c) => (c as unknown[])[0] === 'shown' && (c as unknown[])[1] === what).length;
+    expect(count('save')).toBeGreaterThan(0);
+    expect(count('restore')).toBe(count('save'));
   });
 });
