@@ -18,11 +18,24 @@ interface PageState {
 }
 
 /** The selected top-level entities of the page in drawing order, whatever their layer's flags. */
-export function selectedEntities(page: Page | null | undefined, selection: readonly string[]): Entity[] {
+let lastPicked: { page: Page; selection: readonly string[]; entities: readonly Entity[] } | null = null;
+
+/**
+ * The selected entities in drawing order. The last answer is kept: the drawing area and the panels
+ * ask for the same page and selection in one drawing, and at 50,000 selected each walk of the page
+ * costs a frame.
+ */
+export function selectedEntities(
+  page: Page | null | undefined,
+  selection: readonly string[],
+): readonly Entity[] {
   if (!page || selection.length === 0) return [];
+  if (lastPicked && lastPicked.page === page && lastPicked.selection === selection)
+    return lastPicked.entities;
   const ids = new Set(selection);
   const out: Entity[] = [];
   for (const layer of page.layers) for (const e of layer.entities) if (ids.has(e.id)) out.push(e);
+  lastPicked = { page, selection, entities: out };
   return out;
 }
 

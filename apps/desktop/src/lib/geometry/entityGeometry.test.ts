@@ -14,6 +14,7 @@ import {
   textLineCount,
   textWidth,
   unionBounds,
+  frameOf,
 } from './entityGeometry';
 import { area, ellipse, group, line, pt, pts, text, underlay, wall } from './testing';
 
@@ -63,6 +64,21 @@ describe('bounds', () => {
     const l = line(pts(0, 0, 10, 10));
     expect(entityBounds(l)).toBe(entityBounds(l));
     expect(entityBounds({ ...l })).not.toBe(entityBounds(l));
+  });
+
+  it('frames entities as their outlines do, leaving out those without a finite point', () => {
+    const list: Entity[] = [
+      line(pts(0.1, 0.7, 10.3, 3.3)),
+      { ...line(pts(-4.2, NaN, 2, 2)) },
+      group([]),
+      { type: 'wall', id: 'w', points: pts(100.1, 50.05, 130.7, 50.05), thickness: 240 } as Entity,
+    ];
+    for (const n of [1, 2, 3, 4]) {
+      const want = unionBounds(list.slice(0, n));
+      const got = frameOf(list.slice(0, n));
+      for (const k of ['x', 'y', 'w', 'h'] as const) expect(got[k]).toBeCloseTo(want[k], 9);
+    }
+    expect(frameOf([group([])])).toEqual({ x: 0, y: 0, w: 0, h: 0 });
   });
 
   it('no points and no entities give the empty rect; points that are not finite are left out', () => {

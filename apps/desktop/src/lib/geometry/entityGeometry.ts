@@ -180,6 +180,29 @@ export function unionBounds(entities: readonly Entity[]): Rect {
   return boundsOfPoints(pts);
 }
 
+/**
+ * The frame around entities, from their kept bounds: what `unionBounds` gives up to rounding in the
+ * last digit, without working out every outline again, so a frame around 50,000 entities costs a
+ * lookup each. Entities without a finite point have no part in it.
+ */
+export function frameOf(entities: readonly Entity[]): Rect {
+  let x0 = Infinity;
+  let y0 = Infinity;
+  let x1 = -Infinity;
+  let y1 = -Infinity;
+  for (const e of entities) {
+    const r = entityBounds(e);
+    // The empty rect is also what an entity without a finite point gets.
+    if (r.x === 0 && r.y === 0 && r.w === 0 && r.h === 0 && outlinePoints(e).length === 0) continue;
+    if (r.x < x0) x0 = r.x;
+    if (r.y < y0) y0 = r.y;
+    if (r.x + r.w > x1) x1 = r.x + r.w;
+    if (r.y + r.h > y1) y1 = r.y + r.h;
+  }
+  if (x0 > x1) return { ...EMPTY_RECT };
+  return { x: x0, y: y0, w: Math.min(x1 - x0, Number.MAX_VALUE), h: Math.min(y1 - y0, Number.MAX_VALUE) };
+}
+
 export function rectCenter(r: Rect): Point {
   return { x: r.x + r.w / 2, y: r.y + r.h / 2 };
 }

@@ -4,12 +4,12 @@ import { viewOf } from '@/app/store/camera';
 import { fitView } from '@/lib/sheet';
 import { line, page } from '@/test/fixtures';
 import { current, open, st } from '@/test/storeFixtures';
-import { unionBounds } from '@/lib/geometry';
+import { frameOf } from '@/lib/geometry';
 import { PlanCanvas } from './PlanCanvas';
 
 vi.mock('@/lib/geometry', async (load) => {
   const real = await load<typeof import('@/lib/geometry')>();
-  return { ...real, unionBounds: vi.fn(real.unionBounds) };
+  return { ...real, frameOf: vi.fn(real.frameOf) };
 });
 
 afterEach(() => vi.restoreAllMocks());
@@ -43,13 +43,13 @@ describe('PlanCanvas with a selection', () => {
     st().select('e1');
     const { container } = render(<PlanCanvas />);
     const area = screen.getByRole('application', { name: 'Zeichenfläche' });
-    const frameOf = () => container.querySelector('rect[stroke="#0ea5e9"]');
-    expect(frameOf()).not.toBeNull();
-    vi.mocked(unionBounds).mockClear();
+    const drawnFrame = () => container.querySelector('rect[stroke="#0ea5e9"]');
+    expect(drawnFrame()).not.toBeNull();
+    vi.mocked(frameOf).mockClear();
     for (let i = 0; i < 3; i++) fireEvent.wheel(area, { deltaY: 100, clientX: 200, clientY: 150 });
-    expect(frameOf()).not.toBeNull();
-    expect(unionBounds).not.toHaveBeenCalled();
+    expect(drawnFrame()).not.toBeNull();
+    expect(frameOf).not.toHaveBeenCalled();
     act(() => st().select('e2'));
-    expect(unionBounds).toHaveBeenCalledTimes(1);
+    expect(frameOf).toHaveBeenCalledTimes(1);
   });
 });

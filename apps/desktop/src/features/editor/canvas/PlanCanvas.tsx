@@ -4,10 +4,10 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
-import { selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
+import { selectedEntities, selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
 import { useCamera, viewOf } from '@/app/store/camera';
-import type { Entity, Layer, Point, Rect } from '@/app/types';
-import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints, unionBounds } from '@/lib/geometry';
+import type { Layer, Point, Rect } from '@/app/types';
+import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints, frameOf } from '@/lib/geometry';
 import { EntityShape, LayerShapes, PAGE_FONT, SvgDefs, WorldGroup, mmPerUnitOf } from '@/lib/render';
 import { fitView, sheetSize } from '@/lib/sheet';
 import { FindingPins, pinRadius } from '@/features/tavo/FindingPins';
@@ -166,13 +166,17 @@ export function PlanCanvas(props: PlanCanvasProps) {
   // the same ones again without walking the page.
   const chosen = useMemo(() => {
     const ids = new Set(selection);
-    const entities: Entity[] = [];
-    // Nothing is selected right after a plan opens: its entities need no walk then.
-    if (page && ids.size > 0)
-      for (const l of page.layers) for (const e of l.entities) if (ids.has(e.id)) entities.push(e);
-    const bounds = entities.length > 0 ? unionBounds(entities) : null;
+    // The panels ask for the same entities in this drawing: they are found once.
+    const entities = selectedEntities(page, selection);
+    const bounds = entities.length > 0 ? frameOf(entities) : null;
     // While they are dragged they are drawn as a layer of their own, the same one at every step.
-    const layer: Layer = { id: 'moving', name: 'Verschieben', visible: true, locked: false, entities };
+    const layer: Layer = {
+      id: 'moving',
+      name: 'Verschieben',
+      visible: true,
+      locked: false,
+      entities: [...entities],
+    };
     return { ids, entities, bounds, layer };
   }, [page, selection]);
 
