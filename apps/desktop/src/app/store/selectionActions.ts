@@ -46,8 +46,10 @@ function onSelectionLayers(
   const { selection } = get();
   if (selection.length === 0) return false;
   const ids = new Set(selection);
+  // Asked only where it matters: it is one more walk of the page.
   const some =
-    activePage(get())?.layers.some((l) => !l.locked && l.entities.some((e) => ids.has(e.id))) ?? false;
+    always &&
+    (activePage(get())?.layers.some((l) => !l.locked && l.entities.some((e) => ids.has(e.id))) ?? false);
   return onActivePage(
     get,
     ({ draft, page }) => {
@@ -107,15 +109,29 @@ export function selectionActions(set: SetState, get: GetState): SelectionActions
 
     transformSelection(m) {
       if (m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1 && m.e === 0 && m.f === 0) return 0;
+      const { selection } = get();
+      if (selection.length === 0) return 0;
+      const ids = new Set(selection);
       let skipped = 0;
-      onSelectionLayers(get, (layer, ids) => {
-        const list = layer.entities.map((e) => {
-          if (!ids.has(e.id)) return e;
-          const next = transformEntity(e, m);
-          if (next === e && e.type === 'underlay') skipped += 1;
-          return next;
+      // One pass over each layer, and only the places that moved are written: a nudge of a few
+      // entities costs a look at each entity of the page, not a copy of its lists.
+      onActivePage(get, ({ draft, page }) => {
+        page.layers.forEach((layer, li) => {
+          if (layer.locked) return;
+          const entities = layer.entities;
+          let list: Draft<Entity>[] | null = null;
+          for (let i = 0; i < entities.length; i++) {
+            const e = entities[i];
+            if (!ids.has(e.id)) continue;
+            const next = transformEntity(e, m);
+            if (next === e) {
+              if (e.type === 'underlay') skipped += 1;
+              continue;
+            }
+            list ??= draft.layers[li].entities;
+            list[i] = next as Draft<Entity>;
+          }
         });
-        return list.every((e, i) => e === layer.entities[i]) ? layer.entities : list;
       });
       return skipped;
     },
