@@ -395,12 +395,12 @@ try {
   }
 
   // Interaction: pan and zoom frames of one page of 20,000 entities (about 1,900 of them signs), and
-  // band select / nudge / undo / select all at 100,000, against a frame without any change. Pan and
+  // the first pointer move, band select / nudge / undo / select all at 100,000, against a frame without any change. Pan and
   // zoom are timed twice: one event to the second frame after it (never under two frames), and with
   // one event per frame, as a drag or a wheel gives them, the interval between frames.
   const interactions = [
     [20000, ['--pages', '1'], 'painted,idle,pan,zoom', ['pan', 'zoom']],
-    [100000, [], 'painted,idle,band,nudge,undo,selectall', ['band', 'nudge', 'undo', 'selectall']],
+    [100000, [], 'painted,idle,hover,band,nudge,undo,selectall', ['hover', 'band', 'nudge', 'undo', 'selectall']],
   ];
   for (const [n, extra, steps, names] of interactions) {
     if (!SIZES.includes(n) && !(n === 20000 && SIZES.includes(10000))) continue;

@@ -138,6 +138,13 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       const chosen = /(\d+) ausgewählt/.exec(document.body.innerText);
       await report('band', true, `ms=${ms(t)} selected=${chosen ? chosen[1] : 0}`);
     },
+    async hover() {
+      // The first pointer over the drawing after it is painted: what it hits is looked up.
+      const c = centre();
+      const t = await timed(() => c.target.dispatchEvent(new PointerEvent('pointermove', { pointerId: 1,
+        pointerType: 'mouse', isPrimary: true, buttons: 0, clientX: c.x, clientY: c.y, bubbles: true })));
+      await report('hover', true, `ms=${ms(t)}`);
+    },
     async selectall() {
       const t = await timed(() => key('a', { ctrl: true }));
       await report('selectall', true, `ms=${ms(t)}`);

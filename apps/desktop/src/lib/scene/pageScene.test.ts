@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import { produce } from 'immer';
 import type { Entity, Page, Rect } from '@/app/types';
 import { entityBounds, rectsIntersect } from '@/lib/geometry';
@@ -101,6 +101,35 @@ describe('page scene', () => {
       { x: 2e4, y: 3e4, w: 4e4, h: 1e4 },
     ])
       expect(ids(scene.query(box))).toEqual(brute(p1, box));
+  });
+
+  it.each([
+    ['left to finish while idle', 'idle'],
+    ['asked before it is done', 'early'],
+    ['given a newer page half way', 'edited'],
+  ] as const)('answers as a scan does when its index is built in slices: %s', async (_name, how) => {
+    // The clock stays real, so the slices end after their time as in the page.
+    vi.useFakeTimers({ toFake: ['setTimeout'] });
+    try {
+      const p0 = twoLayers(scatter(20000, 5, 'a'), scatter(20000, 6, 'b'));
+      const scene = new PageScene(p0);
+      scene.buildSoon();
+      let p = p0;
+      if (how === 'idle') await vi.runAllTimersAsync();
+      if (how === 'edited') {
+        await vi.advanceTimersToNextTimerAsync();
+        p = produce(p0, (d) => void d.layers[0].entities.splice(0, 15000));
+        scene.update(p);
+        await vi.runAllTimersAsync();
+      }
+      for (const box of [
+        { x: 0, y: 0, w: 3e4, h: 3e4 },
+        { x: 5e4, y: 1e4, w: 5e4, h: 8e4 },
+      ])
+        expect(ids(scene.query(box))).toEqual(brute(p, box));
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('follows layers added, removed and reordered, and forgets changes older than its log', () => {

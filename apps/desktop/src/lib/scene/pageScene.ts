@@ -10,6 +10,8 @@ import { SpatialIndex } from '@/lib/geometry/spatialIndex';
 
 /** How many versions of a layer's changes are kept for a reader that is a few steps behind. */
 export const CHANGE_LOG_LENGTH = 16;
+/** How long one slice of building the index may run while the page is idle (ms). */
+const INDEX_SLICE_MS = 8;
 
 export interface LayerChange {
   /** The version these changes lead to; they start from `version - 1`. */
@@ -149,17 +151,49 @@ export class PageScene {
     if (ix.size > 4 * Math.max(1000, this.builtFor)) this.index = null;
   }
 
-  private indexed(): SpatialIndex<Entity> {
-    if (this.index) return this.index;
+  /**
+   * Builds the index in slices while the page is otherwise idle, so the first hover or drag after
+   * opening a large plan does not wait for it. Asked for before it is done, it is finished at once;
+   * a change of the page meanwhile starts it over when it is next needed.
+   */
+  buildSoon(): void {
+    if (this.index || this.pending) return;
+    const page = this.page;
+    const work = this.building(page);
+    const slice = () => {
+      if (this.pending !== slice) return;
+      if (this.page !== page) {
+        this.pending = null;
+        return;
+      }
+      const end = performance.now() + INDEX_SLICE_MS;
+      while (performance.now() < end) {
+        if (work.next().done) {
+          this.pending = null;
+          return;
+        }
+      }
+      setTimeout(slice, 0);
+    };
+    this.pending = slice;
+    setTimeout(slice, 0);
+  }
+
+  /** A slice being built, or null. */
+  private pending: (() => void) | null = null;
+
+  /** Builds the index for the page as it is, a step of 512 entities at a time. */
+  private *building(page: Page): Generator<void, void, void> {
     let x0 = Infinity;
     let y0 = Infinity;
     let x1 = -Infinity;
     let y1 = -Infinity;
     let count = 0;
-    for (const s of this.layers) {
+    const layers = this.layers;
+    for (const s of layers) {
       for (const e of s.layer.entities) {
         const r = entityBounds(e);
-        count++;
+        if (++count % 512 === 0) yield;
         if (!(r.w < 1e12 && r.h < 1e12)) continue;
         x0 = Math.min(x0, r.x);
         y0 = Math.min(y0, r.y);
@@ -170,16 +204,28 @@ export class PageScene {
     const extent =
       count > 0 && x1 >= x0 ? { x: x0, y: y0, w: x1 - x0, h: y1 - y0 } : { x: 0, y: 0, w: 1, h: 1 };
     const ix = SpatialIndex.fitting<Entity>(extent, count);
-    this.owner = new Map();
-    for (const s of this.layers) {
+    const owner = new Map<Entity, SceneLayer>();
+    let done = 0;
+    for (const s of layers) {
       for (const e of s.layer.entities) {
         ix.insert(e, entityBounds(e));
-        this.owner.set(e, s);
+        owner.set(e, s);
+        if (++done % 512 === 0) yield;
       }
     }
+    // Taken only for the page it was begun for.
+    if (this.page !== page) return;
+    this.owner = owner;
     this.builtFor = count;
     this.index = ix;
-    return ix;
+  }
+
+  private indexed(): SpatialIndex<Entity> {
+    if (this.index) return this.index;
+    this.pending = null;
+    const work = this.building(this.page);
+    while (!work.next().done);
+    return this.index!;
   }
 
   /** The layer an entity of the page sits on. */

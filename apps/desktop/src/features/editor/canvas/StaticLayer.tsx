@@ -8,7 +8,7 @@ import type { Page, Rect } from '@/app/types';
 import { SheetLayers, type AssetMap } from '@/lib/render';
 import { ScenePainter, type Damage } from '@/lib/render/canvas2d/scenePainter';
 import type { Matrix } from '@/lib/render/canvas2d/describe';
-import { sceneOf } from '@/lib/scene/pageScene';
+import { sceneOf, type PageScene } from '@/lib/scene/pageScene';
 
 /** The margin painted around the view on each side, as a share of its width and height. */
 export const OVERSCAN = 0.25;
@@ -77,6 +77,8 @@ export const StaticLayer = memo(function StaticLayer({
     /** Counts the drawings taken in: a painting in pieces of an older one is given up. */
     drawing: 0,
     hidden: undefined as ReadonlySet<string> | undefined,
+    /** The scene of the page shown. */
+    scene: null as PageScene | null,
     onPainted,
   });
   state.current.onPainted = onPainted;
@@ -119,6 +121,8 @@ export const StaticLayer = memo(function StaticLayer({
       s.painter.paint(ctx, bitmapMatrix(want));
       s.painted = want;
       el.style.transform = '';
+      // Once the page is on screen, what pointing at it needs is made ready while it is idle.
+      s.scene?.buildSoon();
     } else {
       s.painter.paint(ctx, bitmapMatrix(p!), s.damage as Rect[]);
     }
@@ -217,6 +221,7 @@ export const StaticLayer = memo(function StaticLayer({
     const hidden = sameIds(s.hidden, hiddenIds) ? s.hidden : hiddenIds;
     s.hidden = hidden;
     const scenes = [sceneOf(page)];
+    s.scene = scenes[0];
     if (trace) scenes.push(sceneOf(trace.page));
     const damage = s.painter.update(
       <SheetLayers page={page} assets={assets} hiddenIds={hidden} trace={trace} />,
