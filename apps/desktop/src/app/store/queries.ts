@@ -17,25 +17,70 @@ interface PageState {
   pageIndex: number;
 }
 
-/** The selected top-level entities of the page in drawing order, whatever their layer's flags. */
-let lastPicked: { page: Page; selection: readonly string[]; entities: readonly Entity[] } | null = null;
+interface Picked {
+  page: Page;
+  selection: readonly string[];
+  entities: readonly Entity[];
+  /** Where each was found: its layer's place and its own, in pairs. */
+  at: Int32Array;
+}
+
+let lastPicked: Picked | null = null;
 
 /**
- * The selected entities in drawing order. The last answer is kept: the drawing area and the panels
- * ask for the same page and selection in one drawing, and at 50,000 selected each walk of the page
- * costs a frame.
+ * The same selection on a newer record of the page, taken from the places it was found at, or null
+ * where the page changed more than in place (a layer added, removed or of another length, or
+ * another entity at one of the places).
+ */
+function pickedAgain(last: Picked, page: Page): Entity[] | null {
+  const before = last.page.layers;
+  if (page.layers.length !== before.length) return null;
+  for (let l = 0; l < before.length; l++) {
+    const a = before[l];
+    const b = page.layers[l];
+    if (a !== b && (a.id !== b.id || a.entities.length !== b.entities.length)) return null;
+  }
+  const out: Entity[] = [];
+  for (let k = 0; k < last.entities.length; k++) {
+    const e = page.layers[last.at[2 * k]].entities[last.at[2 * k + 1]];
+    if (e.id !== last.entities[k].id) return null;
+    out.push(e);
+  }
+  return out;
+}
+
+/**
+ * The selected top-level entities of the page in drawing order, whatever their layer's flags. The
+ * last answer is kept: the drawing area and the panels ask for the same page and selection in one
+ * drawing, and at 50,000 selected each walk of the page costs a frame. After an edit that changed
+ * entities in place (a move of the selection), they are taken from where they were.
  */
 export function selectedEntities(
   page: Page | null | undefined,
   selection: readonly string[],
 ): readonly Entity[] {
   if (!page || selection.length === 0) return [];
-  if (lastPicked && lastPicked.page === page && lastPicked.selection === selection)
-    return lastPicked.entities;
+  const last = lastPicked;
+  if (last && last.selection === selection) {
+    if (last.page === page) return last.entities;
+    const again = pickedAgain(last, page);
+    if (again) {
+      lastPicked = { ...last, page, entities: again };
+      return again;
+    }
+  }
   const ids = new Set(selection);
   const out: Entity[] = [];
-  for (const layer of page.layers) for (const e of layer.entities) if (ids.has(e.id)) out.push(e);
-  lastPicked = { page, selection, entities: out };
+  const at: number[] = [];
+  page.layers.forEach((layer, l) => {
+    const list = layer.entities;
+    for (let i = 0; i < list.length; i++)
+      if (ids.has(list[i].id)) {
+        out.push(list[i]);
+        at.push(l, i);
+      }
+  });
+  lastPicked = { page, selection, entities: out, at: Int32Array.from(at) };
   return out;
 }
 
