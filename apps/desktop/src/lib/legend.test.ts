@@ -60,6 +60,19 @@ describe('used signs and the automatic list', () => {
     expect(labels(p)).toEqual(['Ausgang']);
   });
 
+  it('follows the languages and the layers of the page given, for the same entity lists', () => {
+    const entities = [
+      sign('1', 'exit', { useForLegend: true, legendTexts: { en: 'Way out' } }),
+      sign('2', 'aed'),
+    ];
+    const de = page(entities, { languages: ['de'] });
+    expect(labels(de)).toEqual(['Notausgang', 'Automatisierter Externer Defibrillator']);
+    const en = { ...de, titleBlock: { ...de.titleBlock, legendLanguages: ['en'] } };
+    expect(labels(en)[0]).toBe('Way out');
+    const layers = [{ ...de.layers[0], entities: [route, ...entities] }, ...de.layers.slice(1)];
+    expect(labels({ ...de, layers })[0]).toBe('Fluchtweg');
+  });
+
   it('falls back to the id for a sign the catalogue does not hold', () => {
     expect(labels(page([sign('1', 'kommt-noch')]))).toEqual(['kommt-noch']);
   });

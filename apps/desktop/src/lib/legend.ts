@@ -40,33 +40,61 @@ export function defaultLabel(sign: LegendSign): string {
   }
 }
 
-/** The entities on the page's visible layers, in order, groups entered depth-first. */
-function walkVisible(page: Page, visit: (e: Entity) => void): void {
-  for (const layer of page.layers) if (layer.visible) walkEntities(layer.entities, visit);
+/** What one entity list contributes to the legend, for one choice of legend languages. */
+interface ListSigns {
+  languages: string;
+  escapeRoute: boolean;
+  /** Sign ids by first use. */
+  ids: string[];
+  /** Per sign id, the legend text of its first sign that has one. */
+  labels: Map<string, string>;
+}
+
+/** Kept per list: an edit makes a new list only for its layer, so the legend reads that one again. */
+const listSigns = new WeakMap<readonly Entity[], ListSigns>();
+
+function signsOf(list: readonly Entity[], languages: readonly string[]): ListSigns {
+  const key = languages.join('\u0000');
+  const known = listSigns.get(list);
+  if (known && known.languages === key) return known;
+  const found: ListSigns = { languages: key, escapeRoute: false, ids: [], labels: new Map() };
+  const seen = new Set<string>();
+  // Groups are entered depth-first, so the order of first use is the page's drawing order.
+  walkEntities(list, (e) => {
+    if (e.type === 'escapeRoute') found.escapeRoute = true;
+    if (e.type !== 'symbol') return;
+    if (!seen.has(e.symbolId)) {
+      seen.add(e.symbolId);
+      found.ids.push(e.symbolId);
+    }
+    if (!found.labels.has(e.symbolId)) {
+      const text = legendText(e.info, languages);
+      if (text !== undefined) found.labels.set(e.symbolId, text);
+    }
+  });
+  listSigns.set(list, found);
+  return found;
+}
+
+function visibleSigns(page: Page): ListSigns[] {
+  const languages = page.titleBlock.legendLanguages ?? [];
+  return page.layers.filter((l) => l.visible).map((l) => signsOf(l.entities, languages));
 }
 
 /** The signs the page uses on its visible layers: the escape route first, then signs by first use. */
 export function usedSigns(page: Page): LegendSign[] {
-  let escapeRoute = false;
+  const lists = visibleSigns(page);
   const ids = new Set<string>();
-  walkVisible(page, (e) => {
-    if (e.type === 'escapeRoute') escapeRoute = true;
-    else if (e.type === 'symbol') ids.add(e.symbolId);
-  });
-  const out: LegendSign[] = escapeRoute ? [{ kind: 'escapeRoute' }] : [];
+  for (const l of lists) for (const id of l.ids) ids.add(id);
+  const out: LegendSign[] = lists.some((l) => l.escapeRoute) ? [{ kind: 'escapeRoute' }] : [];
   for (const id of ids) out.push({ kind: 'symbol', symbolId: id });
   return out;
 }
 
 /** Per sign id, the legend text of the first sign of that id on a visible layer that has one. */
 function ownLabels(page: Page): Map<string, string> {
-  const languages = page.titleBlock.legendLanguages ?? [];
   const out = new Map<string, string>();
-  walkVisible(page, (e) => {
-    if (e.type !== 'symbol' || out.has(e.symbolId)) return;
-    const text = legendText(e.info, languages);
-    if (text !== undefined) out.set(e.symbolId, text);
-  });
+  for (const l of visibleSigns(page)) for (const [id, text] of l.labels) if (!out.has(id)) out.set(id, text);
   return out;
 }
 
