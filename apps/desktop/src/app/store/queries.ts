@@ -22,7 +22,7 @@ interface Picked {
   selection: readonly string[];
   entities: readonly Entity[];
   /** Where each was found: its layer's place and its own, in pairs. */
-  at: Int32Array;
+  at: number[];
 }
 
 let lastPicked: Picked | null = null;
@@ -80,7 +80,7 @@ export function selectedEntities(
         at.push(l, i);
       }
   });
-  lastPicked = { page, selection, entities: out, at: Int32Array.from(at) };
+  lastPicked = { page, selection, entities: out, at };
   return out;
 }
 

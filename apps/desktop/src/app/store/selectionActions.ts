@@ -60,7 +60,7 @@ function onSelectionLayers(
         writeEntities(draft.layers[li], layer.entities, next);
       });
     },
-    always && some,
+    some,
   );
 }
 

@@ -1,6 +1,7 @@
 // The page at rest, painted on a canvas from the renderer's drawing description. The bitmap covers
 // the view and a margin around it; while the view moves it is shifted and scaled by a CSS transform
-// and painted anew once the view rests, a piece in each frame, so a new gesture is not held up. An edit paints again only the parts of the sheet it touched.
+// and painted anew once the view rests, a piece in each frame, so a new gesture is not held up. An
+// edit paints again only the parts of the sheet it touched.
 // Without a canvas (the unit tests' document) nothing is painted.
 
 import { memo, useEffect, useLayoutEffect, useRef } from 'react';
