@@ -5,6 +5,7 @@
 #include "commands/command_table.hpp"
 #include "commands/dwg_commands.hpp"
 #include "commands/import_commands.hpp"
+#include "commands/plan_prefetch.hpp"
 #include "commands/service_state.hpp"
 #include "commands/update_commands.hpp"
 #include "companion/tavo_state.hpp"
@@ -17,6 +18,8 @@ AppParts make_app_parts() {
         auto svc = cmd::create_service_state(std::move(inputs.settings_path), std::move(inputs.action));
         if (!svc) return Err{std::move(svc).error()};
         if (inputs.resource_converter) cmd::set_resource_dwg_converter(**svc, *inputs.resource_converter);
+        // The page asks for the start-up action only once it runs, a good part of a second from now.
+        cmd::prefetch_startup_plan(**svc);
         app.manage<cmd::ServiceState>(std::move(svc).value());
         app.manage<companion::TavoState>(
             std::make_shared<companion::TavoState>(std::move(inputs.session_token)));

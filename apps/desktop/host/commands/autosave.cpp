@@ -9,6 +9,7 @@
 
 #include "base/atomic_file.hpp"
 #include "commands/plan_io.hpp"
+#include "commands/plan_prefetch.hpp"
 #include "commands/text.hpp"
 #include "model/document/record_json.hpp"
 #include "model/json/writer.hpp"
@@ -144,6 +145,7 @@ std::vector<AutosaveInfo> list_autosaves(ServiceState& svc) {
 }
 
 Result<doc::Document, CommandError> load_autosave(ServiceState& svc, const std::string& key) {
+    drop_plan_prefetch(svc);
     SK_TRY(check_autosave_key(key));
     const fs::path dir = autosave_dir(svc);
     auto read = read_plan(dir / (key + ".skplan"));

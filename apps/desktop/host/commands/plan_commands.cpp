@@ -2,6 +2,7 @@
 
 #include "commands/plan_io.hpp"
 #include "commands/plan_lock.hpp"
+#include "commands/plan_prefetch.hpp"
 #include "commands/text.hpp"
 #include "shell/host_config.hpp"
 
@@ -16,7 +17,9 @@ CommandError io(const files::PlanFileError& e) { return command_error("io", e.di
 std::string_view program_version() { return host::kVersion; }
 
 Result<doc::Document, CommandError> open_plan(ServiceState& svc, const std::string& path) {
-    auto read = read_plan(path);
+    auto prepared = take_prefetched_plan(svc, path);
+    auto read =
+        prepared ? Result<doc::Document, files::PlanFileError>(std::move(*prepared)) : read_plan(path);
     if (!read) return Err{io(read.error())};
     record_file_mtime(svc, path);
     push_recent_file(svc, path);
@@ -58,6 +61,7 @@ Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const std::string& 
 }
 
 Result<files::Project, CommandError> open_project(ServiceState& svc, const std::string& path) {
+    drop_plan_prefetch(svc);
     if (!names_a_file(path)) return Err{io(unnamable(path))};
     auto read = files::read_project(path);
     if (!read) return Err{io(read.error())};

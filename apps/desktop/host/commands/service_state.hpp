@@ -29,6 +29,8 @@ struct SettingsSlot {
     bool keep_existing_file = false;
 };
 
+class PlanPrefetch;
+
 struct ServiceState {
     ServiceState(std::filesystem::path settings_path, host::StartupAction action, SettingsLoad loaded);
     ServiceState(const ServiceState&) = delete;
@@ -49,6 +51,10 @@ struct ServiceState {
 
     std::mutex startup_mutex;
     std::optional<host::StartupAction> startup_action;
+
+    // The plan of the start-up action, read ahead until its open takes it (plan_prefetch.hpp).
+    std::mutex prefetch_mutex;
+    std::shared_ptr<PlanPrefetch> plan_prefetch;
 
     std::mutex converter_mutex;
     std::optional<std::filesystem::path> resource_dwg_converter;

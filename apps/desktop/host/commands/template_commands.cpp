@@ -5,6 +5,7 @@
 
 #include "commands/command_table.hpp"
 #include "commands/plan_io.hpp"
+#include "commands/plan_prefetch.hpp"
 #include "commands/service_state.hpp"
 #include "commands/text.hpp"
 #include "model/document/document_schema.hpp"
@@ -56,6 +57,7 @@ void keep_last_draft(ServiceState& svc, const doc::NewPlanDraft& draft) {
 }
 
 Outcome create_plan(ServiceState& svc, const doc::NewPlanDraft& draft) {
+    drop_plan_prefetch(svc);
     std::string now = now_rfc3339();
     std::shared_lock lock(svc.template_mutex);
     auto made = tpl::create_plan_from_draft(
