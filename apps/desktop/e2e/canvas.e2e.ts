@@ -96,6 +96,44 @@ function plan(): PlanDocument {
   };
 }
 
+/**
+ * A layer large enough to be painted in tiles: overlapping squares of two colours, lines across
+ * them and texts, led by a long text in the middle whose glyphs are wider than an average letter.
+ */
+function gridPlan(): PlanDocument {
+  const base = samplePage();
+  const cells: Entity[] = [
+    { type: 'text', id: 'wide', position: P(9000, 11000), text: 'WMWMWMWMWMWMWMWMWM', size: 450 },
+  ];
+  for (let r = 0; r < 30; r++)
+    for (let c = 0; c < 30; c++) {
+      const x = 1000 + c * 650;
+      const y = 1000 + r * 650;
+      const n = r * 30 + c;
+      cells.push({
+        type: 'area',
+        id: `a${n}`,
+        points: [P(x, y), P(x + 900, y), P(x + 900, y + 900), P(x, y + 900)],
+        fill: n % 2 === 0 ? '#fde68a' : '#93c5fd',
+      });
+      cells.push({
+        type: 'line',
+        id: `l${n}`,
+        points: [P(x, y), P(x + 900, y + 650)],
+        closed: false,
+        stroke: n % 3 === 0 ? '#1f2937' : '#b91c1c',
+        width: 0.5,
+      });
+      if (n % 3 === 0)
+        cells.push({ type: 'text', id: `t${n}`, position: P(x, y + 500), text: 'WMWM', size: 250 });
+    }
+  const page: Page = {
+    ...base,
+    layers: [{ id: 'l-grid', name: 'Raster', visible: true, locked: false, entities: cells }],
+  };
+  return planDoc('Nachbesserung', [page]);
+}
+
 interface Difference {
   width: number;
   height: number;
@@ -225,6 +263,63 @@ describe('the canvas of the page at rest', () => {
       expect(d.worst).toBeLessThan(0.35);
       expect(d.mean).toBeLessThan(1.5);
     }
+    expect(problems).toEqual([]);
+    await tab.close();
+  });
+
+  it('after entities are moved, paints again where they were and are what a whole painting shows', async () => {
+    const path = join(plans, 'Nachbesserung.skplan');
+    expect((await bridge.call('save_plan', { path, document: gridPlan() })).err).toBeUndefined();
+    await bridge.call('unlock_plan', {});
+    const { page: tab, problems } = await openApp(browser, bridge);
+    await tab.setViewportSize({ width: 1800, height: 1200 });
+    await tab.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await tab.getByRole('button', { name: /^Öffnen…/ }).click();
+    await tab.getByTestId('plan-title').filter({ hasText: 'Nachbesserung' }).waitFor();
+    await tab.waitForTimeout(600);
+    // The canvas's pixels are kept in the page under a name, and compared there.
+    const pixels = (name: string) =>
+      tab.evaluate((name) => {
+        const c = document.querySelector<HTMLCanvasElement>('canvas.ws-canvas-rest')!;
+        const w = window as unknown as Record<string, Uint8ClampedArray>;
+        w[name] = c.getContext('2d')!.getImageData(0, 0, c.width, c.height).data;
+      }, name);
+    await pixels('before');
+
+    // The long text first in drawing order is moved across its neighbours and back part of the way:
+    // each step paints again only where it was and where it is.
+    await tab.getByRole('application', { name: 'Zeichenfläche' }).focus();
+    await tab.keyboard.press('Tab');
+    await tab.getByText('1 ausgewählt').waitFor();
+    for (const key of ['Shift+ArrowLeft', 'Shift+ArrowLeft', 'Shift+ArrowUp', 'Shift+ArrowRight'])
+      await tab.keyboard.press(key);
+    await tab.waitForTimeout(300);
+    await pixels('repaired');
+
+    // The whole layer painted anew: hidden and shown again.
+    const shown = tab.getByRole('button', { name: 'Raster sichtbar' });
+    await shown.click();
+    await tab.waitForTimeout(300);
+    await shown.click();
+    await tab.waitForTimeout(300);
+    await pixels('whole');
+    const { moved, off, same } = await tab.evaluate(() => {
+      const w = window as unknown as Record<string, Uint8ClampedArray>;
+      const [before, repaired, whole] = [w.before, w.repaired, w.whole];
+      let moved = 0;
+      let off = 0;
+      for (let i = 0; i < whole.length; i++) {
+        if (Math.abs(before[i] - whole[i]) > 64) moved++;
+        if (Math.abs(repaired[i] - whole[i]) > 40) off++;
+      }
+      return { moved, off, same: repaired.length === whole.length };
+    });
+    expect(same).toBe(true);
+    // The text did move, and what was painted again is what the whole painting shows (antialiasing
+    // along a path may differ by a few levels where fewer shapes share it).
+    expect(moved).toBeGreaterThan(500);
+    expect(off).toBe(0);
     expect(problems).toEqual([]);
     await tab.close();
   });

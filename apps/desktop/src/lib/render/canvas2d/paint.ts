@@ -100,9 +100,14 @@ const fontKey = (t: TextItem) => `${t.weight}|${t.family}`;
 /**
  * Batches of a list. In order (`grouped` false) only neighbours of one style share a path, so the
  * painting order is the list's; grouped, every style has one path, then signs, then texts by font,
- * the way the serialiser merges the lines of a large layer.
+ * the way the serialiser merges the lines of a large layer. Styles and fonts come in the order they
+ * first come in the list, or, given `rank`, in its order: a part of a list then paints as the whole.
  */
-export function compile(items: readonly Item[], grouped: boolean): Batch[] {
+export function compile(
+  items: readonly Item[],
+  grouped: boolean,
+  rank?: ReadonlyMap<string, number>,
+): Batch[] {
   const out: Batch[] = [];
   if (grouped) {
     const paths = new Map<string, PathBuilder>();
@@ -127,10 +132,17 @@ export function compile(items: readonly Item[], grouped: boolean): Batch[] {
       else if (i.k === 'group') lone.push({ k: 'group', item: i, batches: compile(i.items, false) });
       else lone.push({ k: 'layer', item: i });
     }
+    let pathList = [...paths];
+    let textList = [...texts];
+    if (rank) {
+      const at = ([key]: [string, unknown]) => rank.get(key) ?? Infinity;
+      pathList = pathList.sort((a, b) => at(a) - at(b));
+      textList = textList.sort((a, b) => at(a) - at(b));
+    }
     out.push(...images);
-    for (const b of paths.values()) out.push({ k: 'path', path: b.build(), st: b.st });
+    for (const [, b] of pathList) out.push({ k: 'path', path: b.build(), st: b.st });
     out.push(...lone, ...signs);
-    for (const [font, list] of texts) out.push({ k: 'text', font, items: list });
+    for (const [font, list] of textList) out.push({ k: 'text', font, items: list });
     return out;
   }
   let run: { key: string; b: PathBuilder } | null = null;
@@ -163,6 +175,13 @@ export function compile(items: readonly Item[], grouped: boolean): Batch[] {
   }
   flush();
   return out;
+}
+
+/** What an item is merged by in grouped batches (`compile`'s `rank` orders by it); null for the rest. */
+export function batchKey(i: Item): string | null {
+  if (i.k === 'shape') return styleKey(outerStyle(i));
+  if (i.k === 'text') return fontKey(i);
+  return null;
 }
 
 // ---------------------------------------------------------------------------------------------------

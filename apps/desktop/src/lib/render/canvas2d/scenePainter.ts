@@ -10,6 +10,7 @@ import type { PageScene, SceneLayer } from '@/lib/scene/pageScene';
 import { EntityShape, MERGE_THRESHOLD, type AssetMap } from '../shapes';
 import {
   describe,
+  apply,
   multiply,
   newDefs,
   scaleOf,
@@ -17,9 +18,10 @@ import {
   type Item,
   type LayerItem,
   type Matrix,
+  type TextItem,
 } from './describe';
 import { quickDrawing } from './quick';
-import { compile, meets, Painter, unproject, type Batch, type LayerSource } from './paint';
+import { batchKey, compile, meets, Painter, unproject, type Batch, type LayerSource } from './paint';
 
 interface Drawn {
   ratio: number;
@@ -36,6 +38,13 @@ const drawn = new WeakMap<Entity, Drawn>();
 /** Entities define nothing of their own: one set of definitions (the markers) serves them all. */
 let entityDefs: Defs | null = null;
 
+const union = (a: Rect | null, b: Rect): Rect => {
+  if (a === null) return b;
+  const x = Math.min(a.x, b.x);
+  const y = Math.min(a.y, b.y);
+  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
+};
+
 function reach(items: readonly Item[]): number {
   let r = 0;
   for (const i of items) {
@@ -44,6 +53,38 @@ function reach(items: readonly Item[]): number {
     else if (i.k === 'group') r = Math.max(r, reach(i.items));
   }
   return r;
+}
+
+/**
+ * A box sure to hold what a text paints, whatever the font: no glyph is wider than 1.1 em, rises
+ * higher than 1.2 em above the baseline or reaches lower than 0.5 em below it. An entity's bounds
+ * reckon with an average glyph; what is left out of a repaint must not reach into it.
+ */
+function textBox(t: TextItem): Rect {
+  const w = 1.1 * t.size * t.text.length;
+  const x0 = t.anchor === 'start' ? t.x : t.anchor === 'end' ? t.x - w : t.x - w / 2;
+  const y0 = t.y - 1.2 * t.size;
+  const y1 = t.y + 0.5 * t.size;
+  let box: Rect | null = null;
+  for (const [x, y] of [
+    [x0, y0],
+    [x0 + w, y0],
+    [x0 + w, y1],
+    [x0, y1],
+  ]) {
+    const [px, py] = apply(t.m, x, y);
+    box = union(box, { x: px, y: py, w: 0, h: 0 });
+  }
+  const g = t.stroke !== null ? t.strokeWidth * scaleOf(t.m) : 0;
+  return { x: box!.x - g, y: box!.y - g, w: box!.w + 2 * g, h: box!.h + 2 * g };
+}
+
+function withTexts(b: Rect, items: readonly Item[]): Rect {
+  for (const i of items) {
+    if (i.k === 'text') b = union(b, textBox(i));
+    else if (i.k === 'group') b = withTexts(b, i.items);
+  }
+  return b;
 }
 
 /** An entity's drawing, described once per record and drawing scale. */
@@ -64,7 +105,7 @@ export function drawingOf(e: Entity, ratio: number, mm: number, assets: AssetMap
     b = entityBounds(e);
   }
   const g = reach(items) + (e.type === 'symbol' ? 0.1 * e.size : 0);
-  const bounds = { x: b.x - g, y: b.y - g, w: b.w + 2 * g, h: b.h + 2 * g };
+  const bounds = withTexts({ x: b.x - g, y: b.y - g, w: b.w + 2 * g, h: b.h + 2 * g }, items);
   const next = { ratio, mm, assets, items, outline: b, bounds };
   drawn.set(e, next);
   return next;
@@ -77,14 +118,48 @@ interface Tile {
   entities: Set<Entity>;
   bounds: Rect | null;
   batches: Batch[] | null;
+  /** Where each style and font comes in the tile's batches, so that a part keeps that order. */
+  rank: Map<string, number> | null;
 }
 
-const union = (a: Rect | null, b: Rect): Rect => {
-  if (a === null) return b;
-  const x = Math.min(a.x, b.x);
-  const y = Math.min(a.y, b.y);
-  return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
-};
+/** A tile is painted in part only where that leaves out most of it. */
+const PART_SHARE = 0.5;
+
+/** Rectangles to paint again, with a coarse grid over them to tell at once whether a box meets one. */
+class Region {
+  readonly box: Rect;
+  private readonly cells: number[][];
+  private readonly n: number;
+  private readonly cw: number;
+  private readonly ch: number;
+
+  constructor(readonly rects: readonly Rect[]) {
+    let box: Rect | null = null;
+    for (const r of rects) box = union(box, r);
+    this.box = box ?? { x: 0, y: 0, w: 0, h: 0 };
+    this.n = Math.max(1, Math.min(32, Math.ceil(Math.sqrt(rects.length))));
+    this.cw = this.box.w / this.n || 1;
+    this.ch = this.box.h / this.n || 1;
+    this.cells = Array.from({ length: this.n * this.n }, () => []);
+    rects.forEach((r, k) => this.some(r, (c) => void this.cells[c].push(k)));
+  }
+
+  /** Visits the cells `r` reaches into until `visit` answers true. */
+  private some(r: Rect, visit: (cell: number) => boolean | void): boolean {
+    const at = (v: number, size: number) => Math.max(0, Math.min(this.n - 1, Math.floor(v / size)));
+    const i0 = at(r.x - this.box.x, this.cw);
+    const i1 = at(r.x + r.w - this.box.x, this.cw);
+    const j0 = at(r.y - this.box.y, this.ch);
+    const j1 = at(r.y + r.h - this.box.y, this.ch);
+    for (let j = j0; j <= j1; j++) for (let i = i0; i <= i1; i++) if (visit(j * this.n + i)) return true;
+    return false;
+  }
+
+  meets(r: Rect): boolean {
+    if (!meets(r, this.box)) return false;
+    return this.some(r, (c) => this.cells[c].some((k) => meets(this.rects[k], r)));
+  }
+}
 
 class LayerDrawing {
   tiles = new Map<number, Tile>();
@@ -117,7 +192,7 @@ class LayerDrawing {
     this.home.clear();
     if (!this.grouped) {
       this.ordered = layer.entities;
-      this.tiles.set(0, { entities: new Set(), bounds: null, batches: null });
+      this.tiles.set(0, { entities: new Set(), bounds: null, batches: null, rank: null });
       return;
     }
     let x0 = Infinity;
@@ -158,9 +233,10 @@ class LayerDrawing {
   private add(e: Entity): void {
     const k = this.key(e);
     let t = this.tiles.get(k);
-    if (!t) this.tiles.set(k, (t = { entities: new Set(), bounds: null, batches: null }));
+    if (!t) this.tiles.set(k, (t = { entities: new Set(), bounds: null, batches: null, rank: null }));
     t.entities.add(e);
     t.batches = null;
+    t.rank = null;
     this.home.set(e, t);
   }
 
@@ -170,6 +246,7 @@ class LayerDrawing {
     this.home.delete(e);
     t.entities.delete(e);
     t.batches = null;
+    t.rank = null;
   }
 
   /** Takes in the layer's changes; answers the rectangles (layer coordinates) they touch. */
@@ -203,7 +280,10 @@ class LayerDrawing {
       if (was === is) continue;
       rects.push(drawingOf(e, this.ratio, this.mm, this.assets).bounds);
       const t = this.grouped ? this.home.get(e) : this.tiles.get(0);
-      if (t) t.batches = null;
+      if (t) {
+        t.batches = null;
+        t.rank = null;
+      }
     }
     return rects;
   }
@@ -223,13 +303,60 @@ class LayerDrawing {
     return t.batches;
   }
 
-  batches(visible: Rect | null): Batch[][] {
+  /**
+   * The tile's bounds and where each style and font first comes in it, which is the order its
+   * batches paint them in: enough to paint a part of it without building all of its paths.
+   */
+  private measure(t: Tile): Map<string, number> {
+    const rank = new Map<string, number>();
+    let bounds: Rect | null = null;
+    for (const e of t.entities) {
+      if (!this.shown(e)) continue;
+      const d = drawingOf(e, this.ratio, this.mm, this.assets);
+      bounds = union(bounds, d.bounds);
+      for (const i of d.items) {
+        const key = batchKey(i);
+        if (key !== null && !rank.has(key)) rank.set(key, rank.size);
+      }
+    }
+    t.bounds = bounds;
+    t.rank = rank;
+    return rank;
+  }
+
+  /**
+   * The batches of the entities of a tile that meet `region`, in the order the whole tile paints
+   * them; null where most of the tile meets it anyway.
+   */
+  private part(t: Tile, region: Region): Batch[] | null {
+    const items: Item[] = [];
+    let n = 0;
+    for (const e of t.entities) {
+      if (!this.shown(e)) continue;
+      const d = drawingOf(e, this.ratio, this.mm, this.assets);
+      if (!region.meets(d.bounds)) continue;
+      if (++n > PART_SHARE * t.entities.size) return null;
+      for (const i of d.items) items.push(i);
+    }
+    return compile(items, true, t.rank ?? this.measure(t));
+  }
+
+  /**
+   * The tiles' batches for painting `visible`. With a `region` to paint again, a tile gives only its
+   * entities that meet it: a small repaint does not paint whole tiles under its clip.
+   */
+  batches(visible: Rect | null, region: Region | null = null): Batch[][] {
     const out: Batch[][] = [];
+    const partly = region !== null && this.grouped;
     for (const t of this.tiles.values()) {
-      const b = t.batches ?? this.build(t);
-      if (visible !== null && t.bounds !== null && !meets(t.bounds, visible)) continue;
-      if (t.bounds === null && b.length === 0) continue;
-      out.push(b);
+      // A tile changed since it was built is only measured where a part of it may be enough.
+      if (t.batches === null && t.rank === null) {
+        if (partly) this.measure(t);
+        else this.build(t);
+      }
+      if (t.bounds === null || (visible !== null && !meets(t.bounds, visible))) continue;
+      if (!partly) out.push(t.batches ?? this.build(t));
+      else if (region.meets(t.bounds)) out.push(this.part(t, region) ?? t.batches ?? this.build(t));
     }
     return out;
   }
@@ -256,6 +383,10 @@ export class ScenePainter implements LayerSource {
   private shape = '';
   private drawings = new WeakMap<SceneLayer | Layer, LayerDrawing>();
   private slots = new Map<Layer, SceneLayer>();
+  /** While only parts of the sheet are painted again: those parts, in sheet coordinates. */
+  private repair: Region | null = null;
+  /** The same parts in each layer's coordinates; null for a layer turned on the sheet. */
+  private repairOf = new Map<LayerItem, Region | null>();
 
   constructor(onAsset: () => void = () => {}) {
     this.painter = new Painter(this, onAsset);
@@ -330,7 +461,23 @@ export class ScenePainter implements LayerSource {
       this.sync(item);
       d = this.drawings.get(owner)!;
     }
-    return d.batches(visible);
+    return d.batches(visible, this.regionOf(item));
+  }
+
+  private regionOf(item: LayerItem): Region | null {
+    const sheet = this.repair;
+    if (sheet === null || item.m === null) return sheet;
+    let r = this.repairOf.get(item);
+    if (r === undefined) {
+      const rects: Rect[] = [];
+      for (const q of sheet.rects) {
+        const u = unproject(q, item.m);
+        if (u !== null) rects.push(u);
+      }
+      r = rects.length === sheet.rects.length ? new Region(rects) : null;
+      this.repairOf.set(item, r);
+    }
+    return r;
   }
 
   /**
@@ -342,7 +489,11 @@ export class ScenePainter implements LayerSource {
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     let visible = unproject({ x: 0, y: 0, w: width, h: height }, m);
+    let repair: Region | null = null;
     if (only && only.length > 0) {
+      // What is cleared reaches up to two pixels beyond each part (whole pixels and antialiasing).
+      const g = 2 / (scaleOf(m) || 1);
+      repair = new Region(only.map((r) => ({ x: r.x - g, y: r.y - g, w: r.w + 2 * g, h: r.h + 2 * g })));
       const clip = new Path2D();
       let box: Rect | null = null;
       for (const r of only) {
@@ -361,8 +512,14 @@ export class ScenePainter implements LayerSource {
     } else {
       ctx.clearRect(0, 0, width, height);
     }
-    this.painter.paintBatches(ctx, this.batches, m, visible);
-    ctx.restore();
+    this.repair = repair;
+    try {
+      this.painter.paintBatches(ctx, this.batches, m, visible);
+    } finally {
+      this.repair = null;
+      this.repairOf.clear();
+      ctx.restore();
+    }
   }
 
   /**
