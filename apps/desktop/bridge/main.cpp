@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     auto [listen_fd, port] = *listener;
 
     // The same command table and setup hook as the desktop program, so the page meets the same host.
-    sk::host::AppParts parts = sk::host::make_app_parts();
+    sk::host::AppParts parts = sk::host::make_app_parts(sk::host::StartupAction::none());
     BridgeConfig config;
     config.token = opts->token;
     auto bridge =

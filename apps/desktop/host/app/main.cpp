@@ -81,7 +81,7 @@ int run_app(int argc, char** argv) {
     } else {
         diag(command_line_error_line(parsed.error()));
     }
-    AppParts parts = make_app_parts();
+    AppParts parts = make_app_parts(action);
     auto config = configuration_on_own_thread();
     platform::DesktopStart start{std::move(*config), std::move(parts), std::move(action),
                                  std::getenv("SKARVELL_TEST_PROBE") != nullptr};

@@ -12,14 +12,16 @@
 
 namespace sk::host {
 
-AppParts make_app_parts() {
+AppParts make_app_parts(const StartupAction& action) {
     AppParts parts;
-    parts.setup_state = [](AppHandle& app, SetupInputs inputs) -> Result<void, std::string> {
+    // Started before the configuration, the window and the page: the page asks to open the plan
+    // only once it runs, a good part of a second from now.
+    std::shared_ptr<cmd::PlanPrefetch> prefetch = cmd::prefetch_startup_plan(action);
+    parts.setup_state = [prefetch](AppHandle& app, SetupInputs inputs) mutable -> Result<void, std::string> {
         auto svc = cmd::create_service_state(std::move(inputs.settings_path), std::move(inputs.action));
         if (!svc) return Err{std::move(svc).error()};
         if (inputs.resource_converter) cmd::set_resource_dwg_converter(**svc, *inputs.resource_converter);
-        // The page asks for the start-up action only once it runs, a good part of a second from now.
-        cmd::prefetch_startup_plan(**svc);
+        cmd::keep_plan_prefetch(**svc, std::move(prefetch));
         app.manage<cmd::ServiceState>(std::move(svc).value());
         app.manage<companion::TavoState>(
             std::make_shared<companion::TavoState>(std::move(inputs.session_token)));

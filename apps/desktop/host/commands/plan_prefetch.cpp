@@ -29,6 +29,7 @@ bool is_project_path(std::string_view path) {
 }  // namespace
 
 std::shared_ptr<PlanPrefetch> PlanPrefetch::start(std::string path) {
+    if (!names_a_file(path)) return nullptr;
     auto prefetch = std::make_shared<PlanPrefetch>(std::move(path));
     try {
         // Detached: the thread owns its share, so that neither a drop nor the end of the program
@@ -107,24 +108,16 @@ void PlanPrefetch::drop() {
     changed_.notify_all();
 }
 
-void prefetch_startup_plan(ServiceState& svc) {
-    std::string path;
-    {
-        std::lock_guard g(svc.startup_mutex);
-        if (!svc.startup_action || svc.startup_action->kind != host::StartupAction::Kind::Open) return;
-        path = svc.startup_action->path;
-    }
-    if (is_project_path(path)) return;
-    start_plan_prefetch(svc, std::move(path));
+std::shared_ptr<PlanPrefetch> prefetch_startup_plan(const host::StartupAction& action) {
+    if (action.kind != host::StartupAction::Kind::Open || is_project_path(action.path)) return nullptr;
+    return PlanPrefetch::start(action.path);
 }
 
-void start_plan_prefetch(ServiceState& svc, std::string path) {
-    std::shared_ptr<PlanPrefetch> started;
-    if (names_a_file(path)) started = PlanPrefetch::start(std::move(path));
+void keep_plan_prefetch(ServiceState& svc, std::shared_ptr<PlanPrefetch> prefetch) {
     std::shared_ptr<PlanPrefetch> before;
     {
         std::lock_guard g(svc.prefetch_mutex);
-        before = std::exchange(svc.plan_prefetch, std::move(started));
+        before = std::exchange(svc.plan_prefetch, std::move(prefetch));
     }
     if (before) before->drop();
 }

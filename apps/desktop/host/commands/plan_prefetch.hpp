@@ -13,6 +13,7 @@
 #include <string>
 
 #include "model/document/document.hpp"
+#include "shell/command_line.hpp"
 
 namespace sk::cmd {
 
@@ -26,8 +27,8 @@ inline constexpr std::chrono::seconds kPrefetchKeep{60};
 
 class PlanPrefetch {
   public:
-    // Starts the reading thread, which frees whatever is not taken itself; nothing when no thread
-    // can be started.
+    // Starts the reading thread, which frees whatever is not taken itself; nothing for a path that
+    // names no file or when no thread can be started.
     static std::shared_ptr<PlanPrefetch> start(std::string path);
 
     const std::string& path() const { return path_; }
@@ -58,10 +59,11 @@ class PlanPrefetch {
     std::optional<doc::Document> document_;
 };
 
-// Starts reading ahead the plan of an "open" start-up action (a project file is left alone);
-// replaces an earlier read ahead.
-void prefetch_startup_plan(ServiceState& svc);
-void start_plan_prefetch(ServiceState& svc, std::string path);
+// Starts reading ahead the plan that an "open" start-up action names (a project file is left
+// alone); nothing for any other action.
+std::shared_ptr<PlanPrefetch> prefetch_startup_plan(const host::StartupAction& action);
+// Puts a read ahead into the state; an earlier one is given up.
+void keep_plan_prefetch(ServiceState& svc, std::shared_ptr<PlanPrefetch> prefetch);
 // Takes the read ahead out of the state, whatever the path: its document when it was made for this
 // path and still matches the file (see PlanPrefetch::take), nothing otherwise.
 std::optional<doc::Document> take_prefetched_plan(ServiceState& svc, const std::string& path);

@@ -32,8 +32,9 @@ struct AppParts {
     std::unique_ptr<CommandHandler> handler;
 };
 
-// Supplied by the command layer: its state setup and its command table.
-AppParts make_app_parts();
+// Supplied by the command layer: its state setup and its command table. Work that the start-up
+// action will ask for may begin here, before the configuration and the window.
+AppParts make_app_parts(const StartupAction& action);
 
 // The setup hook, run once on the main thread after the window "main" exists and before the page is
 // loaded: resolves the application data folder (its failure is the hook's error), the settings path

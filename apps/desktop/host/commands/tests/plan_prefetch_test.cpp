@@ -80,7 +80,7 @@ TEST(PlanPrefetch, IsHandedOutOnlyForTheSamePathAndTheSameBytes) {
         SCOPED_TRACE(c.name);
         Plans t;
         const std::string before = t.reply(read_plan(t.a).value());
-        start_plan_prefetch(*t.p.svc, t.a.string());
+        keep_plan_prefetch(*t.p.svc, PlanPrefetch::start(t.a.string()));
         ASSERT_TRUE(t.p.svc->plan_prefetch->wait_for_bytes());
         c.after_read(t);
         auto taken = take_prefetched_plan(*t.p.svc, (c.take_other_path ? t.b : t.a).string());
@@ -96,7 +96,7 @@ TEST(OpenPlan, AReadAheadNeverChangesWhatTheOpenAnswers) {
     Plans t;
     // The same file: the prepared document, and the open does all it does otherwise.
     EXPECT_FALSE(recorded_file_stamp(*t.p.svc, t.b.string()).has_value());
-    start_plan_prefetch(*t.p.svc, t.b.string());
+    keep_plan_prefetch(*t.p.svc, PlanPrefetch::start(t.b.string()));
     EXPECT_EQ(t.title_opened(t.b), "Haus B");
     EXPECT_EQ(t.p.svc->plan_prefetch, nullptr);
     {
@@ -106,12 +106,12 @@ TEST(OpenPlan, AReadAheadNeverChangesWhatTheOpenAnswers) {
     EXPECT_TRUE(recorded_file_stamp(*t.p.svc, t.b.string()).has_value());
 
     // Another plan opened first: that plan, and the read ahead is given up.
-    start_plan_prefetch(*t.p.svc, t.a.string());
+    keep_plan_prefetch(*t.p.svc, PlanPrefetch::start(t.a.string()));
     EXPECT_EQ(t.title_opened(t.b), "Haus B");
     EXPECT_EQ(t.p.svc->plan_prefetch, nullptr);
 
     // Changed after the read ahead: the file as it is now.
-    start_plan_prefetch(*t.p.svc, t.a.string());
+    keep_plan_prefetch(*t.p.svc, PlanPrefetch::start(t.a.string()));
     ASSERT_TRUE(t.p.svc->plan_prefetch->wait_for_bytes());
     fs::copy_file(t.b, t.a, fs::copy_options::overwrite_existing);
     EXPECT_EQ(t.title_opened(t.a), "Haus B");
@@ -123,7 +123,7 @@ TEST(OpenPlan, AReadAheadOfABrokenFileLeavesTheUsualError) {
     for (const std::string& bytes : {std::string("kein zip"), std::string()}) {
         SCOPED_TRACE(bytes);
         write_text(dir / "x.skplan", bytes);
-        start_plan_prefetch(*with.svc, (dir / "x.skplan").string());
+        keep_plan_prefetch(*with.svc, PlanPrefetch::start((dir / "x.skplan").string()));
         std::string err = with.rejected("open_plan", path_args(dir / "x.skplan"));
         EXPECT_EQ(err, without.rejected("open_plan", path_args(dir / "x.skplan")));
         EXPECT_NE(err.find("\"io\""), std::string::npos) << err;
@@ -140,16 +140,19 @@ TEST(PlanPrefetch, StartsForAPlanOfTheStartUpActionAndEndsWithAnotherPlan) {
     const std::vector<Case> cases = {
         {host::StartupAction::open(t.a.string()), true},
         {host::StartupAction::open((dir / "Projekt.SKPROJ").string()), false},
+        {host::StartupAction::open(std::string("a\0b.skplan", 10)), false},
         {host::StartupAction::make_new(), false},
         {host::StartupAction::last_session(), false},
         {host::StartupAction::none(), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(host::startup_kind_name(c.action.kind)) + " " + c.action.path);
-        Program p(dir / "settings.json", c.action);
-        prefetch_startup_plan(*p.svc);
-        EXPECT_EQ(p.svc->plan_prefetch != nullptr, c.reads_ahead);
-        drop_plan_prefetch(*p.svc);
+        std::shared_ptr<PlanPrefetch> started = prefetch_startup_plan(c.action);
+        EXPECT_EQ(started != nullptr, c.reads_ahead);
+        if (started) {
+            EXPECT_EQ(started->path(), c.action.path);
+            started->drop();
+        }
     }
 
     // Making a new plan, opening a project or a crash copy give it up.
@@ -160,7 +163,7 @@ TEST(PlanPrefetch, StartsForAPlanOfTheStartUpActionAndEndsWithAnotherPlan) {
     };
     for (const auto& [cmd, args] : others) {
         SCOPED_TRACE(cmd);
-        start_plan_prefetch(*t.p.svc, t.a.string());
+        keep_plan_prefetch(*t.p.svc, PlanPrefetch::start(t.a.string()));
         ASSERT_NE(t.p.svc->plan_prefetch, nullptr);
         t.p.call(cmd, args);
         EXPECT_EQ(t.p.svc->plan_prefetch, nullptr);
