@@ -9,6 +9,7 @@
 #include "commands/text.hpp"
 #include "model/files/plan_file.hpp"
 #include "platform/file_lock.hpp"
+#include "platform/memory.hpp"
 
 namespace sk::cmd {
 
@@ -68,11 +69,16 @@ void PlanPrefetch::run() {
         claim_ = Claim::Finished;
     }
     changed_.wait(lock, [this] { return claim_ == Claim::Finished; });
+    const bool unused = document_.has_value() && !handed_out_;
     std::string bytes = std::move(bytes_);
     std::optional<doc::Document> document = std::move(document_);
     document_.reset();
     lock.unlock();
-    // Freed here, on this thread, not on the window's.
+    // Freed here, on this thread, not on the window's; a document nobody took leaves the heap as
+    // large as an open of it would, and is given back the same way.
+    bytes = std::string();
+    document.reset();
+    if (unused) platform::give_back_memory_soon();
 }
 
 bool PlanPrefetch::wait_for_bytes() {
@@ -99,6 +105,7 @@ std::optional<doc::Document> PlanPrefetch::take() {
     lock.lock();
     if (!same) return finish(std::nullopt);
     changed_.wait(lock, [this] { return stage_ == Stage::Done; });
+    handed_out_ = document_.has_value();
     return finish(std::move(document_));
 }
 

@@ -53,6 +53,7 @@ class PlanPrefetch {
     Stage stage_ = Stage::Reading;
     Claim claim_ = Claim::None;
     bool have_bytes_ = false;
+    bool handed_out_ = false;
     // Written by the thread before the stage passes Reading, then left alone until the claim is
     // finished: take() compares against it without the mutex.
     std::string bytes_;
