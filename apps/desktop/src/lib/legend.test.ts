@@ -73,6 +73,55 @@ describe('used signs and the automatic list', () => {
     expect(labels({ ...de, layers })[0]).toBe('Fluchtweg');
   });
 
+  it('follows a list changed in place exactly where a change touches a sign', () => {
+    const wall = (id: string, x: number): Entity => ({
+      type: 'wall',
+      id,
+      points: [
+        { x, y: 0 },
+        { x: x + 1000, y: 0 },
+      ],
+      thickness: 240,
+    });
+    const base = [wall('w1', 0), sign('s', 'exit'), wall('w2', 0), route];
+    expect(labels(page(base))).toEqual(['Fluchtweg', 'Notausgang']);
+    // A moved wall leaves the list as it was.
+    const moved = [wall('w1', 500), base[1], base[2], base[3]];
+    expect(labels(page(moved))).toEqual(['Fluchtweg', 'Notausgang']);
+    // A wall turned into a sign, a sign into another one, a sign's own text, an escape route gone:
+    // the same length each time, and each is seen.
+    const cases: [Entity[], string[]][] = [
+      [
+        [moved[0], moved[1], sign('w2', 'first-aid'), route],
+        ['Fluchtweg', 'Notausgang', 'Erste Hilfe'],
+      ],
+      [
+        [moved[0], sign('s', 'first-aid'), moved[2], route],
+        ['Fluchtweg', 'Erste Hilfe'],
+      ],
+      [
+        [
+          moved[0],
+          sign('s', 'exit', { useForLegend: true, legendTexts: { de: 'Ausgang' } }),
+          moved[2],
+          route,
+        ],
+        ['Fluchtweg', 'Ausgang'],
+      ],
+      [[moved[0], moved[1], moved[2], wall('r', 0)], ['Notausgang']],
+      [
+        [
+          moved[0],
+          moved[1],
+          moved[2],
+          { type: 'group', id: 'g', children: [sign('x', 'first-aid')] } as Entity,
+        ],
+        ['Notausgang', 'Erste Hilfe'],
+      ],
+    ];
+    for (const [entities, shown] of cases) expect(labels(page(entities))).toEqual(shown);
+  });
+
   it('falls back to the id for a sign the catalogue does not hold', () => {
     expect(labels(page([sign('1', 'kommt-noch')]))).toEqual(['kommt-noch']);
   });

@@ -53,10 +53,44 @@ interface ListSigns {
 /** Kept per list: an edit makes a new list only for its layer, so the legend reads that one again. */
 const listSigns = new WeakMap<readonly Entity[], ListSigns>();
 
+/** Whether an entity is, or holds, what the legend lists. */
+function bearsSigns(e: Entity): boolean {
+  let found = false;
+  walkEntities([e], (x) => {
+    if (x.type === 'symbol' || x.type === 'escapeRoute') found = true;
+  });
+  return found;
+}
+
+/**
+ * Lists read lately, by length: an edit that changes entities in place without touching a sign
+ * (moving walls, say) leaves what its list contributes, and a look at the changed places tells so.
+ */
+const recentLists = new Map<number, { list: readonly Entity[]; found: ListSigns }>();
+const RECENT_LISTS = 32;
+
+function sameSignsAs(list: readonly Entity[], key: string): ListSigns | undefined {
+  const recent = recentLists.get(list.length);
+  if (!recent || recent.found.languages !== key) return undefined;
+  const before = recent.list;
+  for (let i = 0; i < list.length; i++) {
+    const a = before[i];
+    const b = list[i];
+    if (a !== b && (bearsSigns(a) || bearsSigns(b))) return undefined;
+  }
+  return recent.found;
+}
+
 function signsOf(list: readonly Entity[], languages: readonly string[]): ListSigns {
   const key = languages.join('\u0000');
   const known = listSigns.get(list);
   if (known && known.languages === key) return known;
+  const same = sameSignsAs(list, key);
+  if (same) {
+    listSigns.set(list, same);
+    recentLists.set(list.length, { list, found: same });
+    return same;
+  }
   const found: ListSigns = { languages: key, escapeRoute: false, ids: [], labels: new Map() };
   const seen = new Set<string>();
   // Groups are entered depth-first, so the order of first use is the page's drawing order.
@@ -73,6 +107,9 @@ function signsOf(list: readonly Entity[], languages: readonly string[]): ListSig
     }
   });
   listSigns.set(list, found);
+  recentLists.delete(list.length);
+  recentLists.set(list.length, { list, found });
+  if (recentLists.size > RECENT_LISTS) recentLists.delete(recentLists.keys().next().value!);
   return found;
 }
 

@@ -326,12 +326,26 @@ export function Legend({ rect, page }: { rect: Rect; page: Page }) {
   );
 }
 
-/** Redrawn only when the rectangle, the layer list or the title block changes. */
+const shownEntries = new WeakMap<Page['layers'], { block: TitleBlock; entries: string }>();
+
+/** What the legend lists, as a text to compare: most edits change entities, not the signs in use. */
+function legendEntries(page: Page): string {
+  const known = shownEntries.get(page.layers);
+  if (known && known.block === page.titleBlock) return known.entries;
+  const entries = JSON.stringify(visibleItems(page));
+  shownEntries.set(page.layers, { block: page.titleBlock, entries });
+  return entries;
+}
+
+/** Redrawn only when the rectangle, the title block or what the legend lists changes. */
 const MemoLegend = memo(
   function LegendOf({ rect, page }: { rect: Rect; page: Page; layers: Page['layers']; block: TitleBlock }) {
     return <Legend rect={rect} page={page} />;
   },
-  (a, b) => a.rect === b.rect && a.layers === b.layers && a.block === b.block,
+  (a, b) =>
+    a.rect === b.rect &&
+    a.block === b.block &&
+    (a.layers === b.layers || legendEntries(a.page) === legendEntries(b.page)),
 );
 
 // ---------------------------------------------------------------------------------------------------

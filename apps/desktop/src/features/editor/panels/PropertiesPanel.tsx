@@ -262,7 +262,10 @@ function PenEditor({
 }
 
 function MaterialField({ value, placeholder }: { value: string; placeholder?: string }) {
-  const doc = useDocumentStore((s) => s.doc);
+  // The suggestions are only wanted while the field is in use: gathering the materials of the
+  // whole plan at every edit of a large one would cost each step a walk of its layers.
+  const [inUse, setInUse] = useState(false);
+  const doc = useDocumentStore((s) => (inUse ? s.doc : null));
   const id = useId();
   const listId = useId();
   const [text, setText] = useState(value);
@@ -282,13 +285,17 @@ function MaterialField({ value, placeholder }: { value: string; placeholder?: st
         placeholder={placeholder ?? 'z. B. Trockenbauwand'}
         value={text}
         onChange={(e) => setText(e.target.value)}
-        onBlur={commit}
+        onFocus={() => setInUse(true)}
+        onBlur={() => {
+          setInUse(false);
+          commit();
+        }}
         onKeyDown={(e) => {
           if (e.key === 'Enter') commit();
         }}
       />
       <datalist id={listId}>
-        {allMaterials(doc).map((m) => (
+        {(doc ? allMaterials(doc) : []).map((m) => (
           <option key={m} value={m} />
         ))}
       </datalist>

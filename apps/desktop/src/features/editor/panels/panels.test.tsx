@@ -130,6 +130,23 @@ describe('properties', () => {
     expect([st().past.length, st().dirty]).toEqual([0, false]);
   });
 
+  it('offers the materials of the whole plan while the material field is in use', () => {
+    const p = pageWith('p1', [
+      layer('l1', 'Grundriss', [{ ...wall('w'), material: 'Mauerwerk' } as Entity]),
+      layer('l2', 'Ausbau', [{ ...wall('v'), material: 'Trockenbau' } as Entity]),
+    ]);
+    open([p, pageWith('p2', [layer('l3', 'Grundriss', [{ ...wall('u'), material: 'Beton' } as Entity])])]);
+    st().select('w');
+    render(<PropertiesPanel />);
+    const field = screen.getByLabelText('Material (Auswertung)') as HTMLInputElement;
+    const offered = () => [...(field.list?.options ?? [])].map((o) => o.value);
+    expect(offered()).toEqual([]);
+    fireEvent.focus(field);
+    expect(offered()).toEqual(['Beton', 'Mauerwerk', 'Trockenbau']);
+    fireEvent.blur(field);
+    expect(offered()).toEqual([]);
+  });
+
   it('shows the fields of an entity on a locked layer as not editable', () => {
     const p = pageWith('p1', [layer('l1', 'Grundriss', [wall('w')], { locked: true })]);
     open([p]);

@@ -1,7 +1,8 @@
 import { describe as group, expect, it } from 'vitest';
-import { createElement } from 'react';
+import { createElement, memo } from 'react';
 import type { Entity } from '@/app/types';
-import { sampleEntities } from '@/test/samplePage';
+import { sampleEntities, samplePage } from '@/test/samplePage';
+import { SheetLayers } from '../sheet';
 import { EntityShape } from '../shapes';
 import { describe, describeAll, parseTransform, type Item, type ShapeItem, type TextItem } from './describe';
 import { boundsOfPoints, outlinePoints } from '@/lib/geometry';
@@ -115,6 +116,67 @@ group('the description of SVG elements', () => {
       const outline = quickDrawing(e, ratio)!.outline;
       if (outline !== null) expect(outline).toEqual(boundsOfPoints(outlinePoints(e)));
     }
+  });
+
+  it('describes a memoised part again only when its own comparison tells its props apart', () => {
+    let walks = 0;
+    const Part = memo(
+      function Part({ x }: { x: number; other: number }) {
+        walks++;
+        return (
+          <g>
+            <clipPath id="part-clip">
+              <rect x={0} y={0} width={5} height={5} />
+            </clipPath>
+            <rect x={x} y={0} width={1} height={1} fill="#f00" />
+          </g>
+        );
+      },
+      (a, b) => a.x === b.x,
+    );
+    // The clip the part defines serves what comes after it, also when the part is not walked.
+    const sheet = (x: number, other: number) => (
+      <>
+        <Part x={x} other={other} />
+        <g clipPath="url(#part-clip)">
+          <rect x={other} y={0} width={1} height={1} fill="#00f" />
+        </g>
+      </>
+    );
+    const first = describe(sheet(1, 1));
+    const again = describe(sheet(1, 2));
+    expect(walks).toBe(1);
+    expect(again[0]).toBe(first[0]);
+    expect(again).toHaveLength(2);
+    expect(again[1]).toMatchObject({ k: 'group', clip: { k: 'shape' } });
+    const moved = describe(sheet(3, 2));
+    expect(walks).toBe(2);
+    expect(shapes(moved)[0].d).not.toBe(shapes(first)[0].d);
+  });
+
+  it('keeps the description of the legend while an edit leaves the signs it lists, and not longer', () => {
+    const page = samplePage();
+    const legendTexts = (items: Item[]) =>
+      JSON.stringify(items.filter((i): i is TextItem => i.k === 'text').map((t) => t.text));
+    const before = describe(<SheetLayers page={page} />);
+    const at = page.layers.findIndex((l) => l.entities.length > 1);
+    const withEntities = (entities: Entity[]) => ({
+      ...page,
+      layers: page.layers.map((l, i) => (i === at ? { ...l, entities } : l)),
+    });
+    const [first, ...rest] = page.layers[at].entities;
+    const moved = withEntities([...rest, first]);
+    expect(legendTexts(describe(<SheetLayers page={moved} />))).toBe(legendTexts(before));
+    const sign: Entity = {
+      type: 'symbol',
+      id: 'new',
+      symbolId: 'assembly-point',
+      position: P(0, 0),
+      size: 800,
+      rotation: 0,
+    };
+    const more = withEntities([...rest, first, sign]);
+    expect(legendTexts(describe(<SheetLayers page={more} />))).not.toBe(legendTexts(before));
   });
 
   it('keeps the shared styles of entities apart that differ in one pen field or the scale', () => {

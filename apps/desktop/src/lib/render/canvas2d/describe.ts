@@ -437,6 +437,31 @@ export interface DescribeOptions {
 
 const MEMO = Symbol.for('react.memo');
 
+interface MemoType {
+  type: unknown;
+  compare: ((a: Props, b: Props) => boolean) | null;
+}
+
+/** The last description of each memoised component, with the definitions it made. */
+type KeptParts = WeakMap<
+  MemoType,
+  {
+    props: Props;
+    m: Matrix | null;
+    s: Inherited;
+    items: Item[];
+    clips: [string, ReactNode][];
+    markers: [string, MarkerDef][];
+    greyFilters: string[];
+  }
+>;
+
+/** Memoised parts as `describe` sees them (signs left as signs, layers as layers). */
+const keptForDescribe: KeptParts = new WeakMap();
+
+const sameMatrix = (a: Matrix | null, b: Matrix | null) =>
+  a === b || (a !== null && b !== null && a.every((v, i) => v === b[i]));
+
 function textContent(node: ReactNode, out: string[]): void {
   if (node === null || node === undefined || typeof node === 'boolean') return;
   if (typeof node === 'string' || typeof node === 'number') out.push(String(node));
@@ -447,6 +472,8 @@ class Walker {
   constructor(
     readonly defs: Defs,
     readonly intercept: Intercept | undefined,
+    /** Where memoised parts are kept, for a walk whose interception is always the same; or none. */
+    readonly kept: KeptParts | null = null,
   ) {}
 
   node(n: ReactNode, m: Matrix | null, s: Inherited, out: Item[]): void {
@@ -476,11 +503,45 @@ class Walker {
       return;
     }
     if (type !== null && typeof type === 'object' && (type as { $$typeof?: symbol }).$$typeof === MEMO) {
-      const inner = (type as { type: unknown }).type;
-      this.node({ ...el, type: inner } as ReactNode, m, s, out);
+      this.memo(type as MemoType, el, m, s, out);
       return;
     }
     if (typeof type === 'string') this.svg(type, p, m, s, out);
+  }
+
+  /**
+   * A memoised component is described again only when its own comparison tells its props apart
+   * from the last ones described (in the same place, under the same styles), as React would
+   * render it again: the legend of a large plan is not walked at every edit of an entity.
+   */
+  private memo(type: MemoType, el: ReactElement<Props>, m: Matrix | null, s: Inherited, out: Item[]): void {
+    const kept = type.compare ? this.kept : null;
+    const last = kept?.get(type);
+    if (last && last.s === s && sameMatrix(last.m, m) && type.compare!(last.props, el.props)) {
+      for (const i of last.items) out.push(i);
+      for (const [k, v] of last.clips) this.defs.clips.set(k, v);
+      for (const [k, v] of last.markers) this.defs.markers.set(k, v);
+      for (const k of last.greyFilters) this.defs.greyFilters.add(k);
+      return;
+    }
+    const defs = this.defs;
+    const before = {
+      clips: new Map(defs.clips),
+      markers: new Map(defs.markers),
+      grey: new Set(defs.greyFilters),
+    };
+    const items: Item[] = [];
+    this.node({ ...el, type: type.type } as ReactNode, m, s, items);
+    for (const i of items) out.push(i);
+    kept?.set(type, {
+      props: el.props,
+      m,
+      s,
+      items,
+      clips: [...defs.clips].filter(([k, v]) => before.clips.get(k) !== v),
+      markers: [...defs.markers].filter(([k, v]) => before.markers.get(k) !== v),
+      greyFilters: [...defs.greyFilters].filter((k) => !before.grey.has(k)),
+    });
   }
 
   private svg(type: string, p: Props, m0: Matrix | null, up: Inherited, out: Item[]): void {
@@ -622,19 +683,24 @@ class Walker {
 export function describe(node: ReactNode, options: DescribeOptions = {}): Item[] {
   const out: Item[] = [];
   const defs = options.defs ?? newDefs();
-  new Walker(defs, (el, m, o) => {
-    if (options.intercept?.(el, m, o)) return true;
-    if (el.type === LayerShapes) {
-      o.push({ k: 'layer', m, props: el.props as LayerShapesProps });
-      return true;
-    }
-    if (el.type === SymbolGlyph) {
-      const p = el.props as { id: string; x: number; y: number; size: number; rotation?: number };
-      o.push({ k: 'sign', id: p.id, x: p.x, y: p.y, size: p.size, rotation: p.rotation ?? 0, m });
-      return true;
-    }
-    return false;
-  }).node(node, null, ROOT, out);
+  const own = options.intercept;
+  new Walker(
+    defs,
+    (el, m, o) => {
+      if (own?.(el, m, o)) return true;
+      if (el.type === LayerShapes) {
+        o.push({ k: 'layer', m, props: el.props as LayerShapesProps });
+        return true;
+      }
+      if (el.type === SymbolGlyph) {
+        const p = el.props as { id: string; x: number; y: number; size: number; rotation?: number };
+        o.push({ k: 'sign', id: p.id, x: p.x, y: p.y, size: p.size, rotation: p.rotation ?? 0, m });
+        return true;
+      }
+      return false;
+    },
+    own ? null : keptForDescribe,
+  ).node(node, null, ROOT, out);
   return out;
 }
 
