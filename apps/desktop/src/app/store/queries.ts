@@ -84,6 +84,16 @@ export function selectedEntities(
   return out;
 }
 
+/**
+ * Where the selected entities of `selectedEntities` stand on the page: their layer's place and
+ * their own, in pairs, in the same order.
+ */
+export function selectedPlaces(page: Page, selection: readonly string[]): readonly number[] {
+  const entities = selectedEntities(page, selection);
+  const last = lastPicked;
+  return last && last.entities === entities ? last.at : [];
+}
+
 export function singleSelectedId(state: SelectionState): string | null {
   return state.selection.length === 1 ? state.selection[0] : null;
 }

@@ -43,6 +43,34 @@ describe('delete and transform', () => {
   });
 });
 
+describe('moving the selection where it stands', () => {
+  const xs = () => current().layers.map((l) => l.entities.map((e) => `${e.id}:${(e as Line).points[0].x}`));
+
+  it('moves the selected entities of unlocked layers, also after their places changed', () => {
+    open([
+      pageWith('p1', [
+        layer('a', 'A', [line('a1'), line('a2'), line('a3')]),
+        layer('k', 'K', [line('k1')], { locked: true }),
+        layer('b', 'B', [line('b1'), line('a2')]),
+      ]),
+    ]);
+    st().select(['a2', 'k1', 'b1']);
+    st().transformSelection(translation(10, 0));
+    // Both entities with the selected id move; the locked layer keeps its own.
+    expect(xs()).toEqual([['a1:0', 'a2:10', 'a3:0'], ['k1:0'], ['b1:10', 'a2:10']]);
+    st().transformSelection(translation(5, 0));
+    expect(xs()).toEqual([['a1:0', 'a2:15', 'a3:0'], ['k1:0'], ['b1:15', 'a2:15']]);
+    // An entity deleted ahead of them shifts their places.
+    st().select('a1');
+    st().deleteSelection();
+    st().select(['a2', 'b1']);
+    st().transformSelection(translation(1, 0));
+    expect(xs()).toEqual([['a2:16', 'a3:0'], ['k1:0'], ['b1:16', 'a2:16']]);
+    st().undo();
+    expect(xs()).toEqual([['a2:15', 'a3:0'], ['k1:0'], ['b1:15', 'a2:15']]);
+  });
+});
+
 describe('align, distribute, stack', () => {
   it('aligns left edges and needs two items', () => {
     open([pageWith('p1', [layer('a', 'A', [rect('r1', 0, 0, 10, 10), rect('r2', 50, 20, 30, 10)])])]);

@@ -13,7 +13,7 @@ import {
 } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import { activePage, onActivePage, writeEntities, type GetState, type SetState } from './helpers';
-import { selectedEntities } from './queries';
+import { selectedEntities, selectedPlaces } from './queries';
 
 export type AlignKind = 'left' | 'centerX' | 'right' | 'top' | 'centerY' | 'bottom';
 export type StackKind = 'front' | 'back' | 'forward' | 'backward';
@@ -111,27 +111,23 @@ export function selectionActions(set: SetState, get: GetState): SelectionActions
       if (m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1 && m.e === 0 && m.f === 0) return 0;
       const { selection } = get();
       if (selection.length === 0) return 0;
-      const ids = new Set(selection);
       let skipped = 0;
-      // One pass over each layer, and only the places that moved are written: a nudge of a few
-      // entities costs a look at each entity of the page, not a copy of its lists.
+      // The selected entities are visited where they stand and only those places are written: a
+      // nudge of a few entities costs those few, not a look at each entity of the page.
       onActivePage(get, ({ draft, page }) => {
-        page.layers.forEach((layer, li) => {
-          if (layer.locked) return;
-          const entities = layer.entities;
-          let list: Draft<Entity>[] | null = null;
-          for (let i = 0; i < entities.length; i++) {
-            const e = entities[i];
-            if (!ids.has(e.id)) continue;
-            const next = transformEntity(e, m);
-            if (next === e) {
-              if (e.type === 'underlay') skipped += 1;
-              continue;
-            }
-            list ??= draft.layers[li].entities;
-            list[i] = next as Draft<Entity>;
+        const at = selectedPlaces(page, selection);
+        for (let k = 0; k < at.length; k += 2) {
+          const li = at[k];
+          const i = at[k + 1];
+          if (page.layers[li].locked) continue;
+          const e = page.layers[li].entities[i];
+          const next = transformEntity(e, m);
+          if (next === e) {
+            if (e.type === 'underlay') skipped += 1;
+            continue;
           }
-        });
+          draft.layers[li].entities[i] = next as Draft<Entity>;
+        }
       });
       return skipped;
     },
