@@ -43,12 +43,24 @@ function styleKey(s: ShapeStyle): string {
   return k;
 }
 
-/** The style of a shape as drawn in the list's coordinates: widths and dashes scaled with it. */
+const outerStyles = new WeakMap<ShapeItem, ShapeStyle>();
+
+/**
+ * The style of a shape as drawn in the list's coordinates: widths and dashes scaled with it. Kept
+ * per item, as items are, so that a tile built again does not make its styles and keys anew.
+ */
 function outerStyle(i: ShapeItem): ShapeStyle {
   if (i.m === null) return i.st;
-  const k = scaleOf(i.m);
-  if (k === 1) return i.st;
-  return { ...i.st, width: i.st.width * k, dash: i.st.dash ? i.st.dash.map((v) => v * k) : null };
+  let st = outerStyles.get(i);
+  if (st === undefined) {
+    const k = scaleOf(i.m);
+    st =
+      k === 1
+        ? i.st
+        : { ...i.st, width: i.st.width * k, dash: i.st.dash ? i.st.dash.map((v) => v * k) : null };
+    outerStyles.set(i, st);
+  }
+  return st;
 }
 
 /** Fills seen through each other must not be merged: one fill would paint their overlap once. */

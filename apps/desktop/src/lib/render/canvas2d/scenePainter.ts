@@ -120,6 +120,8 @@ interface Tile {
   batches: Batch[] | null;
   /** Where each style and font comes in the tile's batches, so that a part keeps that order. */
   rank: Map<string, number> | null;
+  /** The shown entities in painting order with their drawn bounds (x0, y0, x1, y1 each). */
+  boxes: { list: Entity[]; at: Float64Array } | null;
 }
 
 /** A tile is painted in part only where that leaves out most of it. */
@@ -159,6 +161,13 @@ class Region {
     if (!meets(r, this.box)) return false;
     return this.some(r, (c) => this.cells[c].some((k) => meets(this.rects[k], r)));
   }
+
+  /** Like `meets`, for a box given by its corners. */
+  meetsBox(x0: number, y0: number, x1: number, y1: number): boolean {
+    const b = this.box;
+    if (x0 > b.x + b.w || x1 < b.x || y0 > b.y + b.h || y1 < b.y) return false;
+    return this.meets({ x: x0, y: y0, w: x1 - x0, h: y1 - y0 });
+  }
 }
 
 class LayerDrawing {
@@ -192,7 +201,7 @@ class LayerDrawing {
     this.home.clear();
     if (!this.grouped) {
       this.ordered = layer.entities;
-      this.tiles.set(0, { entities: new Set(), bounds: null, batches: null, rank: null });
+      this.tiles.set(0, { entities: new Set(), bounds: null, batches: null, rank: null, boxes: null });
       return;
     }
     let x0 = Infinity;
@@ -233,10 +242,12 @@ class LayerDrawing {
   private add(e: Entity): void {
     const k = this.key(e);
     let t = this.tiles.get(k);
-    if (!t) this.tiles.set(k, (t = { entities: new Set(), bounds: null, batches: null, rank: null }));
+    if (!t)
+      this.tiles.set(k, (t = { entities: new Set(), bounds: null, batches: null, rank: null, boxes: null }));
     t.entities.add(e);
     t.batches = null;
     t.rank = null;
+    t.boxes = null;
     this.home.set(e, t);
   }
 
@@ -247,6 +258,7 @@ class LayerDrawing {
     t.entities.delete(e);
     t.batches = null;
     t.rank = null;
+    t.boxes = null;
   }
 
   /** Takes in the layer's changes; answers the rectangles (layer coordinates) they touch. */
@@ -283,6 +295,7 @@ class LayerDrawing {
       if (t) {
         t.batches = null;
         t.rank = null;
+        t.boxes = null;
       }
     }
     return rects;
@@ -329,16 +342,32 @@ class LayerDrawing {
    * them; null where most of the tile meets it anyway.
    */
   private part(t: Tile, region: Region): Batch[] | null {
+    const { list, at } = t.boxes ?? this.boxesOf(t);
     const items: Item[] = [];
+    const most = PART_SHARE * t.entities.size;
     let n = 0;
-    for (const e of t.entities) {
-      if (!this.shown(e)) continue;
-      const d = drawingOf(e, this.ratio, this.mm, this.assets);
-      if (!region.meets(d.bounds)) continue;
-      if (++n > PART_SHARE * t.entities.size) return null;
-      for (const i of d.items) items.push(i);
+    for (let k = 0; k < list.length; k++) {
+      if (!region.meetsBox(at[4 * k], at[4 * k + 1], at[4 * k + 2], at[4 * k + 3])) continue;
+      if (++n > most) return null;
+      for (const i of drawingOf(list[k], this.ratio, this.mm, this.assets).items) items.push(i);
     }
     return compile(items, true, t.rank ?? this.measure(t));
+  }
+
+  /** The tile's shown entities with their drawn bounds, kept until the tile changes. */
+  private boxesOf(t: Tile): { list: Entity[]; at: Float64Array } {
+    const list: Entity[] = [];
+    for (const e of t.entities) if (this.shown(e)) list.push(e);
+    const at = new Float64Array(4 * list.length);
+    list.forEach((e, k) => {
+      const b = drawingOf(e, this.ratio, this.mm, this.assets).bounds;
+      at[4 * k] = b.x;
+      at[4 * k + 1] = b.y;
+      at[4 * k + 2] = b.x + b.w;
+      at[4 * k + 3] = b.y + b.h;
+    });
+    t.boxes = { list, at };
+    return t.boxes;
   }
 
   /**
