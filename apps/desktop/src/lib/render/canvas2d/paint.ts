@@ -189,6 +189,16 @@ export function compile(
   return out;
 }
 
+/** Where each style and font comes in grouped batches, as `compile`'s `rank` takes it. */
+export function rankOf(batches: readonly Batch[]): Map<string, number> {
+  const rank = new Map<string, number>();
+  batches.forEach((b, n) => {
+    if (b.k === 'path') rank.set(styleKey(b.st), n);
+    else if (b.k === 'text') rank.set(b.font, n);
+  });
+  return rank;
+}
+
 /** What an item is merged by in grouped batches (`compile`'s `rank` orders by it); null for the rest. */
 export function batchKey(i: Item): string | null {
   if (i.k === 'shape') return styleKey(outerStyle(i));

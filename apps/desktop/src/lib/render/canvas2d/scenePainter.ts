@@ -21,7 +21,7 @@ import {
   type TextItem,
 } from './describe';
 import { quickDrawing } from './quick';
-import { batchKey, compile, meets, Painter, unproject, type Batch, type LayerSource } from './paint';
+import { batchKey, compile, meets, Painter, rankOf, unproject, type Batch, type LayerSource } from './paint';
 
 interface Drawn {
   ratio: number;
@@ -305,14 +305,24 @@ class LayerDrawing {
     const items: Item[] = [];
     let bounds: Rect | null = null;
     const list = this.grouped ? t.entities : this.ordered;
+    const shown: Entity[] = [];
+    const at: number[] = [];
     for (const e of list) {
       if (!this.shown(e)) continue;
       const d = drawingOf(e, this.ratio, this.mm, this.assets);
       for (const i of d.items) items.push(i);
-      bounds = union(bounds, d.bounds);
+      const b = d.bounds;
+      bounds = union(bounds, b);
+      if (this.grouped) {
+        shown.push(e);
+        at.push(b.x, b.y, b.x + b.w, b.y + b.h);
+      }
     }
     t.bounds = bounds;
+    if (this.grouped) t.boxes = { list: shown, at: new Float64Array(at) };
     t.batches = compile(items, this.grouped);
+    // The order of the batches is what a part of the tile keeps to (see `part`).
+    if (this.grouped && t.rank === null) t.rank = rankOf(t.batches);
     return t.batches;
   }
 
