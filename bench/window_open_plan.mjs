@@ -395,12 +395,17 @@ try {
   }
 
   // Interaction: pan and zoom frames of one page of 20,000 entities (about 1,900 of them signs), and
-  // the first pointer move, band select / nudge / undo / select all at 100,000, against a frame without any change. Pan and
+  // the first pointer move, band select / seven nudges / seven undos / select all at 100,000, against a frame without any change. Pan and
   // zoom are timed twice: one event to the second frame after it (never under two frames), and with
   // one event per frame, as a drag or a wheel gives them, the interval between frames.
   const interactions = [
     [20000, ['--pages', '1'], 'painted,idle,pan,zoom', ['pan', 'zoom']],
-    [100000, [], 'painted,idle,hover,band,nudge,undo,selectall', ['hover', 'band', 'nudge', 'undo', 'selectall']],
+    [
+      100000,
+      [],
+      'painted,idle,hover,band,nudges,undos,selectall',
+      ['hover', 'band', 'nudges', 'undos', 'selectall'],
+    ],
   ];
   for (const [n, extra, steps, names] of interactions) {
     if (!SIZES.includes(n) && !(n === 20000 && SIZES.includes(10000))) continue;
@@ -416,11 +421,13 @@ try {
       if (!r) return `${k} –`;
       const v = r.median ?? r.ms;
       const more =
-        r.max !== undefined
-          ? ` (max ${r.max.toFixed(1)} ms)`
-          : r.selected !== undefined
-            ? ` (${r.selected} selected)`
-            : '';
+        r.first !== undefined
+          ? ` for the 2nd to 7th (max ${r.max.toFixed(1)} ms), the first ${r.first.toFixed(1)} ms`
+          : r.max !== undefined
+            ? ` (max ${r.max.toFixed(1)} ms)`
+            : r.selected !== undefined
+              ? ` (${r.selected} selected)`
+              : '';
       // With one event per frame: the frame interval against a 60 Hz display's 16.7 ms, and the
       // longest frame of the rest after the gesture, when the picture is refined.
       const frames =

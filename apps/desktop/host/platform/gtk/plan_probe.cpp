@@ -157,6 +157,20 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       const t = await timed(() => key('z', { ctrl: true }));
       await report('undo', true, `ms=${ms(t)}`);
     },
+    // The same, several times over: the first step after a selection runs code the script engine
+    // has not yet compiled for it, the ones after show what a user nudging on meets.
+    async nudges() {
+      const times = [];
+      for (let i = 0; i < 7; i++) times.push(await timed(() => key(i % 2 === 0 ? 'ArrowRight' : 'ArrowLeft')));
+      await report('nudges', true, `first=${ms(times[0])} median=${ms(median(times.slice(1)))} ` +
+                   `max=${ms(Math.max(...times.slice(1)))}`);
+    },
+    async undos() {
+      const times = [];
+      for (let i = 0; i < 7; i++) times.push(await timed(() => key('z', { ctrl: true })));
+      await report('undos', true, `first=${ms(times[0])} median=${ms(median(times.slice(1)))} ` +
+                   `max=${ms(Math.max(...times.slice(1)))}`);
+    },
     async zoom() {
       const wheel = (i) => {
         const c = centre();
