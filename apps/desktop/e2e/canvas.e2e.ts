@@ -323,4 +323,116 @@ describe('the canvas of the page at rest', () => {
     expect(problems).toEqual([]);
     await tab.close();
   });
+
+  it("shows a plan's pictures as soon as it counts as drawn, and bytes that are no picture or a missing picture as before", async () => {
+    const { page: tab, problems } = await openApp(browser, bridge);
+    await tab.setViewportSize({ width: 1600, height: 1000 });
+    await tab.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
+    // A photograph of some megapixels (decoding it takes a while) and a small drawing, made here.
+    const [photo, drawing] = await tab.evaluate(() => {
+      const make = (w: number, h: number, type: string) => {
+        const c = document.createElement('canvas');
+        c.width = w;
+        c.height = h;
+        const ctx = c.getContext('2d')!;
+        const g = ctx.createLinearGradient(0, 0, w, h);
+        g.addColorStop(0, '#1d4ed8');
+        g.addColorStop(1, '#f97316');
+        ctx.fillStyle = g;
+        ctx.fillRect(0, 0, w, h);
+        ctx.fillStyle = '#16a34a';
+        ctx.fillRect(w / 4, h / 4, w / 2, h / 2);
+        return c.toDataURL(type, 0.9).replace(/^data:[^,]*,/, '');
+      };
+      return [make(2400, 1800, 'image/jpeg'), make(64, 48, 'image/png')];
+    });
+    const under = (id: string, assetId: string, x: number, y: number): Entity => ({
+      type: 'underlay',
+      id,
+      assetId,
+      rect: { x, y, w: 9000, h: 6750 },
+      opacity: 1,
+    });
+    const base = samplePage();
+    const page: Page = {
+      ...base,
+      layers: [
+        ...base.layers,
+        {
+          id: 'l-pictures',
+          name: 'Bilder',
+          visible: true,
+          locked: false,
+          entities: [
+            under('photo', 'photo', 1000, 1000),
+            under('drawing', 'drawing', 11000, 1000),
+            under('broken', 'broken', 21000, 1000),
+            under('absent', 'absent', 1000, 9000),
+          ],
+        },
+      ],
+    };
+    const doc: PlanDocument = {
+      ...planDoc('Bildervergleich', [page]),
+      assets: {
+        photo: { mime: 'image/jpeg', data: photo },
+        drawing: { mime: 'image/png', data: drawing },
+        // Proper base64 of bytes that are no picture.
+        broken: { mime: 'image/png', data: Buffer.from('<svg onload="alert(1)"/>'.repeat(4000)).toString('base64') },
+      },
+    };
+    // Decoding a photograph can take longer than the first painting of the plan: here it does.
+    await tab.evaluate(() => {
+      const decode = HTMLImageElement.prototype.decode;
+      HTMLImageElement.prototype.decode = function () {
+        return decode.call(this).then(
+          () => new Promise<void>((resolve) => setTimeout(resolve, 700)),
+          (e: unknown) => new Promise<void>((_, reject) => setTimeout(() => reject(e), 700)),
+        );
+      };
+    });
+    const path = join(plans, 'Bilder.skplan');
+    expect((await bridge.call('save_plan', { path, document: doc })).err).toBeUndefined();
+    await bridge.call('unlock_plan', {});
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await tab.getByRole('button', { name: /^Öffnen…/ }).click();
+    await tab.getByTestId('plan-title').filter({ hasText: 'Bildervergleich' }).waitFor();
+    // Drawn as the window's probe counts it: a frame after the canvas's painting, which no longer
+    // says it waits for a picture. No time is given beyond that.
+    const waited = await tab.evaluate(async () => {
+      const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const canvas = () => document.querySelector<HTMLCanvasElement>('canvas.ws-canvas-rest');
+      const t0 = performance.now();
+      while (!canvas()) await frame();
+      let busy = 0;
+      for (;;) {
+        await frame();
+        if (canvas()!.getAttribute('aria-busy') !== 'true') break;
+        busy++;
+        if (performance.now() - t0 > 20000) return -1;
+      }
+      return busy;
+    });
+    // It waited for the pictures, and not for ever for the one that is none.
+    expect(waited).toBeGreaterThan(0);
+
+    const svg = renderToStaticMarkup(
+      createElement(
+        'svg',
+        { xmlns: 'http://www.w3.org/2000/svg', width: 'WIDTH', height: 'HEIGHT', viewBox: 'VIEWBOX' },
+        createElement(SvgDefs),
+        createElement(SheetLayers, { page, assets: doc.assets }),
+      ),
+    );
+    const d = await compare(tab, svg);
+    console.log(
+      `pictures, canvas vs SVG: ${(100 * d.off).toFixed(3)} % of pixels differ visibly, ` +
+        `at most ${(100 * d.worst).toFixed(1)} % in a square, mean ${d.mean.toFixed(3)}`,
+    );
+    expect(d.off).toBeLessThan(0.003);
+    expect(d.worst).toBeLessThan(0.35);
+    expect(d.mean).toBeLessThan(1.5);
+    expect(problems).toEqual([]);
+    await tab.close();
+  });
 });

@@ -13,6 +13,7 @@ import { UpdatePrompt } from '@/features/update/UpdatePrompt';
 import { createAutosaver, type Autosaver } from '@/lib/autosave';
 import { addPlan, dirName, emptyProject, fileName, isProjectPath } from '@/lib/project';
 import { openedAsWholeSheet } from '@/lib/sheet';
+import { preparePictures } from '@/lib/render/canvas2d/pictures';
 import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { commands, errorMessage, isCommandError, type Commands } from './commands';
 import { realDialogs, type Dialogs } from './dialogs';
@@ -205,6 +206,8 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       } finally {
         setLoading(null);
       }
+      // The photos decode meanwhile, off the main thread, and are there for the first painting.
+      preparePictures(doc);
       if (other) {
         await quiet(() => api.unlockPlan(), undefined);
       } else {

@@ -35,7 +35,10 @@ constexpr const char* kPlanProbe = R"JS((async () => {
   const drawing = () => $('.ws-canvas-rest');
   // Where the drawing shows: the drawing area's box (a painted bitmap may reach beyond it).
   const area = () => $('.ws-canvas') || drawing();
-  const planDrawn = () => $('[data-testid="plan-title"]') !== null && drawing() !== null;
+  // A canvas still waiting for a picture to be decoded says so with aria-busy: the plan counts as
+  // drawn once its pictures are.
+  const planDrawn = () => $('[data-testid="plan-title"]') !== null && drawing() !== null &&
+                          drawing().getAttribute('aria-busy') !== 'true';
   const dirty = () => $('.ws-dirty') !== null;
   const key = (k, mods = {}) => {
     for (const type of ['keydown', 'keyup'])
@@ -93,8 +96,14 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       await report('start-painted', ok, `at=${Date.now()} load=${ms(performance.now())}`);
     },
     async painted() {
-      const ok = await until(planDrawn, 900000);
-      if (ok) await frame();
+      // The first painting may find a picture not yet decoded: then it is waited for as well.
+      let ok = false;
+      for (let i = 0; i < 100; i++) {
+        ok = await until(planDrawn, 900000);
+        if (!ok) break;
+        await frame();
+        if (planDrawn()) break;
+      }
       if (!ok) return report('plan-painted', false, seen());
       const nodes = drawing().getElementsByTagName('*').length;
       const b = area().getBoundingClientRect();

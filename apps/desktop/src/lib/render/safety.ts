@@ -42,12 +42,40 @@ export const IMAGE_MIMES: readonly string[] = [
 
 const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
 
-/** The data URI of an embedded picture, or null when its type or content is not a plain base64 image. */
-export function imageDataUri(mime: unknown, data: unknown): string | null {
-  if (typeof mime !== 'string' || typeof data !== 'string') return null;
+// A plan's photos are megabytes of base64 each, and every drawing of their page asks for their
+// addresses again: checking the text costs milliseconds a photo each time, and a new address text
+// each time is read whole again by whoever looks pictures up by it. The answers for large pictures
+// are kept, by the asset's own text, so one picture keeps one address; the oldest go beyond a bound.
+const KEEP_FROM = 64 * 1024;
+const KEEP_CHARS = 64 * 1024 * 1024;
+const kept = new Map<string, { mime: string; uri: string | null }>();
+let keptChars = 0;
+
+function checkedDataUri(mime: string, data: string): string | null {
   const m = mime.trim().toLowerCase();
   if (!IMAGE_MIMES.includes(m) || !BASE64.test(data)) return null;
   return `data:${m};base64,${data}`;
+}
+
+/** The data URI of an embedded picture, or null when its type or content is not a plain base64 image. */
+export function imageDataUri(mime: unknown, data: unknown): string | null {
+  if (typeof mime !== 'string' || typeof data !== 'string') return null;
+  if (data.length < KEEP_FROM) return checkedDataUri(mime, data);
+  const known = kept.get(data);
+  if (known && known.mime === mime) {
+    kept.delete(data);
+    kept.set(data, known);
+    return known.uri;
+  }
+  const uri = checkedDataUri(mime, data);
+  if (!known) keptChars += data.length;
+  kept.set(data, { mime, uri });
+  for (const [d] of kept) {
+    if (keptChars <= KEEP_CHARS || d === data) break;
+    kept.delete(d);
+    keptChars -= d.length;
+  }
+  return uri;
 }
 
 const DATA_URI = /^data:([a-zA-Z0-9.+/-]+);base64,([A-Za-z0-9+/]*={0,2})$/;

@@ -38,6 +38,12 @@ interface Painted {
   dpr: number;
 }
 
+/** While a picture the bitmap left out is still being decoded, the canvas says it is not complete. */
+function markPictures(el: HTMLCanvasElement, painter: ScenePainter): void {
+  if (painter.waitsForPictures()) el.setAttribute('aria-busy', 'true');
+  else el.removeAttribute('aria-busy');
+}
+
 const canPaint = () => typeof Path2D !== 'undefined' && typeof DOMMatrix !== 'undefined';
 
 function sameIds(a: ReadonlySet<string> | undefined, b: ReadonlySet<string> | undefined): boolean {
@@ -128,6 +134,7 @@ export const StaticLayer = memo(function StaticLayer({
       s.painter.paint(ctx, bitmapMatrix(p!), s.damage as Rect[]);
     }
     s.damage = [];
+    markPictures(el, s.painter);
     s.onPainted?.(performance.now() - t0, whole);
   };
 
@@ -203,6 +210,7 @@ export const StaticLayer = memo(function StaticLayer({
       shown.drawImage(spare, 0, 0);
       shown.restore();
       s.painted = want;
+      markPictures(el, s.painter!);
       el.style.transform = '';
       s.onPainted?.(busy + performance.now() - t1, true);
     };

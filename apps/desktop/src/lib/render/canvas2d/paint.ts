@@ -4,7 +4,7 @@
 
 import { createElement } from 'react';
 import type { Rect } from '@/app/types';
-import { imageAddress } from './imageAddress';
+import { pictureOf, type Picture } from './pictures';
 import { SymbolGlyph } from '@/lib/symbols';
 import {
   apply,
@@ -262,8 +262,6 @@ export interface LayerSource {
   batchesOf(item: LayerItem, visible: Rect | null): Batch[][];
 }
 
-const images = new Map<string, HTMLImageElement>();
-
 /** Two rectangles meet (edges included). */
 export const meets = (a: Rect, b: Rect) =>
   a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
@@ -277,6 +275,8 @@ export function unproject(r: Rect, m: Matrix | null): Rect | null {
 
 export class Painter {
   private scratch: HTMLCanvasElement | null = null;
+  /** The pictures left out of a painting because they were still being decoded. */
+  private waiting = new Set<Picture>();
 
   constructor(
     private layers: LayerSource,
@@ -464,15 +464,23 @@ export class Painter {
     ctx.drawImage(img, -SIGN_MARGIN, -SIGN_MARGIN, 1 + 2 * SIGN_MARGIN, 1 + 2 * SIGN_MARGIN);
   }
 
+  /** Some picture was left out of a painting since and is still being decoded. */
+  waitsForPictures(): boolean {
+    return this.waiting.size > 0;
+  }
+
   private image(ctx: CanvasRenderingContext2D, i: ImageItem, m0: Matrix): void {
-    let img = images.get(i.href);
-    if (!img) {
-      img = new Image();
-      img.onload = () => this.onAsset();
-      img.src = imageAddress(i.href);
-      images.set(i.href, img);
+    const picture = pictureOf(i.href);
+    if (!picture.settled && !this.waiting.has(picture)) {
+      this.waiting.add(picture);
+      picture.whenSettled(() => {
+        this.waiting.delete(picture);
+        // Painted again for a picture that came, and once nothing is awaited any more.
+        if (picture.ready || this.waiting.size === 0) this.onAsset();
+      });
     }
-    if (!img.complete || img.naturalWidth === 0) return;
+    if (!picture.ready) return;
+    const img = picture.img;
     let { x, y, w, h } = i;
     if (i.meet) {
       const k = Math.min(w / img.naturalWidth, h / img.naturalHeight);

@@ -519,6 +519,11 @@ export class ScenePainter implements LayerSource {
     return r;
   }
 
+  /** A picture the sheet shows was left out, still being decoded; it is told through `onAsset`. */
+  waitsForPictures(): boolean {
+    return this.painter.waitsForPictures();
+  }
+
   /**
    * Paints the sheet under `m` (sheet mm to device pixels). With `only`, just those parts of the
    * sheet are cleared and painted again.

@@ -1,0 +1,201 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { Entity, PlanDocument } from '@/app/types';
+import { planDoc } from '@/test/fixtures';
+import { samplePage } from '@/test/samplePage';
+import { imageDataUri } from '../safety';
+import type { ImageItem } from './describe';
+import { Painter } from './paint';
+import { preparePictures } from './pictures';
+
+// The test document decodes nothing: each image made is held here with the means to end its
+// decoding, as the window would, with the picture or with a refusal.
+
+interface Decoding {
+  img: { src: string; naturalWidth: number };
+  finish: (ok: boolean) => void;
+}
+let decodings: Decoding[] = [];
+
+class FakeImage {
+  src = '';
+  naturalWidth = 0;
+  naturalHeight = 0;
+  private done: { resolve: () => void; reject: (e: unknown) => void } | null = null;
+  constructor() {
+    decodings.push({
+      img: this,
+      finish: (ok) => {
+        if (ok) {
+          this.naturalWidth = 40;
+          this.naturalHeight = 30;
+          this.done?.resolve();
+        } else this.done?.reject(new Error('keine Bilddaten'));
+      },
+    });
+  }
+  decode(): Promise<void> {
+    return new Promise((resolve, reject) => (this.done = { resolve, reject }));
+  }
+}
+
+const settle = () => new Promise((r) => setTimeout(r, 0));
+
+// Large enough to be kept by its text, with a different picture each time.
+let serial = 0;
+const bigBase64 = () =>
+  String(++serial)
+    .padStart(8, '0')
+    .replace(/\d/g, (d) => 'ABCDEFGHIJ'[Number(d)]) + 'QUJD'.repeat(20000);
+
+function recorder() {
+  const calls: unknown[][] = [];
+  const ctx = new Proxy({ canvas: { width: 100, height: 100 } } as Record<string | symbol, unknown>, {
+    get(target, key) {
+      if (key in target) return target[key];
+      return (...args: unknown[]) => void calls.push([key, ...args]);
+    },
+    set(target, key, value) {
+      target[key] = value;
+      return true;
+    },
+  });
+  return { ctx: ctx as unknown as CanvasRenderingContext2D, calls };
+}
+
+const item = (href: string): ImageItem => ({
+  k: 'image',
+  href,
+  x: 0,
+  y: 0,
+  w: 10,
+  h: 10,
+  m: null,
+  opacity: 1,
+  meet: false,
+});
+
+beforeEach(() => {
+  decodings = [];
+  vi.stubGlobal('Image', FakeImage);
+  URL.createObjectURL ??= () => 'blob:x';
+  vi.spyOn(URL, 'createObjectURL').mockImplementation(() => `blob:skarvell/${decodings.length}`);
+});
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
+
+describe('pictures on the canvas', () => {
+  it('are drawn only once decoded, and the painter is told then', async () => {
+    const href = `data:image/png;base64,${bigBase64()}`;
+    const onAsset = vi.fn();
+    const painter = new Painter({ batchesOf: () => [] }, onAsset);
+    const { ctx, calls } = recorder();
+    const paint = () => painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+
+    paint();
+    expect(calls.filter((c) => c[0] === 'drawImage')).toEqual([]);
+    expect(painter.waitsForPictures()).toBe(true);
+    // The bytes were handed over as an object address, not as the data address itself.
+    expect(decodings).toHaveLength(1);
+    expect(decodings[0].img.src).toMatch(/^blob:/);
+
+    decodings[0].finish(true);
+    await settle();
+    expect(onAsset).toHaveBeenCalledTimes(1);
+    expect(painter.waitsForPictures()).toBe(false);
+    paint();
+    expect(calls.filter((c) => c[0] === 'drawImage')).toHaveLength(1);
+    // Painting again decodes nothing again.
+    expect(decodings).toHaveLength(1);
+  });
+
+  it('leave out what is no picture, and stop waiting for it', async () => {
+    const href = `data:image/png;base64,${bigBase64()}`;
+    const onAsset = vi.fn();
+    const painter = new Painter({ batchesOf: () => [] }, onAsset);
+    const { ctx, calls } = recorder();
+    const paint = () => painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    paint();
+    decodings[0].finish(false);
+    await settle();
+    // Painted once more, so the canvas no longer says it waits; the picture stays out.
+    expect(onAsset).toHaveBeenCalledTimes(1);
+    expect(painter.waitsForPictures()).toBe(false);
+    paint();
+    expect(calls.filter((c) => c[0] === 'drawImage')).toEqual([]);
+  });
+
+  it("start decoding with the document: the first page's shown pictures, once each", () => {
+    const shown = bigBase64();
+    const grouped = bigBase64();
+    const hidden = bigBase64();
+    const other = bigBase64();
+    const under = (id: string, assetId: string): Entity => ({
+      type: 'underlay',
+      id,
+      assetId,
+      rect: { x: 0, y: 0, w: 100, h: 100 },
+      opacity: 1,
+    });
+    const first = samplePage();
+    first.layers = [
+      {
+        id: 'a',
+        name: 'A',
+        visible: true,
+        locked: false,
+        entities: [
+          under('u1', 'shown'),
+          under('u2', 'shown'),
+          { type: 'group', id: 'g', children: [under('u3', 'grouped')] },
+          under('u4', 'absent'),
+          under('u5', 'notPicture'),
+        ],
+      },
+      { id: 'b', name: 'B', visible: false, locked: false, entities: [under('u6', 'hidden')] },
+    ];
+    const second = { ...samplePage(), id: 'p2' };
+    second.layers = [{ id: 'c', name: 'C', visible: true, locked: false, entities: [under('u7', 'other')] }];
+    const doc: PlanDocument = {
+      ...planDoc('Bilder', [first, second]),
+      assets: {
+        shown: { mime: 'image/jpeg', data: shown },
+        grouped: { mime: 'image/png', data: grouped },
+        hidden: { mime: 'image/png', data: hidden },
+        other: { mime: 'image/png', data: other },
+        notPicture: { mime: 'text/html', data: shown },
+      },
+    };
+    preparePictures(doc);
+    expect(decodings).toHaveLength(2);
+    // The painter then finds them ready-made.
+    const painter = new Painter({ batchesOf: () => [] });
+    const { ctx } = recorder();
+    for (const data of [shown, grouped]) {
+      const href = imageDataUri(data === shown ? 'image/jpeg' : 'image/png', data)!;
+      painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    }
+    expect(decodings).toHaveLength(2);
+  });
+});
+
+describe('the data address of an embedded picture', () => {
+  const large = bigBase64();
+  const cases: [string, unknown, unknown, string | null][] = [
+    ['a small picture', 'image/png', 'QUJD', 'data:image/png;base64,QUJD'],
+    ['its type in capitals and blanks', ' IMAGE/PNG ', 'QUJD', 'data:image/png;base64,QUJD'],
+    ['a type that is no picture', 'text/html', 'QUJD', null],
+    ['text that is not base64', 'image/png', 'QU JD', null],
+    ['a large picture', 'image/jpeg', large, `data:image/jpeg;base64,${large}`],
+    ['the same large text as another type', 'image/png', large, `data:image/png;base64,${large}`],
+    ['the same large text as no picture', 'text/html', large, null],
+    ['a large text that is not base64', 'image/png', `${large}<svg`, null],
+    ['no text at all', 'image/png', 42, null],
+  ];
+  it.each(cases)('%s', (_what, mime, data, want) => {
+    // Asked twice: a kept answer is the answer.
+    expect(imageDataUri(mime, data)).toBe(want);
+    expect(imageDataUri(mime, data)).toBe(want);
+  });
+});
