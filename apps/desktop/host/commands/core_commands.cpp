@@ -70,8 +70,8 @@ void add_plan_commands(CommandTable& t) {
         SK_ARG(path, call.args.text("path"));
         auto r = open_plan(svc, path);
         if (!r) return std::move(r).error();
-        auto out = reply_of(*r);
-        free_later(call, std::move(r).value());
+        Outcome out = r->reply ? Outcome{JsonResult{std::move(*r->reply)}} : reply_of(r->document);
+        free_later(call, std::move(r->document));
         return out;
     });
     t.add("read_plan", Runs::Task, [](CommandCall& call) -> Outcome {

@@ -16,14 +16,19 @@ CommandError io(const files::PlanFileError& e) { return command_error("io", e.di
 
 std::string_view program_version() { return host::kVersion; }
 
-Result<doc::Document, CommandError> open_plan(ServiceState& svc, const std::string& path) {
-    auto prepared = take_prefetched_plan(svc, path);
-    auto read =
-        prepared ? Result<doc::Document, files::PlanFileError>(std::move(*prepared)) : read_plan(path);
-    if (!read) return Err{io(read.error())};
+Result<OpenedPlan, CommandError> open_plan(ServiceState& svc, const std::string& path) {
+    OpenedPlan opened;
+    if (auto prepared = take_prefetched_plan(svc, path)) {
+        opened.document = std::move(prepared->document);
+        opened.reply = std::move(prepared->reply);
+    } else {
+        auto read = read_plan(path);
+        if (!read) return Err{io(read.error())};
+        opened.document = std::move(read).value();
+    }
     record_file_mtime(svc, path);
     push_recent_file(svc, path);
-    return std::move(read).value();
+    return opened;
 }
 
 Result<doc::Document, CommandError> read_plan_command(ServiceState&, const std::string& path) {

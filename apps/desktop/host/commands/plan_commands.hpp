@@ -21,7 +21,13 @@ using doc::SavedPlan;
 // The program version stamped into every saved plan.
 std::string_view program_version();
 
-Result<doc::Document, CommandError> open_plan(ServiceState& svc, const std::string& path);
+// An opened plan, with its reply to the page when it was written ahead.
+struct OpenedPlan {
+    doc::Document document;
+    std::optional<std::string> reply;
+};
+
+Result<OpenedPlan, CommandError> open_plan(ServiceState& svc, const std::string& path);
 Result<doc::Document, CommandError> read_plan_command(ServiceState& svc, const std::string& path);
 Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const std::string& path, doc::Document document,
                                           bool force);

@@ -7,6 +7,7 @@
 
 #include "commands/service_state.hpp"
 #include "commands/text.hpp"
+#include "model/document/record_json.hpp"
 #include "model/files/plan_file.hpp"
 #include "platform/file_lock.hpp"
 #include "platform/memory.hpp"
@@ -59,8 +60,15 @@ void PlanPrefetch::run() {
         lock.unlock();
         // The very reader of every open, on the same bytes: the same limits, the same document.
         auto document = files::read_plan_bytes(bytes_);
+        // The reply too: writing it is a tenth of the open, and the page waits for it.
+        std::optional<PreparedPlan> prepared;
+        if (document) {
+            auto reply = doc::reply_json(*document);
+            prepared.emplace(PreparedPlan{std::move(document).value(), std::nullopt});
+            if (reply) prepared->reply = std::move(reply).value();
+        }
         lock.lock();
-        if (document) document_.emplace(std::move(document).value());
+        document_ = std::move(prepared);
         stage_ = Stage::Done;
         changed_.notify_all();
     }
@@ -71,7 +79,7 @@ void PlanPrefetch::run() {
     changed_.wait(lock, [this] { return claim_ == Claim::Finished; });
     const bool unused = document_.has_value() && !handed_out_;
     std::string bytes = std::move(bytes_);
-    std::optional<doc::Document> document = std::move(document_);
+    std::optional<PreparedPlan> document = std::move(document_);
     document_.reset();
     lock.unlock();
     // Freed here, on this thread, not on the window's; a document nobody took leaves the heap as
@@ -87,12 +95,12 @@ bool PlanPrefetch::wait_for_bytes() {
     return have_bytes_;
 }
 
-std::optional<doc::Document> PlanPrefetch::take() {
+std::optional<PreparedPlan> PlanPrefetch::take() {
     std::unique_lock lock(mutex_);
     if (claim_ != Claim::None) return std::nullopt;
     claim_ = Claim::Taking;
     changed_.wait(lock, [this] { return stage_ != Stage::Reading; });
-    auto finish = [&](std::optional<doc::Document> out) {
+    auto finish = [&](std::optional<PreparedPlan> out) {
         claim_ = Claim::Finished;
         changed_.notify_all();
         return out;
@@ -129,7 +137,7 @@ void keep_plan_prefetch(ServiceState& svc, std::shared_ptr<PlanPrefetch> prefetc
     if (before) before->drop();
 }
 
-std::optional<doc::Document> take_prefetched_plan(ServiceState& svc, const std::string& path) {
+std::optional<PreparedPlan> take_prefetched_plan(ServiceState& svc, const std::string& path) {
     std::shared_ptr<PlanPrefetch> prefetch;
     {
         std::lock_guard g(svc.prefetch_mutex);

@@ -25,6 +25,12 @@ inline constexpr std::size_t kPrefetchFileLimit = 256u * 1024u * 1024u;
 // A read ahead that nothing takes gives its memory back after this long.
 inline constexpr std::chrono::seconds kPrefetchKeep{60};
 
+// A document read ahead, with its reply to the page written too when the writer took it.
+struct PreparedPlan {
+    doc::Document document;
+    std::optional<std::string> reply;
+};
+
 class PlanPrefetch {
   public:
     // Starts the reading thread, which frees whatever is not taken itself; nothing for a path that
@@ -36,7 +42,7 @@ class PlanPrefetch {
     bool wait_for_bytes();
     // Once: the document, when the file still holds exactly the bytes it was read from and it could
     // be read. Waits for the reading to end when it is still running on those bytes.
-    std::optional<doc::Document> take();
+    std::optional<PreparedPlan> take();
     // Gives the read ahead up without waiting; its thread frees it.
     void drop();
 
@@ -57,7 +63,7 @@ class PlanPrefetch {
     // Written by the thread before the stage passes Reading, then left alone until the claim is
     // finished: take() compares against it without the mutex.
     std::string bytes_;
-    std::optional<doc::Document> document_;
+    std::optional<PreparedPlan> document_;
 };
 
 // Starts reading ahead the plan that an "open" start-up action names (a project file is left
@@ -67,7 +73,7 @@ std::shared_ptr<PlanPrefetch> prefetch_startup_plan(const host::StartupAction& a
 void keep_plan_prefetch(ServiceState& svc, std::shared_ptr<PlanPrefetch> prefetch);
 // Takes the read ahead out of the state, whatever the path: its document when it was made for this
 // path and still matches the file (see PlanPrefetch::take), nothing otherwise.
-std::optional<doc::Document> take_prefetched_plan(ServiceState& svc, const std::string& path);
+std::optional<PreparedPlan> take_prefetched_plan(ServiceState& svc, const std::string& path);
 // Another plan is opened or made: the read ahead is given up.
 void drop_plan_prefetch(ServiceState& svc);
 

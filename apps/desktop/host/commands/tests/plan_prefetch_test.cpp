@@ -85,7 +85,11 @@ TEST(PlanPrefetch, IsHandedOutOnlyForTheSamePathAndTheSameBytes) {
         c.after_read(t);
         auto taken = take_prefetched_plan(*t.p.svc, (c.take_other_path ? t.b : t.a).string());
         EXPECT_EQ(taken.has_value(), c.handed_out);
-        if (taken) EXPECT_EQ(t.reply(*taken), before);
+        if (taken) {
+            EXPECT_EQ(t.reply(taken->document), before);
+            // The reply written ahead is the one the open would write.
+            EXPECT_EQ(taken->reply.value_or(""), before);
+        }
         // Used or not, it is gone: a second look finds nothing.
         EXPECT_EQ(t.p.svc->plan_prefetch, nullptr);
         EXPECT_FALSE(take_prefetched_plan(*t.p.svc, t.a.string()).has_value());
