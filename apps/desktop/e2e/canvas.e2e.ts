@@ -220,9 +220,9 @@ describe('the canvas of the page at rest', () => {
     if (plans) rmSync(plans, { recursive: true, force: true });
   });
 
-  it('paints what the SVG of the same page shows: every entity kind and all signs', async () => {
-    const doc = plan();
-    const path = join(plans, 'Pixel.skplan');
+  /** Saves the plan, opens it in the editor of a new tab of 1800 × 1200 and waits for its title. */
+  async function opened(doc: PlanDocument) {
+    const path = join(plans, `${doc.meta.title}.skplan`);
     expect((await bridge.call('save_plan', { path, document: doc })).err).toBeUndefined();
     await bridge.call('unlock_plan', {});
     const { page: tab, problems } = await openApp(browser, bridge);
@@ -230,7 +230,13 @@ describe('the canvas of the page at rest', () => {
     await tab.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
     await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
     await tab.getByRole('button', { name: /^Öffnen…/ }).click();
-    await tab.getByTestId('plan-title').filter({ hasText: 'Pixelvergleich' }).waitFor();
+    await tab.getByTestId('plan-title').filter({ hasText: doc.meta.title }).waitFor();
+    return { tab, problems };
+  }
+
+  it('paints what the SVG of the same page shows: every entity kind and all signs', async () => {
+    const doc = plan();
+    const { tab, problems } = await opened(doc);
     // Painted, the picture decoded and painted again.
     await tab.waitForFunction(() => {
       const c = document.querySelector<HTMLCanvasElement>('canvas.ws-canvas-rest');
@@ -268,15 +274,7 @@ describe('the canvas of the page at rest', () => {
   });
 
   it('after entities are moved, paints again where they were and are what a whole painting shows', async () => {
-    const path = join(plans, 'Nachbesserung.skplan');
-    expect((await bridge.call('save_plan', { path, document: gridPlan() })).err).toBeUndefined();
-    await bridge.call('unlock_plan', {});
-    const { page: tab, problems } = await openApp(browser, bridge);
-    await tab.setViewportSize({ width: 1800, height: 1200 });
-    await tab.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
-    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
-    await tab.getByRole('button', { name: /^Öffnen…/ }).click();
-    await tab.getByTestId('plan-title').filter({ hasText: 'Nachbesserung' }).waitFor();
+    const { tab, problems } = await opened(gridPlan());
     await tab.waitForTimeout(600);
     // The canvas's pixels are kept in the page under a name, and compared there.
     const pixels = (name: string) =>
@@ -378,7 +376,10 @@ describe('the canvas of the page at rest', () => {
         photo: { mime: 'image/jpeg', data: photo },
         drawing: { mime: 'image/png', data: drawing },
         // Proper base64 of bytes that are no picture.
-        broken: { mime: 'image/png', data: Buffer.from('<svg onload="alert(1)"/>'.repeat(4000)).toString('base64') },
+        broken: {
+          mime: 'image/png',
+          data: Buffer.from('<svg onload="alert(1)"/>'.repeat(4000)).toString('base64'),
+        },
       },
     };
     // Decoding a photograph can take longer than the first painting of the plan: here it does.
