@@ -382,14 +382,28 @@ describe('the canvas of the page at rest', () => {
         },
       },
     };
-    // Decoding a photograph can take longer than the first painting of the plan: here it does.
+    // Loading and decoding a photograph can take longer than the first painting of the plan: here
+    // they do, the pictures count as not loaded until they are decoded.
     await tab.evaluate(() => {
-      const decode = HTMLImageElement.prototype.decode;
-      HTMLImageElement.prototype.decode = function () {
-        return decode.call(this).then(
-          () => new Promise<void>((resolve) => setTimeout(resolve, 700)),
-          (e: unknown) => new Promise<void>((_, reject) => setTimeout(() => reject(e), 700)),
-        );
+      const proto = HTMLImageElement.prototype;
+      const decode = proto.decode;
+      const complete = Object.getOwnPropertyDescriptor(proto, 'complete')!.get!;
+      const late = new WeakSet<HTMLImageElement>();
+      Object.defineProperty(proto, 'complete', {
+        get(this: HTMLImageElement) {
+          return !late.has(this) && complete.call(this);
+        },
+      });
+      proto.decode = function (this: HTMLImageElement) {
+        late.add(this);
+        const after = () =>
+          new Promise<void>((resolve) =>
+            setTimeout(() => {
+              late.delete(this);
+              resolve();
+            }, 700),
+          );
+        return decode.call(this).then(after, (e: unknown) => after().then(() => Promise.reject(e)));
       };
     });
     const path = join(plans, 'Bilder.skplan');

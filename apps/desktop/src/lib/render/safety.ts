@@ -51,9 +51,30 @@ const KEEP_CHARS = 64 * 1024 * 1024;
 const kept = new Map<string, { mime: string; uri: string | null }>();
 let keptChars = 0;
 
+const SKIPPED = ['\t', '\n', '\f', '\r', ' '];
+
+/**
+ * Whether the text is what `BASE64` accepts. The expression reads a photo's text at a few hundred
+ * MB/s; the engine's own base64 decoder is several times faster, and what it accepts without the
+ * blanks it skips is accepted by the expression too. What it refuses goes to the expression, which
+ * keeps the last word (it takes some texts the decoder does not).
+ */
+function isBase64(data: string): boolean {
+  const fromBase64 = (Uint8Array as unknown as { fromBase64?: (s: string) => Uint8Array }).fromBase64;
+  if (fromBase64 && data.length >= KEEP_FROM && SKIPPED.every((c) => !data.includes(c))) {
+    try {
+      fromBase64(data);
+      return true;
+    } catch {
+      // decided below
+    }
+  }
+  return BASE64.test(data);
+}
+
 function checkedDataUri(mime: string, data: string): string | null {
   const m = mime.trim().toLowerCase();
-  if (!IMAGE_MIMES.includes(m) || !BASE64.test(data)) return null;
+  if (!IMAGE_MIMES.includes(m) || !isBase64(data)) return null;
   return `data:${m};base64,${data}`;
 }
 

@@ -11,25 +11,36 @@ import { preparePictures } from './pictures';
 // decoding, as the window would, with the picture or with a refusal.
 
 interface Decoding {
-  img: { src: string; naturalWidth: number };
+  img: { src: string; naturalWidth: number; complete: boolean };
+  /** The bytes have loaded; decoding goes on. */
+  load: () => void;
   finish: (ok: boolean) => void;
 }
 let decodings: Decoding[] = [];
 
 class FakeImage {
   src = '';
+  complete = false;
   naturalWidth = 0;
   naturalHeight = 0;
   private done: { resolve: () => void; reject: (e: unknown) => void } | null = null;
   constructor() {
+    const load = () => {
+      this.complete = true;
+      this.naturalWidth = 40;
+      this.naturalHeight = 30;
+    };
     decodings.push({
       img: this,
+      load,
       finish: (ok) => {
         if (ok) {
-          this.naturalWidth = 40;
-          this.naturalHeight = 30;
+          load();
           this.done?.resolve();
-        } else this.done?.reject(new Error('keine Bilddaten'));
+        } else {
+          this.complete = true;
+          this.done?.reject(new Error('keine Bilddaten'));
+        }
       },
     });
   }
@@ -86,7 +97,7 @@ afterEach(() => {
 });
 
 describe('pictures on the canvas', () => {
-  it('are drawn only once decoded, and the painter is told then', async () => {
+  it('are left out until their bytes have loaded, and painted again once decoded', async () => {
     const href = `data:image/png;base64,${bigBase64()}`;
     const onAsset = vi.fn();
     const painter = new Painter({ batchesOf: () => [] }, onAsset);
@@ -108,6 +119,22 @@ describe('pictures on the canvas', () => {
     expect(calls.filter((c) => c[0] === 'drawImage')).toHaveLength(1);
     // Painting again decodes nothing again.
     expect(decodings).toHaveLength(1);
+  });
+
+  it('are drawn at once when their bytes have loaded, with no second painting for them', async () => {
+    const href = `data:image/png;base64,${bigBase64()}`;
+    const onAsset = vi.fn();
+    const painter = new Painter({ batchesOf: () => [] }, onAsset);
+    const { ctx, calls } = recorder();
+    const paint = () => painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    paint();
+    decodings[0].load();
+    paint();
+    expect(calls.filter((c) => c[0] === 'drawImage')).toHaveLength(1);
+    expect(painter.waitsForPictures()).toBe(false);
+    decodings[0].finish(true);
+    await settle();
+    expect(onAsset).not.toHaveBeenCalled();
   });
 
   it('leave out what is no picture, and stop waiting for it', async () => {
@@ -197,5 +224,34 @@ describe('the data address of an embedded picture', () => {
     // Asked twice: a kept answer is the answer.
     expect(imageDataUri(mime, data)).toBe(want);
     expect(imageDataUri(mime, data)).toBe(want);
+  });
+
+  // The window's engine has its own base64 decoder, which skips blanks and refuses some texts the
+  // expression takes; with it, each answer stays the same. (Texts not seen before, so nothing kept
+  // answers for it.)
+  const engine = (s: string) => {
+    const t = s.replace(/[\t\n\f\r ]/g, '');
+    if (!/^[A-Za-z0-9+/]*={0,2}$/.test(t) || t.replace(/=+$/, '').length % 4 === 1)
+      throw new SyntaxError('kein base64');
+    return new Uint8Array(0);
+  };
+  const more: [string, string, boolean][] = [
+    ['a large picture', bigBase64(), true],
+    ['with blanks the decoder skips', `${bigBase64()}\nQUJD`, false],
+    ['with a blank at the end', `${bigBase64()} `, false],
+    ['with padding', `${bigBase64()}QQ==`, true],
+    ['of a length the decoder refuses', `${bigBase64()}Q`, true],
+    ['with padding inside', `${bigBase64()}Q=QUJD`, false],
+  ];
+  it.each(more)('with the engine decoder, %s', (_what, data, valid) => {
+    const holder = Uint8Array as unknown as { fromBase64?: unknown };
+    const own = holder.fromBase64;
+    holder.fromBase64 = engine;
+    try {
+      expect(imageDataUri('image/png', data)).toBe(valid ? `data:image/png;base64,${data}` : null);
+    } finally {
+      holder.fromBase64 = own;
+      if (own === undefined) delete holder.fromBase64;
+    }
   });
 });
