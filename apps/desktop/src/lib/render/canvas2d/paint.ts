@@ -471,18 +471,17 @@ export class Painter {
 
   private image(ctx: CanvasRenderingContext2D, i: ImageItem, m0: Matrix): void {
     const picture = pictureOf(i.href);
-    if (!picture.drawable) {
+    if (!picture.ready) {
       if (!picture.settled && !this.waiting.has(picture)) {
         this.waiting.add(picture);
         picture.whenSettled(() => {
           if (!this.waiting.delete(picture)) return;
           // Painted again for a picture that came, and once nothing is awaited any more.
-          if (picture.drawable || this.waiting.size === 0) this.onAsset();
+          if (picture.ready || this.waiting.size === 0) this.onAsset();
         });
       }
       return;
     }
-    this.waiting.delete(picture);
     const img = picture.img;
     let { x, y, w, h } = i;
     if (i.meet) {

@@ -97,7 +97,7 @@ afterEach(() => {
 });
 
 describe('pictures on the canvas', () => {
-  it('are left out until their bytes have loaded, and painted again once decoded', async () => {
+  it('are left out until decoded, and painted again then', async () => {
     const href = `data:image/png;base64,${bigBase64()}`;
     const onAsset = vi.fn();
     const painter = new Painter({ batchesOf: () => [] }, onAsset);
@@ -121,7 +121,7 @@ describe('pictures on the canvas', () => {
     expect(decodings).toHaveLength(1);
   });
 
-  it('are drawn at once when their bytes have loaded, with no second painting for them', async () => {
+  it('are left out while decoding though their bytes have loaded, and painted again once decoded', async () => {
     const href = `data:image/png;base64,${bigBase64()}`;
     const onAsset = vi.fn();
     const painter = new Painter({ batchesOf: () => [] }, onAsset);
@@ -130,11 +130,13 @@ describe('pictures on the canvas', () => {
     paint();
     decodings[0].load();
     paint();
-    expect(calls.filter((c) => c[0] === 'drawImage')).toHaveLength(1);
-    expect(painter.waitsForPictures()).toBe(false);
+    expect(calls.filter((c) => c[0] === 'drawImage')).toEqual([]);
+    expect(painter.waitsForPictures()).toBe(true);
     decodings[0].finish(true);
     await settle();
-    expect(onAsset).not.toHaveBeenCalled();
+    expect(onAsset).toHaveBeenCalledTimes(1);
+    paint();
+    expect(calls.filter((c) => c[0] === 'drawImage')).toHaveLength(1);
   });
 
   it('leave out what is no picture, and stop waiting for it', async () => {

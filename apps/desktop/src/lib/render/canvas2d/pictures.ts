@@ -1,9 +1,9 @@
-// The pictures the canvas draws. An image drawn before it is decoded is decoded by the draw itself,
-// on the page's main thread, one photo after the other (tens of milliseconds per photo of 12
-// megapixels). `decode()` does that work off the main thread, for all pictures at once, as soon as
-// their bytes have loaded; a picture whose bytes have not is left out and painted once decoded. A
-// plan's pictures start as soon as its document arrives (`preparePictures`), so by the first
-// painting of the plan they are mostly decoded.
+// The pictures the canvas draws, decoded before they are drawn. An image drawn before it is decoded
+// is decoded by the draw itself, on the page's main thread, one photo after the other (tens of
+// milliseconds per photo of 12 megapixels); drawn while `decode()` is still at work on it, the
+// window's engine draws nothing. `decode()` does that work off the main thread, for all pictures at
+// once, and only a decoded picture is drawn. A plan's pictures start as soon as its document arrives
+// (`preparePictures`), so by the first painting of the plan they are mostly decoded.
 
 import type { Entity, PlanDocument } from '@/app/types';
 import { imageDataUri } from '../safety';
@@ -11,7 +11,7 @@ import { imageAddress } from './imageAddress';
 
 export class Picture {
   readonly img: HTMLImageElement;
-  /** Decoded. */
+  /** Decoded and drawable now. */
   ready = false;
   /** Decoding has ended, with the picture or without it (bytes that are no picture). */
   settled = false;
@@ -38,14 +38,6 @@ export class Picture {
       img.onload = () => done(true);
       img.onerror = () => done(false);
     }
-  }
-
-  /**
-   * Its bytes have loaded as a picture: drawn now, it is drawn at once if its decoding has ended
-   * meanwhile (which is told only in a later task), else decoded by the draw.
-   */
-  get drawable(): boolean {
-    return this.ready || (this.img.complete && this.img.naturalWidth > 0);
   }
 
   /** Calls `fn` once decoding has ended; at once when it has. */
