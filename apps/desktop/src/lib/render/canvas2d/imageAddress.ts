@@ -32,3 +32,11 @@ export function imageAddress(href: string): string {
   addresses.set(href, address);
   return address;
 }
+
+/** Lets go of the bytes behind a picture's object address, for a plan no longer open. */
+export function forgetAddress(href: string): void {
+  const address = addresses.get(href);
+  if (address === undefined) return;
+  addresses.delete(href);
+  if (typeof URL.revokeObjectURL === 'function') URL.revokeObjectURL(address);
+}

@@ -102,7 +102,8 @@ describe('pictures on the canvas', () => {
     const onAsset = vi.fn();
     const painter = new Painter({ batchesOf: () => [] }, onAsset);
     const { ctx, calls } = recorder();
-    const paint = () => painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    const paint = () =>
+      painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
 
     paint();
     expect(calls.filter((c) => c[0] === 'drawImage')).toEqual([]);
@@ -126,7 +127,8 @@ describe('pictures on the canvas', () => {
     const onAsset = vi.fn();
     const painter = new Painter({ batchesOf: () => [] }, onAsset);
     const { ctx, calls } = recorder();
-    const paint = () => painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    const paint = () =>
+      painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
     paint();
     decodings[0].load();
     paint();
@@ -144,7 +146,8 @@ describe('pictures on the canvas', () => {
     const onAsset = vi.fn();
     const painter = new Painter({ batchesOf: () => [] }, onAsset);
     const { ctx, calls } = recorder();
-    const paint = () => painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    const paint = () =>
+      painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
     paint();
     decodings[0].finish(false);
     await settle();
@@ -206,6 +209,61 @@ describe('pictures on the canvas', () => {
       painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
     }
     expect(decodings).toHaveLength(2);
+  });
+});
+
+describe('pictures of a plan no longer open', () => {
+  it('are let go when another plan opens, and those it carries too are kept', () => {
+    const revoked: string[] = [];
+    vi.spyOn(URL, 'revokeObjectURL').mockImplementation((a) => void revoked.push(a));
+    let made = 0;
+    vi.spyOn(URL, 'createObjectURL').mockImplementation(() => `blob:skarvell/own-${++made}`);
+    const page = (assetIds: string[]) => {
+      const p = samplePage();
+      p.layers = [
+        {
+          id: 'a',
+          name: 'A',
+          visible: true,
+          locked: false,
+          entities: assetIds.map((assetId, i) => ({
+            type: 'underlay',
+            id: `u${i}`,
+            assetId,
+            rect: { x: 0, y: 0, w: 100, h: 100 },
+            opacity: 1,
+          })),
+        },
+      ];
+      return p;
+    };
+    const [kept, gone] = [bigBase64(), bigBase64()];
+    preparePictures({
+      ...planDoc('Erster', [page(['k', 'g'])]),
+      assets: { k: { mime: 'image/png', data: kept }, g: { mime: 'image/png', data: gone } },
+    });
+    expect(decodings).toHaveLength(2);
+    const [keptAt, goneAt] = decodings.map((d) => d.img.src);
+    // The next plan carries one of the two pictures, on a page it does not show first.
+    preparePictures({
+      ...planDoc('Zweiter', [page([]), page(['k'])]),
+      assets: { k: { mime: 'image/png', data: kept } },
+    });
+    // (Pictures of the tests before go as well.)
+    expect(revoked).toContain(goneAt);
+    expect(revoked).not.toContain(keptAt);
+    // The one kept is not decoded again when it is drawn; the one let go is made anew.
+    const painter = new Painter({ batchesOf: () => [] });
+    const { ctx } = recorder();
+    for (const data of [kept, gone])
+      painter.paintBatches(
+        ctx,
+        [{ k: 'image', item: item(imageDataUri('image/png', data)!) }],
+        [1, 0, 0, 1, 0, 0],
+        null,
+      );
+    expect(decodings).toHaveLength(3);
+    expect(decodings[2].img.src).not.toBe(keptAt);
   });
 });
 

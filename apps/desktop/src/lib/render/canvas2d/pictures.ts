@@ -7,7 +7,7 @@
 
 import type { Entity, PlanDocument } from '@/app/types';
 import { imageDataUri } from '../safety';
-import { imageAddress } from './imageAddress';
+import { forgetAddress, imageAddress } from './imageAddress';
 
 export class Picture {
   readonly img: HTMLImageElement;
@@ -49,6 +49,23 @@ export class Picture {
 
 const pictures = new Map<string, Picture>();
 
+/**
+ * Lets go of the pictures the plan just opened does not carry: those of the plans before it would
+ * otherwise stay, address text, bytes and decoded image, for as long as the program runs.
+ */
+function forgetOthers(doc: PlanDocument): void {
+  const carried = new Set<string>();
+  for (const asset of Object.values(doc.assets ?? {})) {
+    const href = imageDataUri(asset.mime, asset.data);
+    if (href !== null) carried.add(href);
+  }
+  for (const href of [...pictures.keys()]) {
+    if (carried.has(href)) continue;
+    pictures.delete(href);
+    forgetAddress(href);
+  }
+}
+
 /** The picture of a data address the drawing carries; made (and its decoding started) on first use. */
 export function pictureOf(href: string): Picture {
   let p = pictures.get(href);
@@ -65,6 +82,7 @@ export function pictureOf(href: string): Picture {
  * hold all of them decoded at once.
  */
 export function preparePictures(doc: PlanDocument): void {
+  forgetOthers(doc);
   const assets = doc.assets;
   const page = doc.pages[0];
   if (!assets || !page || typeof Image === 'undefined') return;
