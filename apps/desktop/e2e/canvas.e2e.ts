@@ -220,17 +220,22 @@ describe('the canvas of the page at rest', () => {
     if (plans) rmSync(plans, { recursive: true, force: true });
   });
 
-  /** Saves the plan, opens it in the editor of a new tab of 1800 × 1200 and waits for its title. */
-  async function opened(doc: PlanDocument) {
+  /** Saves the plan and opens it in the editor of the tab, up to its title. */
+  async function openIn(tab: Tab, doc: PlanDocument) {
     const path = join(plans, `${doc.meta.title}.skplan`);
     expect((await bridge.call('save_plan', { path, document: doc })).err).toBeUndefined();
     await bridge.call('unlock_plan', {});
-    const { page: tab, problems } = await openApp(browser, bridge);
-    await tab.setViewportSize({ width: 1800, height: 1200 });
-    await tab.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
     await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
     await tab.getByRole('button', { name: /^Öffnen…/ }).click();
     await tab.getByTestId('plan-title').filter({ hasText: doc.meta.title }).waitFor();
+  }
+
+  /** Opens the plan in the editor of a new tab of 1800 × 1200. */
+  async function opened(doc: PlanDocument) {
+    const { page: tab, problems } = await openApp(browser, bridge);
+    await tab.setViewportSize({ width: 1800, height: 1200 });
+    await tab.getByRole('heading', { name: 'Skarvell', exact: true }).waitFor();
+    await openIn(tab, doc);
     return { tab, problems };
   }
 
@@ -406,12 +411,7 @@ describe('the canvas of the page at rest', () => {
         return decode.call(this).then(after, (e: unknown) => after().then(() => Promise.reject(e)));
       };
     });
-    const path = join(plans, 'Bilder.skplan');
-    expect((await bridge.call('save_plan', { path, document: doc })).err).toBeUndefined();
-    await bridge.call('unlock_plan', {});
-    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
-    await tab.getByRole('button', { name: /^Öffnen…/ }).click();
-    await tab.getByTestId('plan-title').filter({ hasText: 'Bildervergleich' }).waitFor();
+    await openIn(tab, doc);
     // Drawn as the window's probe counts it: a frame after the canvas's painting, which no longer
     // says it waits for a picture. No time is given beyond that.
     const waited = await tab.evaluate(async () => {

@@ -19,8 +19,7 @@ std::string_view program_version() { return host::kVersion; }
 Result<OpenedPlan, CommandError> open_plan(ServiceState& svc, const std::string& path) {
     OpenedPlan opened;
     if (auto prepared = take_prefetched_plan(svc, path)) {
-        opened.document = std::move(prepared->document);
-        opened.reply = std::move(prepared->reply);
+        opened = std::move(*prepared);
     } else {
         auto read = read_plan(path);
         if (!read) return Err{io(read.error())};

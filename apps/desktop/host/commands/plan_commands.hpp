@@ -8,6 +8,7 @@
 
 #include "base/result.hpp"
 #include "commands/command_error.hpp"
+#include "commands/plan_prefetch.hpp"
 #include "commands/service_state.hpp"
 #include "model/document/command_records.hpp"
 #include "model/document/document.hpp"
@@ -22,10 +23,7 @@ using doc::SavedPlan;
 std::string_view program_version();
 
 // An opened plan, with its reply to the page when it was written ahead.
-struct OpenedPlan {
-    doc::Document document;
-    std::optional<std::string> reply;
-};
+using OpenedPlan = PreparedPlan;
 
 Result<OpenedPlan, CommandError> open_plan(ServiceState& svc, const std::string& path);
 Result<doc::Document, CommandError> read_plan_command(ServiceState& svc, const std::string& path);

@@ -327,22 +327,29 @@ class LayerDrawing {
   }
 
   /**
-   * The tile's bounds and where each style and font first comes in it, which is the order its
-   * batches paint them in: enough to paint a part of it without building all of its paths.
+   * The tile's bounds, its entities' bounds and where each style and font first comes in it, which
+   * is the order its batches paint them in: enough to paint a part of it without building all of
+   * its paths.
    */
   private measure(t: Tile): Map<string, number> {
     const rank = new Map<string, number>();
     let bounds: Rect | null = null;
+    const list: Entity[] = [];
+    const at: number[] = [];
     for (const e of t.entities) {
       if (!this.shown(e)) continue;
       const d = drawingOf(e, this.ratio, this.mm, this.assets);
-      bounds = union(bounds, d.bounds);
+      const b = d.bounds;
+      bounds = union(bounds, b);
+      list.push(e);
+      at.push(b.x, b.y, b.x + b.w, b.y + b.h);
       for (const i of d.items) {
         const key = batchKey(i);
         if (key !== null && !rank.has(key)) rank.set(key, rank.size);
       }
     }
     t.bounds = bounds;
+    t.boxes = { list, at: new Float64Array(at) };
     t.rank = rank;
     return rank;
   }
@@ -352,7 +359,8 @@ class LayerDrawing {
    * them; null where most of the tile meets it anyway.
    */
   private part(t: Tile, region: Region): Batch[] | null {
-    const { list, at } = t.boxes ?? this.boxesOf(t);
+    if (t.boxes === null) this.measure(t);
+    const { list, at } = t.boxes!;
     const items: Item[] = [];
     const most = PART_SHARE * t.entities.size;
     let n = 0;
@@ -362,22 +370,6 @@ class LayerDrawing {
       for (const i of drawingOf(list[k], this.ratio, this.mm, this.assets).items) items.push(i);
     }
     return compile(items, true, t.rank ?? this.measure(t));
-  }
-
-  /** The tile's shown entities with their drawn bounds, kept until the tile changes. */
-  private boxesOf(t: Tile): { list: Entity[]; at: Float64Array } {
-    const list: Entity[] = [];
-    for (const e of t.entities) if (this.shown(e)) list.push(e);
-    const at = new Float64Array(4 * list.length);
-    list.forEach((e, k) => {
-      const b = drawingOf(e, this.ratio, this.mm, this.assets).bounds;
-      at[4 * k] = b.x;
-      at[4 * k + 1] = b.y;
-      at[4 * k + 2] = b.x + b.w;
-      at[4 * k + 3] = b.y + b.h;
-    });
-    t.boxes = { list, at };
-    return t.boxes;
   }
 
   /**
