@@ -1,12 +1,10 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { createElement } from 'react';
-import { renderToStaticMarkup } from 'react-dom/server';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page as Tab } from 'playwright-core';
 import type { Entity, Page, PlanDocument } from '../src/app/types';
-import { SheetLayers, SvgDefs } from '../src/lib/render';
+import { opsToSvg, sheetOps, svgDefs } from '../src/lib/render';
 import { SYMBOLS } from '../src/lib/symbols/catalog';
 import { planDoc } from '../src/test/fixtures';
 import { samplePage } from '../src/test/samplePage';
@@ -134,6 +132,80 @@ function gridPlan(): PlanDocument {
   return planDoc('Nachbesserung', [page]);
 }
 
+/**
+ * One layer large enough for merged lines, whose look depends on the order of its entities:
+ * overlapping translucent rooms of one colour drawn with their corners in both orders and of two
+ * colours, a white room over a text, a dark room over a sign and a sign over a room, doors after
+ * their walls, lines of two pens among them.
+ */
+function orderPlan(): PlanDocument {
+  const base = samplePage();
+  const es: Entity[] = [];
+  const room = (id: string, x: number, y: number, w: number, h: number, fill: string, back = false) => {
+    const pts = [P(x, y), P(x + w, y), P(x + w, y + h), P(x, y + h)];
+    es.push({ type: 'area', id, points: back ? pts.reverse() : pts, fill });
+  };
+  for (let r = 0; r < 12; r++)
+    for (let c = 0; c < 14; c++) {
+      const n = r * 14 + c;
+      const x = 1000 + c * 2600;
+      const y = 1000 + r * 1500;
+      es.push({ type: 'wall', id: `w${n}`, points: [P(x, y + 1200), P(x + 2400, y + 1200)], thickness: 200 });
+      es.push({
+        type: 'opening',
+        id: `o${n}`,
+        kind: 'door',
+        position: P(x + 1200, y + 1200),
+        width: 800,
+        depth: 200,
+        rotation: 0,
+        flipHinge: n % 2 === 0,
+        flipSwing: false,
+      });
+      if (n % 4 === 0) {
+        room(`a${n}`, x, y, 1500, 1000, '#22c55e');
+        room(`b${n}`, x + 700, y + 300, 1500, 800, '#22c55e', true);
+      } else if (n % 4 === 1) {
+        room(`a${n}`, x, y, 1500, 1000, '#3b82f6', true);
+        room(`b${n}`, x + 700, y + 300, 1500, 800, '#f97316');
+      } else if (n % 4 === 2) {
+        es.push({ type: 'text', id: `t${n}`, position: P(x + 200, y + 700), text: 'Lager', size: 450 });
+        room(`a${n}`, x, y, 2000, 1000, '#ffffff');
+      } else {
+        es.push({
+          type: 'symbol',
+          id: `s${n}`,
+          symbolId: 'exit',
+          position: P(x + 600, y + 500),
+          size: 800,
+          rotation: 0,
+        });
+        room(`a${n}`, x, y, 1400, 1000, '#1e293b');
+        es.push({
+          type: 'symbol',
+          id: `f${n}`,
+          symbolId: 'extinguisher',
+          position: P(x + 1800, y + 500),
+          size: 700,
+          rotation: 0,
+        });
+      }
+      es.push({
+        type: 'line',
+        id: `l${n}`,
+        points: [P(x, y), P(x + 2400, y + 1100)],
+        closed: false,
+        stroke: n % 2 === 0 ? '#111827' : '#dc2626',
+        width: 0.35,
+      });
+    }
+  const page: Page = {
+    ...base,
+    layers: [{ id: 'l-order', name: 'Reihenfolge', visible: true, locked: false, entities: es }],
+  };
+  return planDoc('Reihenfolge', [page]);
+}
+
 interface Difference {
   width: number;
   height: number;
@@ -250,14 +322,11 @@ describe('the canvas of the page at rest', () => {
     await tab.waitForTimeout(800);
 
     const page = doc.pages[0];
-    const svg = renderToStaticMarkup(
-      createElement(
-        'svg',
-        { xmlns: 'http://www.w3.org/2000/svg', width: 'WIDTH', height: 'HEIGHT', viewBox: 'VIEWBOX' },
-        createElement(SvgDefs),
-        createElement(SheetLayers, { page, assets: doc.assets }),
-      ),
-    );
+    const svg =
+      '<svg xmlns="http://www.w3.org/2000/svg" width="WIDTH" height="HEIGHT" viewBox="VIEWBOX">' +
+      svgDefs() +
+      opsToSvg(sheetOps(page, { assets: doc.assets })) +
+      '</svg>';
     // The whole sheet, then enlarged (2.25×) around its middle, where details are large enough to
     // tell: the arrowheads, dashes, the texts of the signs.
     for (const zoom of [0, 2]) {
@@ -273,6 +342,35 @@ describe('the canvas of the page at rest', () => {
       expect(d.off).toBeLessThan(0.003);
       expect(d.worst).toBeLessThan(0.35);
       expect(d.mean).toBeLessThan(1.5);
+    }
+    expect(problems).toEqual([]);
+    await tab.close();
+  });
+
+  it('paints a large layer in the order of its entities, as the SVG of the page does', async () => {
+    const doc = orderPlan();
+    expect(doc.pages[0].layers[0].entities.length).toBeGreaterThan(600);
+    const { tab, problems } = await opened(doc);
+    await tab.waitForFunction(() => {
+      const c = document.querySelector<HTMLCanvasElement>('canvas.ws-canvas-rest');
+      return c !== null && c.width > 100 && !c.hasAttribute('aria-busy');
+    });
+    await tab.waitForTimeout(500);
+    const svg =
+      '<svg xmlns="http://www.w3.org/2000/svg" width="WIDTH" height="HEIGHT" viewBox="VIEWBOX">' +
+      svgDefs() +
+      opsToSvg(sheetOps(doc.pages[0], {})) +
+      '</svg>';
+    for (const zoom of [0, 3]) {
+      for (let i = 0; i < zoom; i++) await tab.getByRole('button', { name: 'Darstellung größer' }).click();
+      await tab.waitForTimeout(zoom > 0 ? 800 : 0);
+      const d = await compare(tab, svg);
+      console.log(
+        `large layer, canvas vs SVG, ${zoom} zoom steps: ${(100 * d.off).toFixed(3)} % of pixels differ ` +
+          `visibly, at most ${(100 * d.worst).toFixed(1)} % in a square, mean ${d.mean.toFixed(3)}`,
+      );
+      expect(d.off).toBeLessThan(0.003);
+      expect(d.worst).toBeLessThan(0.35);
     }
     expect(problems).toEqual([]);
     await tab.close();
@@ -431,14 +529,11 @@ describe('the canvas of the page at rest', () => {
     // It waited for the pictures, and not for ever for the one that is none.
     expect(waited).toBeGreaterThan(0);
 
-    const svg = renderToStaticMarkup(
-      createElement(
-        'svg',
-        { xmlns: 'http://www.w3.org/2000/svg', width: 'WIDTH', height: 'HEIGHT', viewBox: 'VIEWBOX' },
-        createElement(SvgDefs),
-        createElement(SheetLayers, { page, assets: doc.assets }),
-      ),
-    );
+    const svg =
+      '<svg xmlns="http://www.w3.org/2000/svg" width="WIDTH" height="HEIGHT" viewBox="VIEWBOX">' +
+      svgDefs() +
+      opsToSvg(sheetOps(page, { assets: doc.assets })) +
+      '</svg>';
     const d = await compare(tab, svg);
     console.log(
       `pictures, canvas vs SVG: ${(100 * d.off).toFixed(3)} % of pixels differ visibly, ` +

@@ -1,4 +1,4 @@
-// The page at rest, painted on a canvas from the renderer's drawing description. The bitmap covers
+// The page at rest, painted on a canvas from the page's draw operations. The bitmap covers
 // the view and a margin around it; while the view moves it is shifted and scaled by a CSS transform
 // and painted anew once the view rests, a piece in each frame, so a new gesture is not held up. An
 // edit paints again only the parts of the sheet it touched.
@@ -6,9 +6,8 @@
 
 import { memo, useEffect, useLayoutEffect, useRef } from 'react';
 import type { Page, Rect } from '@/app/types';
-import { SheetLayers, type AssetMap } from '@/lib/render';
+import { sheetOps, type AssetMap, type Matrix } from '@/lib/render';
 import { ScenePainter, type Damage } from '@/lib/render/canvas2d/scenePainter';
-import type { Matrix } from '@/lib/render/canvas2d/describe';
 import { sceneOf, type PageScene } from '@/lib/scene/pageScene';
 
 /** The margin painted around the view on each side, as a share of its width and height. */
@@ -232,10 +231,7 @@ export const StaticLayer = memo(function StaticLayer({
     const scenes = [sceneOf(page)];
     s.scene = scenes[0];
     if (trace) scenes.push(sceneOf(trace.page));
-    const damage = s.painter.update(
-      <SheetLayers page={page} assets={assets} hiddenIds={hidden} trace={trace} />,
-      scenes,
-    );
+    const damage = s.painter.update(sheetOps(page, { assets, hiddenIds: hidden, trace }), scenes);
     if (damage === 'all' || s.damage === 'all') s.damage = 'all';
     else s.damage.push(...damage);
     schedule();

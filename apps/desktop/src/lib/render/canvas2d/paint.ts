@@ -1,94 +1,276 @@
-// Painting the drawing description on a Canvas 2D: shapes of one style go into one Path2D and are
-// filled and stroked at once, texts are set in device pixels with one font switch per font, signs
-// come from small bitmaps drawn once per sign and size, pictures from decoded images.
+// Painting draw operations on a Canvas 2D, in their order. Shapes of one style that follow each
+// other go into one path and are painted at once where that gives the same pixels (no fill seen
+// through, no fill under a stroke); texts are set at a reference size and scaled, so their lengths are
+// those of the export; signs come from bitmaps of their own SVG drawing placed on whole pixels;
+// pictures from decoded images, reduced in halving steps where they are shown much smaller.
 
-import { createElement } from 'react';
 import type { Rect } from '@/app/types';
-import { pictureOf, type Picture } from './pictures';
-import { SymbolGlyph } from '@/lib/symbols';
 import {
-  apply,
-  describeAll,
-  multiply,
-  pathText,
-  scaleOf,
-  type GroupItem,
-  type ImageItem,
-  type Item,
-  type LayerItem,
+  MARKER_BOX,
+  MARKER_HEAD_POINTS,
+  MARKER_REF,
+  MARKERS,
+  markerOf,
+  ROUTE_COLOR,
+  type GroupOp,
+  type ImageOp,
+  type LayerOp,
+  type MarkerId,
   type Matrix,
-  type ShapeItem,
-  type ShapeStyle,
-  type SignItem,
-  type TextItem,
-} from './describe';
+  type Op,
+  type SignOp,
+  type Style,
+  type TextOp,
+} from '../ops';
+import { multiply } from '../bounds';
+import { signMarkup } from '../svg';
+import { pictureOf, type Picture } from './pictures';
+
+export type { Matrix } from '../ops';
+
+// ---------------------------------------------------------------------------------------------------
+// Styles as the canvas takes them
+
+export interface Paint {
+  fill: string | null;
+  fillAlpha: number;
+  rule: CanvasFillRule;
+  stroke: string | null;
+  width: number;
+  dash: number[] | null;
+  cap: CanvasLineCap;
+  join: CanvasLineJoin;
+  miter: number;
+  alpha: number;
+  marker: MarkerId | null;
+  /** Shapes of this style that follow each other may be painted as one path. */
+  joins: boolean;
+}
+
+const num = (v: unknown, fallback: number): number => {
+  const n = typeof v === 'number' ? v : typeof v === 'string' && v.trim() !== '' ? Number(v) : NaN;
+  return Number.isFinite(n) ? n : fallback;
+};
+
+const colour = (v: unknown, fallback: string | null): string | null => {
+  if (v === undefined) return fallback;
+  const s = String(v).trim();
+  return s === 'none' || s === 'transparent' || s === '' ? null : s;
+};
+
+function dashOf(v: unknown): number[] | null {
+  if (v === undefined || v === 'none') return null;
+  const parts = String(v)
+    .split(/[\s,]+/)
+    .filter((s) => s !== '')
+    .map(Number);
+  if (parts.length === 0 || !parts.every((n) => Number.isFinite(n) && n >= 0) || parts.every((n) => n === 0))
+    return null;
+  return parts.length % 2 === 1 ? [...parts, ...parts] : parts;
+}
+
+const paints = new WeakMap<Style, Paint>();
+
+/** The paint of a style, as SVG takes its attributes (fill black and no stroke unless given). */
+export function paintOf(st: Style): Paint {
+  let p = paints.get(st);
+  if (p === undefined) {
+    const width = num(st.strokeWidth, 1);
+    const fill = colour(st.fill, '#000000');
+    const stroke = width > 0 ? colour(st.stroke, null) : null;
+    const fillAlpha = num(st.fillOpacity, 1);
+    const alpha = num(st.opacity, 1);
+    p = {
+      fill,
+      fillAlpha,
+      rule: st.fillRule === 'evenodd' ? 'evenodd' : 'nonzero',
+      stroke,
+      width,
+      dash: dashOf(st.strokeDasharray),
+      cap: st.strokeLinecap === 'round' || st.strokeLinecap === 'square' ? st.strokeLinecap : 'butt',
+      join: st.strokeLinejoin === 'round' || st.strokeLinejoin === 'bevel' ? st.strokeLinejoin : 'miter',
+      miter: num(st.strokeMiterlimit, 4),
+      alpha,
+      marker: markerOf(st),
+      // One path paints the overlap of two fills once, and a fill over the stroke of the shape
+      // before: only opaque fills without strokes, or strokes alone, are joined.
+      joins: alpha >= 1 && (fill === null || (stroke === null && fillAlpha >= 1)),
+    };
+    paints.set(st, p);
+  }
+  return p;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Batches
 
 export type Batch =
-  | { k: 'path'; path: Path2D; st: ShapeStyle }
-  | { k: 'text'; font: string; items: TextItem[] }
-  | { k: 'image'; item: ImageItem }
-  | { k: 'sign'; item: SignItem }
-  | { k: 'group'; item: GroupItem; batches: Batch[] }
-  | { k: 'layer'; item: LayerItem };
+  | { k: 'path'; path: Path2D; p: Paint }
+  | { k: 'text'; ops: TextOp[] }
+  | { k: 'image'; op: ImageOp }
+  | { k: 'sign'; op: SignOp }
+  | { k: 'group'; op: GroupOp; batches: Batch[] }
+  | { k: 'layer'; op: LayerOp };
 
-const styleKeys = new WeakMap<ShapeStyle, string>();
+type Shape = Extract<Op, { k: 'poly' | 'rings' | 'lines' | 'ellipse' | 'rect' | 'seg' }>;
 
-/** Styles are never changed once made, and most are shared by many shapes: the key is kept. */
-function styleKey(s: ShapeStyle): string {
-  let k = styleKeys.get(s);
-  if (k === undefined) {
-    k = `${s.fill}|${s.fillOpacity}|${s.fillRule}|${s.stroke}|${s.strokeOpacity}|${s.width}|${s.dash}|${s.cap}|${s.join}|${s.miter}|${s.opacity}`;
-    styleKeys.set(s, k);
+function trace(path: Path2D, op: Shape): void {
+  switch (op.k) {
+    case 'poly': {
+      const p = op.pts;
+      if (p.length === 0) return;
+      path.moveTo(p[0].x, p[0].y);
+      for (let i = 1; i < p.length; i++) path.lineTo(p[i].x, p[i].y);
+      if (op.closed) path.closePath();
+      return;
+    }
+    case 'rings':
+      for (const r of op.rings) {
+        if (r.length === 0) continue;
+        path.moveTo(r[0].x, r[0].y);
+        for (let i = 1; i < r.length; i++) path.lineTo(r[i].x, r[i].y);
+        path.closePath();
+      }
+      return;
+    case 'lines':
+      for (const l of op.lines) {
+        const p = l.points;
+        path.moveTo(p[0].x, p[0].y);
+        for (let i = 1; i < p.length; i++) path.lineTo(p[i].x, p[i].y);
+        if (l.closed) path.closePath();
+      }
+      return;
+    case 'ellipse':
+      if (!(op.rx > 0 && op.ry > 0)) return;
+      path.moveTo(op.cx + op.rx * Math.cos(rad(op)), op.cy + op.rx * Math.sin(rad(op)));
+      path.ellipse(op.cx, op.cy, op.rx, op.ry, rad(op), 0, 2 * Math.PI);
+      path.closePath();
+      return;
+    case 'rect':
+      if (op.w > 0 && op.h > 0) path.rect(op.x, op.y, op.w, op.h);
+      return;
+    case 'seg':
+      path.moveTo(op.x1, op.y1);
+      path.lineTo(op.x2, op.y2);
+      return;
   }
-  return k;
 }
 
-const outerStyles = new WeakMap<ShapeItem, ShapeStyle>();
+const rad = (op: { turn?: { deg: number } }) => ((op.turn?.deg ?? 0) * Math.PI) / 180;
+
+/** Where the last segment of a shape ends and the direction it ends in; null where it has none. */
+function endOf(op: Shape): [number, number, number] | null {
+  if (op.k === 'seg') return [op.x2, op.y2, Math.atan2(op.y2 - op.y1, op.x2 - op.x1)];
+  if (op.k !== 'poly' || op.pts.length < 2) return null;
+  const a = op.pts[op.pts.length - 2];
+  const b = op.pts[op.pts.length - 1];
+  return [b.x, b.y, Math.atan2(b.y - a.y, b.x - a.x)];
+}
+
+/** The arrowhead at a shape's end, sized in units of its stroke width, turned along its last segment. */
+function markerBatch(op: Shape, p: Paint): Batch | null {
+  const end = p.marker ? endOf(op) : null;
+  if (!end || !(p.width > 0)) return null;
+  const [x, y, angle] = end;
+  const k = (MARKERS[p.marker!].size * p.width) / MARKER_BOX;
+  const c = Math.cos(angle) * k;
+  const s = Math.sin(angle) * k;
+  const path = new Path2D();
+  MARKER_HEAD_POINTS.forEach((q, i) => {
+    const u = q.x - MARKER_REF;
+    const v = q.y - MARKER_REF;
+    const px = x + c * u - s * v;
+    const py = y + s * u + c * v;
+    if (i === 0) path.moveTo(px, py);
+    else path.lineTo(px, py);
+  });
+  path.closePath();
+  return { k: 'path', path, p: headPaint(p.alpha) };
+}
+
+const heads = new Map<number, Paint>();
+function headPaint(alpha: number): Paint {
+  let p = heads.get(alpha);
+  if (!p) {
+    p = { ...paintOf({ fill: ROUTE_COLOR }), alpha, joins: false };
+    heads.set(alpha, p);
+  }
+  return p;
+}
 
 /**
- * The style of a shape as drawn in the list's coordinates: widths and dashes scaled with it. Kept
- * per item, as items are, so that a tile built again does not make its styles and keys anew.
+ * The batches of operations in their order. Groups that change nothing of how their content is
+ * painted are painted as if their operations stood in their place.
  */
-function outerStyle(i: ShapeItem): ShapeStyle {
-  if (i.m === null) return i.st;
-  let st = outerStyles.get(i);
-  if (st === undefined) {
-    const k = scaleOf(i.m);
-    st =
-      k === 1
-        ? i.st
-        : { ...i.st, width: i.st.width * k, dash: i.st.dash ? i.st.dash.map((v) => v * k) : null };
-    outerStyles.set(i, st);
-  }
-  return st;
-}
-
-/** Fills seen through each other must not be merged: one fill would paint their overlap once. */
-const mergeable = (s: ShapeStyle, grouped: boolean): boolean =>
-  s.fillRule === 'nonzero' && (s.fill === null || grouped || (s.fillOpacity >= 1 && s.opacity >= 1));
-
-class PathBuilder {
-  private text: string[] = [];
-  private lines: ShapeItem[] = [];
-  private moved: ShapeItem[] = [];
-  constructor(readonly st: ShapeStyle) {}
-  add(i: ShapeItem): void {
-    if (i.m !== null) this.moved.push(i);
-    else if (i.xy) this.lines.push(i);
-    else this.text.push(i.d);
-  }
-  build(): Path2D {
-    const p = new Path2D(this.text.join(''));
-    for (const i of this.lines) {
-      const v = i.xy!;
-      p.moveTo(v[0], v[1]);
-      for (let k = 2; k < v.length; k += 2) p.lineTo(v[k], v[k + 1]);
-      if (i.closed) p.closePath();
+export function compile(ops: readonly Op[], out: Batch[] = []): Batch[] {
+  let run: { st: Style; path: Path2D } | null = null;
+  const flush = () => {
+    if (run) out.push({ k: 'path', path: run.path, p: paintOf(run.st) });
+    run = null;
+  };
+  const visit = (list: readonly Op[]) => {
+    for (const op of list) {
+      switch (op.k) {
+        case 'poly':
+        case 'rings':
+        case 'lines':
+        case 'ellipse':
+        case 'rect':
+        case 'seg': {
+          const p = paintOf(op.st);
+          if (!(run && run.st === op.st && p.joins)) {
+            flush();
+            run = { st: op.st, path: new Path2D() };
+          }
+          trace(run!.path, op);
+          const head = markerBatch(op, p);
+          if (head) {
+            flush();
+            out.push(head);
+          }
+          break;
+        }
+        case 'text': {
+          flush();
+          const last = out[out.length - 1];
+          if (last?.k === 'text') last.ops.push(op);
+          else out.push({ k: 'text', ops: [op] });
+          break;
+        }
+        case 'image':
+          flush();
+          out.push({ k: 'image', op });
+          break;
+        case 'sign':
+          flush();
+          out.push({ k: 'sign', op });
+          break;
+        case 'group':
+          if (op.opacity >= 1 && !op.clip && !op.m && !op.grey) visit(op.ops);
+          else {
+            flush();
+            out.push({ k: 'group', op, batches: compile(op.ops) });
+          }
+          break;
+        case 'layer':
+          flush();
+          out.push({ k: 'layer', op });
+          break;
+        default:
+          break;
+      }
     }
-    for (const i of this.moved) p.addPath(new Path2D(pathText(i)), new DOMMatrix([...i.m!]));
-    return p;
-  }
+  };
+  visit(ops);
+  flush();
+  return out;
 }
+
+// ---------------------------------------------------------------------------------------------------
+// Texts
+
+/** Texts are laid out at this size in pixels and scaled: small sizes take hinted, wider glyphs. */
+export const TEXT_REFERENCE_PX = 100;
 
 const CANVAS_FONTS = new Map<string, string>();
 
@@ -100,110 +282,39 @@ function canvasFamily(family: string): string {
       .split(',')
       .map((s) => s.trim())
       .filter((s) => s !== '')
-      .map((s) => (/^["'].*["']$/.test(s) || !/\s/.test(s) ? s : `"${s.replace(/["\\]/g, '')}"`))
+      .map((s) => (/^["']/.test(s) || !/\s/.test(s) ? s : `"${s}"`))
       .join(', ');
-    CANVAS_FONTS.set(family, f);
+    CANVAS_FONTS.set(family, f || 'serif');
   }
   return f;
 }
 
-const fontKey = (t: TextItem) => `${t.weight}|${t.family}`;
-
-/**
- * Batches of a list. In order (`grouped` false) only neighbours of one style share a path, so the
- * painting order is the list's; grouped, every style has one path, then signs, then texts by font,
- * the way the serialiser merges the lines of a large layer. Styles and fonts come in the order they
- * first come in the list, or, given `rank`, in its order: a part of a list then paints as the whole.
- */
-export function compile(
-  items: readonly Item[],
-  grouped: boolean,
-  rank?: ReadonlyMap<string, number>,
-): Batch[] {
-  const out: Batch[] = [];
-  if (grouped) {
-    const paths = new Map<string, PathBuilder>();
-    const lone: Batch[] = [];
-    const signs: Batch[] = [];
-    const texts = new Map<string, TextItem[]>();
-    const images: Batch[] = [];
-    for (const i of items) {
-      if (i.k === 'shape') {
-        const st = outerStyle(i);
-        const key = styleKey(st);
-        let b = paths.get(key);
-        if (!b) paths.set(key, (b = new PathBuilder(st)));
-        b.add(i);
-      } else if (i.k === 'text') {
-        const key = fontKey(i);
-        const list = texts.get(key);
-        if (list) list.push(i);
-        else texts.set(key, [i]);
-      } else if (i.k === 'sign') signs.push({ k: 'sign', item: i });
-      else if (i.k === 'image') images.push({ k: 'image', item: i });
-      else if (i.k === 'group') lone.push({ k: 'group', item: i, batches: compile(i.items, false) });
-      else lone.push({ k: 'layer', item: i });
-    }
-    let pathList = [...paths];
-    let textList = [...texts];
-    if (rank) {
-      const at = ([key]: [string, unknown]) => rank.get(key) ?? Infinity;
-      pathList = pathList.sort((a, b) => at(a) - at(b));
-      textList = textList.sort((a, b) => at(a) - at(b));
-    }
-    out.push(...images);
-    for (const [, b] of pathList) out.push({ k: 'path', path: b.build(), st: b.st });
-    out.push(...lone, ...signs);
-    for (const [font, list] of textList) out.push({ k: 'text', font, items: list });
-    return out;
-  }
-  let run: { key: string; b: PathBuilder } | null = null;
-  const flush = () => {
-    if (run) out.push({ k: 'path', path: run.b.build(), st: run.b.st });
-    run = null;
-  };
-  for (const i of items) {
-    if (i.k === 'shape') {
-      const st = outerStyle(i);
-      const key = styleKey(st);
-      if (run && run.key === key && mergeable(st, false)) {
-        run.b.add(i);
-        continue;
-      }
-      flush();
-      run = { key, b: new PathBuilder(st) };
-      run.b.add(i);
-      continue;
-    }
-    flush();
-    if (i.k === 'text') {
-      const last = out[out.length - 1];
-      if (last?.k === 'text' && last.font === fontKey(i)) last.items.push(i);
-      else out.push({ k: 'text', font: fontKey(i), items: [i] });
-    } else if (i.k === 'sign') out.push({ k: 'sign', item: i });
-    else if (i.k === 'image') out.push({ k: 'image', item: i });
-    else if (i.k === 'group') out.push({ k: 'group', item: i, batches: compile(i.items, false) });
-    else out.push({ k: 'layer', item: i });
-  }
-  flush();
-  return out;
+interface TextPaint {
+  font: string;
+  size: number;
+  align: CanvasTextAlign;
+  fill: string | null;
+  alpha: number;
 }
 
-/** Where each style and font comes in grouped batches, as `compile`'s `rank` takes it. */
-export function rankOf(batches: readonly Batch[]): Map<string, number> {
-  const rank = new Map<string, number>();
-  batches.forEach((b, n) => {
-    if (b.k === 'path') rank.set(styleKey(b.st), n);
-    else if (b.k === 'text') rank.set(b.font, n);
-  });
-  return rank;
-}
+const textPaints = new WeakMap<Style, TextPaint>();
 
-/** What an item is merged by in grouped batches (`compile`'s `rank` orders by it); null for the rest. */
-export function batchKey(i: Item): string | null {
-  if (i.k === 'shape') return styleKey(outerStyle(i));
-  if (i.k === 'text') return fontKey(i);
-  return null;
+function textPaintOf(st: Style): TextPaint {
+  let t = textPaints.get(st);
+  if (t === undefined) {
+    const w = st.fontWeight === 'bold' ? 700 : st.fontWeight === 'normal' ? 400 : num(st.fontWeight, 400);
+    const family = typeof st.fontFamily === 'string' ? st.fontFamily : 'serif';
+    const a = st.textAnchor;
+    t = {
+      font: `${w} ${TEXT_REFERENCE_PX}px ${canvasFamily(family)}`,
+      size: num(st.fontSize, 16),
+      align: a === 'middle' ? 'center' : a === 'end' ? 'right' : 'left',
+      fill: colour(st.fill, '#000000'),
+      alpha: num(st.opacity, 1),
+    };
+    textPaints.set(st, t);
+  }
+  return t;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -211,83 +322,164 @@ export function batchKey(i: Item): string | null {
 
 /** Room around a sign's unit square for strokes that reach beyond it. */
 const SIGN_MARGIN = 0.08;
-/** Above this size in device pixels a sign is painted as shapes, not from a bitmap. */
-export const MAX_SPRITE_PX = 256;
-const MAX_SPRITES = 2000;
+/** Up to this size in device pixels a sign is painted from a bitmap of its own; above, drawn directly. */
+export const MAX_SPRITE_PX = 512;
+/** The sign bitmaps kept, in pixels: the oldest go beyond it. */
+const SPRITE_PIXELS = 24 << 20;
+let spritePixels = 0;
 
-const signBatches = new Map<string, Batch[]>();
-const sprites = new Map<string, HTMLCanvasElement | null>();
-
-function batchesOfSign(id: string): Batch[] {
-  let b = signBatches.get(id);
-  if (b === undefined) {
-    b = compile(describeAll(createElement(SymbolGlyph, { id, x: 0.5, y: 0.5, size: 1, rotation: 0 })), false);
-    signBatches.set(id, b);
+/** A sign's own drawing as a picture, loaded once per sign. */
+class SignPicture {
+  readonly img = new Image();
+  ready = false;
+  settled = false;
+  private waiters: (() => void)[] = [];
+  constructor(id: string) {
+    const side = 1 + 2 * SIGN_MARGIN;
+    const svg =
+      `<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" ` +
+      `viewBox="${-SIGN_MARGIN} ${-SIGN_MARGIN} ${side} ${side}">${signMarkup(id)}</svg>`;
+    const done = (ok: boolean) => {
+      this.settled = true;
+      this.ready = ok;
+      for (const w of this.waiters.splice(0)) w();
+    };
+    this.img.onload = () => done(true);
+    this.img.onerror = () => done(false);
+    this.img.src =
+      typeof URL.createObjectURL === 'function'
+        ? URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }))
+        : `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
   }
-  return b;
+  whenSettled(fn: () => void): void {
+    if (this.settled) fn();
+    else this.waiters.push(fn);
+  }
 }
 
-function sprite(id: string, px: number, host: Painter): HTMLCanvasElement | null {
-  const key = `${id}@${px}`;
+const signPictures = new Map<string, SignPicture>();
+const sprites = new Map<string, HTMLCanvasElement | null>();
+
+function signPicture(id: string): SignPicture {
+  let s = signPictures.get(id);
+  if (!s) signPictures.set(id, (s = new SignPicture(id)));
+  return s;
+}
+
+/** Sign bitmaps are made for sizes and positions to within these fractions of a pixel. */
+const SIZE_STEP = 8;
+const PHASE_STEP = 4;
+
+/**
+ * The bitmap of a sign whose unit square is `px` device pixels wide, its drawing placed `fx`, `fy`
+ * pixels into the bitmap past the margin: painted by the engine's own SVG renderer at that size and
+ * position, so a bitmap laid on whole pixels shows exactly what the drawing of the sign would.
+ */
+function sprite(id: string, pic: SignPicture, px: number, fx: number, fy: number): HTMLCanvasElement | null {
+  const key = `${id}@${px}@${fx}@${fy}`;
   let s = sprites.get(key);
   if (s !== undefined) return s;
-  if (sprites.size >= MAX_SPRITES) sprites.delete(sprites.keys().next().value!);
-  const side = Math.ceil(px * (1 + 2 * SIGN_MARGIN));
+  for (const [k, old] of sprites) {
+    if (spritePixels <= SPRITE_PIXELS) break;
+    sprites.delete(k);
+    if (old) spritePixels -= old.width * old.height;
+  }
+  const side = px * (1 + 2 * SIGN_MARGIN);
   const canvas = document.createElement('canvas');
-  canvas.width = side;
-  canvas.height = side;
+  canvas.width = Math.ceil(side + 1);
+  canvas.height = Math.ceil(side + 1);
   const ctx = canvas.getContext('2d');
   if (!ctx) s = null;
   else {
-    const k = side / (1 + 2 * SIGN_MARGIN);
-    host.paintBatches(ctx, batchesOfSign(id), [k, 0, 0, k, SIGN_MARGIN * k, SIGN_MARGIN * k], null);
+    ctx.drawImage(pic.img, fx, fy, side, side);
+    spritePixels += canvas.width * canvas.height;
     s = canvas;
   }
   sprites.set(key, s);
   return s;
 }
 
-/** The sizes signs are kept at: exact while small, then in steps, so zooming reuses bitmaps. */
-function spriteSize(px: number): number {
-  if (px <= 48) return Math.max(4, Math.ceil(px));
-  if (px <= 128) return Math.ceil(px / 4) * 4;
-  return Math.ceil(px / 16) * 16;
+// ---------------------------------------------------------------------------------------------------
+// Pictures shown smaller than their pixels
+
+const levels = new WeakMap<HTMLImageElement, HTMLCanvasElement[]>();
+
+/** The picture halved `n` times, each step from the one before (an even average of its pixels). */
+function reduced(img: HTMLImageElement, n: number): CanvasImageSource {
+  let list = levels.get(img);
+  if (!list) levels.set(img, (list = []));
+  let src: CanvasImageSource = list[list.length - 1] ?? img;
+  let w = list.length > 0 ? list[list.length - 1].width : img.naturalWidth;
+  let h = list.length > 0 ? list[list.length - 1].height : img.naturalHeight;
+  while (list.length < n && w > 1 && h > 1) {
+    w = Math.max(1, Math.round(w / 2));
+    h = Math.max(1, Math.round(h / 2));
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    const ctx = c.getContext('2d');
+    if (!ctx) break;
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(src, 0, 0, w, h);
+    list.push(c);
+    src = c;
+  }
+  return list[Math.min(n, list.length) - 1] ?? img;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Painting
-
-export interface LayerSource {
-  /** The batches of a layer item's tiles that meet the rectangle (in the layer's coordinates). */
-  batchesOf(item: LayerItem, visible: Rect | null): Batch[][];
-}
 
 /** Two rectangles meet (edges included). */
 export const meets = (a: Rect, b: Rect) =>
   a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
 
 /** The rectangle in the coordinates before a translate-and-scale matrix; null for a turned one. */
-export function unproject(r: Rect, m: Matrix | null): Rect | null {
-  if (m === null) return r;
+export function unproject(r: Rect, m: Matrix | null | undefined): Rect | null {
+  if (!m) return r;
   if (m[1] !== 0 || m[2] !== 0 || m[0] <= 0 || m[3] <= 0) return null;
   return { x: (r.x - m[4]) / m[0], y: (r.y - m[5]) / m[3], w: r.w / m[0], h: r.h / m[3] };
 }
 
+/** The length factor of a matrix (exact for turns, mirrors and even scales). */
+export function scaleOf(m: Matrix): number {
+  return Math.sqrt(Math.abs(m[0] * m[3] - m[1] * m[2]));
+}
+
+export interface LayerSource {
+  /** Paints a layer under `m`, the part of it in `visible` (layer coordinates; null for all). */
+  paintLayer(
+    painter: Painter,
+    ctx: CanvasRenderingContext2D,
+    op: LayerOp,
+    m: Matrix,
+    visible: Rect | null,
+  ): void;
+  /** The same a piece at a time. */
+  layerPieces(
+    painter: Painter,
+    ctx: CanvasRenderingContext2D,
+    op: LayerOp,
+    m: Matrix,
+    visible: Rect | null,
+  ): Generator<void, void, void>;
+}
+
+type Waitable = { settled: boolean; ready: boolean; whenSettled(fn: () => void): void };
+
 export class Painter {
   private scratch: HTMLCanvasElement | null = null;
-  /** The pictures left out of a painting because they were still being decoded. */
-  private waiting = new Set<Picture>();
+  /** Pictures and signs left out of a painting because they were still being loaded. */
+  private waiting = new Set<Waitable>();
 
   constructor(
     private layers: LayerSource,
-    /** Told when a picture has been decoded and can be painted now. */
+    /** Told when a picture or sign has loaded and can be painted now. */
     private onAsset: () => void = () => {},
   ) {}
 
-  /**
-   * Paints batches under the matrix `m` (list coordinates to device pixels); `visible` is the part
-   * of the list's coordinates that will be seen, for skipping layer tiles outside it.
-   */
+  /** Paints batches under `m` (their coordinates to device pixels); `visible` culls layers. */
   paintBatches(
     ctx: CanvasRenderingContext2D,
     batches: readonly Batch[],
@@ -297,34 +489,31 @@ export class Painter {
     for (const b of batches) {
       switch (b.k) {
         case 'path':
-          this.path(ctx, b.path, b.st, m);
+          this.path(ctx, b.path, b.p, m);
           break;
         case 'text':
-          this.texts(ctx, b.items, m);
+          this.texts(ctx, b.ops, m);
           break;
         case 'sign':
-          this.sign(ctx, b.item, m);
+          this.sign(ctx, b.op, m);
           break;
         case 'image':
-          this.image(ctx, b.item, m);
+          this.image(ctx, b.op, m);
           break;
         case 'group':
-          this.group(ctx, b.item, b.batches, m, visible);
+          this.group(ctx, b.op, b.batches, m, visible);
           break;
-        case 'layer': {
-          const lm = multiply(m, b.item.m)!;
-          const inner = visible ? unproject(visible, b.item.m) : null;
-          for (const tile of this.layers.batchesOf(b.item, inner)) this.paintBatches(ctx, tile, lm, inner);
+        case 'layer':
+          this.layers.paintLayer(this, ctx, b.op, m, visible);
           break;
-        }
       }
     }
   }
 
   /**
-   * Paints like `paintBatches`, a piece at a time: pauses after each tile of a layer and after each
-   * other batch, inside groups too, so that a large painting can be spread over several frames.
-   * Nothing else may paint with this painter until it is done or given up.
+   * Paints like `paintBatches`, a piece at a time: pauses after each piece of a layer and after each
+   * other batch, so that a large painting can be spread over several frames. Nothing else may paint
+   * with this painter until it is done or given up.
    */
   *paintPieces(
     ctx: CanvasRenderingContext2D,
@@ -333,23 +522,20 @@ export class Painter {
     visible: Rect | null,
   ): Generator<void, void, void> {
     for (const b of batches) {
-      if (b.k === 'layer') {
-        const lm = multiply(m, b.item.m)!;
-        const inner = visible ? unproject(visible, b.item.m) : null;
-        for (const tile of this.layers.batchesOf(b.item, inner)) {
-          this.paintBatches(ctx, tile, lm, inner);
-          yield;
-        }
-      } else if (b.k === 'group') {
+      if (b.k === 'layer') yield* this.layers.layerPieces(this, ctx, b.op, m, visible);
+      else if (b.k === 'group') {
+        const { op } = b;
+        const gm = op.m ? multiply(m, op.m) : m;
+        const inner = visible && op.m ? unproject(visible, op.m) : visible;
         ctx.save();
         try {
-          this.clipTo(ctx, b.item, m);
-          if (b.item.opacity >= 1 && !b.item.grey) yield* this.paintPieces(ctx, b.batches, m, visible);
+          this.clipTo(ctx, op, m);
+          if (op.opacity >= 1 && !op.grey) yield* this.paintPieces(ctx, b.batches, gm, inner);
           else {
             const sc = this.scratchFor(ctx);
             if (sc) {
-              yield* this.paintPieces(sc, b.batches, m, visible);
-              this.layOn(ctx, b.item, sc.canvas);
+              yield* this.paintPieces(sc, b.batches, gm, inner);
+              this.layOn(ctx, op, sc.canvas);
             }
           }
         } finally {
@@ -362,161 +548,178 @@ export class Painter {
     }
   }
 
-  private clipTo(ctx: CanvasRenderingContext2D, g: GroupItem, m: Matrix): void {
+  private clipTo(ctx: CanvasRenderingContext2D, g: GroupOp, m: Matrix): void {
     if (!g.clip) return;
-    const cm = multiply(m, g.clip.m)!;
-    ctx.setTransform(cm[0], cm[1], cm[2], cm[3], cm[4], cm[5]);
-    ctx.clip(new Path2D(g.clip.d));
+    ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    const c = new Path2D();
+    c.rect(g.clip.x, g.clip.y, g.clip.w, g.clip.h);
+    ctx.clip(c);
   }
 
-  private path(ctx: CanvasRenderingContext2D, path: Path2D, st: ShapeStyle, m: Matrix): void {
+  path(ctx: CanvasRenderingContext2D, path: Path2D, p: Paint, m: Matrix): void {
     ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
-    if (st.fill !== null && st.fillOpacity > 0) {
-      ctx.globalAlpha = st.opacity * st.fillOpacity;
-      ctx.fillStyle = st.fill;
-      ctx.fill(path, st.fillRule);
+    if (p.fill !== null && p.fillAlpha > 0) {
+      ctx.globalAlpha = p.alpha * p.fillAlpha;
+      ctx.fillStyle = p.fill;
+      ctx.fill(path, p.rule);
     }
-    if (st.stroke !== null && st.width > 0 && st.strokeOpacity > 0) {
-      ctx.globalAlpha = st.opacity * st.strokeOpacity;
-      ctx.strokeStyle = st.stroke;
-      ctx.lineWidth = st.width;
-      ctx.lineCap = st.cap;
-      ctx.lineJoin = st.join;
-      ctx.miterLimit = st.miter;
-      ctx.setLineDash(st.dash ? (st.dash as number[]) : []);
+    if (p.stroke !== null && p.width > 0) {
+      ctx.globalAlpha = p.alpha;
+      ctx.strokeStyle = p.stroke;
+      ctx.lineWidth = p.width;
+      ctx.lineCap = p.cap;
+      ctx.lineJoin = p.join;
+      ctx.miterLimit = p.miter;
+      ctx.setLineDash(p.dash ?? []);
       ctx.stroke(path);
     }
     ctx.globalAlpha = 1;
   }
 
-  private texts(ctx: CanvasRenderingContext2D, items: readonly TextItem[], m0: Matrix): void {
+  private texts(ctx: CanvasRenderingContext2D, ops: readonly TextOp[], m0: Matrix): void {
     // Canvas state is set only where it changes: thousands of texts share font, colour and alignment.
     let font = '';
     let fill = '';
     let align = '';
     let alpha = 1;
-    let upright = false;
     ctx.textBaseline = 'alphabetic';
-    for (const t of items) {
-      const m = t.m === null ? m0 : multiply(m0, t.m)!;
-      const k = scaleOf(m);
-      const px = t.size * k;
+    for (const t of ops) {
+      const tp = textPaintOf(t.st);
+      if (tp.fill === null) continue;
+      let m = m0;
+      if (t.turn) m = multiply(m, turnMatrix(t.turn.deg, t.turn.x, t.turn.y));
+      const px = tp.size * scaleOf(m);
       // Below half a pixel a text is a faint smudge in any painter; it is left out.
       if (!(px >= 0.5) || px > 1e5) continue;
-      const [x, y] = apply(m, t.x, t.y);
-      const plain = m[1] === 0 && m[2] === 0 && m[0] > 0 && m[0] === m[3];
-      if (plain) {
-        if (!upright) ctx.setTransform(1, 0, 0, 1, 0, 0);
-        upright = true;
-      } else {
-        ctx.setTransform(m[0] / k, m[1] / k, m[2] / k, m[3] / k, x, y);
-        upright = false;
+      const k = tp.size / TEXT_REFERENCE_PX;
+      if (tp.font !== font) ctx.font = font = tp.font;
+      if (tp.align !== align) ctx.textAlign = (align = tp.align) as CanvasTextAlign;
+      if (tp.alpha !== alpha) ctx.globalAlpha = alpha = tp.alpha;
+      if (tp.fill !== fill) ctx.fillStyle = fill = tp.fill;
+      let y = t.y;
+      for (const line of t.spans ?? [{ dy: 0, text: t.text }]) {
+        y += line.dy;
+        if (line.text === '') continue;
+        // The text's own coordinates, scaled from the reference size about its baseline start.
+        const x = t.x;
+        ctx.setTransform(
+          m[0] * k,
+          m[1] * k,
+          m[2] * k,
+          m[3] * k,
+          m[0] * x + m[2] * y + m[4],
+          m[1] * x + m[3] * y + m[5],
+        );
+        ctx.fillText(line.text, 0, 0);
       }
-      const at = plain ? x : 0;
-      const atY = plain ? y : 0;
-      const f = `${t.weight} ${px}px ${canvasFamily(t.family)}`;
-      if (f !== font) ctx.font = font = f;
-      const a = t.anchor === 'middle' ? 'center' : t.anchor === 'end' ? 'right' : 'left';
-      if (a !== align) ctx.textAlign = (align = a) as CanvasTextAlign;
-      if (t.opacity !== alpha) ctx.globalAlpha = alpha = t.opacity;
-      const stroke = t.stroke !== null && t.strokeWidth > 0;
-      if (stroke && t.strokeFirst) this.strokeText(ctx, t, k, at, atY);
-      if (t.fill !== null) {
-        if (t.fill !== fill) ctx.fillStyle = fill = t.fill;
-        ctx.fillText(t.text, at, atY);
-      }
-      if (stroke && !t.strokeFirst) this.strokeText(ctx, t, k, at, atY);
     }
     ctx.globalAlpha = 1;
   }
 
-  private strokeText(ctx: CanvasRenderingContext2D, t: TextItem, k: number, x: number, y: number): void {
-    ctx.strokeStyle = t.stroke!;
-    ctx.lineWidth = t.strokeWidth * k;
-    ctx.lineJoin = 'miter';
-    ctx.setLineDash([]);
-    ctx.strokeText(t.text, x, y);
-  }
-
-  private sign(ctx: CanvasRenderingContext2D, s: SignItem, m0: Matrix): void {
-    let m = multiply(m0, s.m)!;
+  private sign(ctx: CanvasRenderingContext2D, s: SignOp, m0: Matrix): void {
     const r = (s.rotation * Math.PI) / 180;
     const c = Math.cos(r);
     const n = Math.sin(r);
-    m = multiply(m, [c * s.size, n * s.size, -n * s.size, c * s.size, s.x, s.y])!;
-    m = multiply(m, [1, 0, 0, 1, -0.5, -0.5])!;
+    // The sign's unit square into device pixels.
+    let m = multiply(m0, [c * s.size, n * s.size, -n * s.size, c * s.size, s.x, s.y]);
+    m = multiply(m, [1, 0, 0, 1, -0.5, -0.5]);
     const px = scaleOf(m);
     if (!(px > 0.5) || !Number.isFinite(px)) return;
+    const pic = signPicture(s.id);
+    if (!this.ready(pic)) return;
+    const upright = m[1] === 0 && m[2] === 0 && m[0] > 0 && m[0] === m[3];
+    const e = SIGN_MARGIN;
     if (px > MAX_SPRITE_PX) {
-      this.paintBatches(ctx, batchesOfSign(s.id), m, null);
+      ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+      ctx.drawImage(pic.img, -e, -e, 1 + 2 * e, 1 + 2 * e);
       return;
     }
-    const img = sprite(s.id, spriteSize(px), this);
+    if (!upright) {
+      ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+      ctx.drawImage(pic.img, -e, -e, 1 + 2 * e, 1 + 2 * e);
+      return;
+    }
+    // Bitmaps made once per sign, size and position within a pixel, laid on whole pixels: as sharp
+    // as the drawing itself, and thousands of signs cost a copy each.
+    const size = Math.round(px * SIZE_STEP) / SIZE_STEP;
+    const left = m[4] - e * size;
+    const top = m[5] - e * size;
+    let x = Math.floor(left);
+    let y = Math.floor(top);
+    let fx = Math.round((left - x) * PHASE_STEP) / PHASE_STEP;
+    let fy = Math.round((top - y) * PHASE_STEP) / PHASE_STEP;
+    if (fx >= 1) [x, fx] = [x + 1, 0];
+    if (fy >= 1) [y, fy] = [y + 1, 0];
+    const img = sprite(s.id, pic, size, fx, fy);
     if (!img) return;
-    if (m[1] === 0 && m[2] === 0 && m[0] > 0 && m[0] === m[3]) {
-      // Upright: placed in device pixels, without a transform of its own.
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      const e = SIGN_MARGIN * m[0];
-      ctx.drawImage(img, m[4] - e, m[5] - e, m[0] + 2 * e, m[3] + 2 * e);
-      return;
-    }
-    ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
-    ctx.drawImage(img, -SIGN_MARGIN, -SIGN_MARGIN, 1 + 2 * SIGN_MARGIN, 1 + 2 * SIGN_MARGIN);
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.drawImage(img, x, y);
   }
 
-  /** Some picture was left out of a painting since and is still being decoded. */
+  /** A picture or sign is loaded; one still loading is awaited and told through `onAsset`. */
+  private ready(w: Waitable): boolean {
+    if (w.ready) return true;
+    if (!w.settled && !this.waiting.has(w)) {
+      this.waiting.add(w);
+      w.whenSettled(() => {
+        if (!this.waiting.delete(w)) return;
+        // Painted again for one that came, and once nothing is awaited any more.
+        if (w.ready || this.waiting.size === 0) this.onAsset();
+      });
+    }
+    return false;
+  }
+
+  /** Some picture or sign was left out of a painting since and is still being loaded. */
   waitsForPictures(): boolean {
     return this.waiting.size > 0;
   }
 
-  private image(ctx: CanvasRenderingContext2D, i: ImageItem, m0: Matrix): void {
-    const picture = pictureOf(i.href);
-    if (!picture.ready) {
-      if (!picture.settled && !this.waiting.has(picture)) {
-        this.waiting.add(picture);
-        picture.whenSettled(() => {
-          if (!this.waiting.delete(picture)) return;
-          // Painted again for a picture that came, and once nothing is awaited any more.
-          if (picture.ready || this.waiting.size === 0) this.onAsset();
-        });
-      }
-      return;
-    }
+  private image(ctx: CanvasRenderingContext2D, i: ImageOp, m0: Matrix): void {
+    const picture: Picture = pictureOf(i.href);
+    if (!this.ready(picture)) return;
     const img = picture.img;
     let { x, y, w, h } = i;
-    if (i.meet) {
-      const k = Math.min(w / img.naturalWidth, h / img.naturalHeight);
-      const dw = img.naturalWidth * k;
-      const dh = img.naturalHeight * k;
-      x += (w - dw) / 2;
-      y += (h - dh) / 2;
-      w = dw;
-      h = dh;
+    const iw = img.naturalWidth;
+    const ih = img.naturalHeight;
+    if (i.fit !== 'none') {
+      const k = Math.min(w / iw, h / ih);
+      x += (w - iw * k) / 2;
+      y += (h - ih * k) / 2;
+      w = iw * k;
+      h = ih * k;
     }
-    const m = multiply(m0, i.m)!;
-    ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
-    ctx.globalAlpha = i.opacity;
-    ctx.drawImage(img, x, y, w, h);
+    ctx.setTransform(m0[0], m0[1], m0[2], m0[3], m0[4], m0[5]);
+    ctx.globalAlpha = i.opacity ?? 1;
+    // Shown at less than half its pixels, the picture is taken from a reduced copy: drawn from the
+    // full bitmap, most of its pixels would be skipped and fine patterns turn to moiré.
+    const shown = Math.min((w * scaleOf(m0)) / iw, (h * scaleOf(m0)) / ih);
+    const steps = shown > 0 && shown < 0.5 ? Math.min(12, Math.floor(Math.log2(1 / shown))) : 0;
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    ctx.drawImage(steps > 0 ? reduced(img, steps) : img, x, y, w, h);
     ctx.globalAlpha = 1;
   }
 
   private group(
     ctx: CanvasRenderingContext2D,
-    g: GroupItem,
+    g: GroupOp,
     batches: readonly Batch[],
     m: Matrix,
     visible: Rect | null,
   ): void {
+    const gm = g.m ? multiply(m, g.m) : m;
+    const inner = visible && g.m ? unproject(visible, g.m) : visible;
     ctx.save();
     this.clipTo(ctx, g, m);
     if (g.opacity >= 1 && !g.grey) {
-      this.paintBatches(ctx, batches, m, visible);
+      this.paintBatches(ctx, batches, gm, inner);
       ctx.restore();
       return;
     }
     const sc = this.scratchFor(ctx);
     if (sc) {
-      this.paintBatches(sc, batches, m, visible);
+      this.paintBatches(sc, batches, gm, inner);
       this.layOn(ctx, g, sc.canvas);
     }
     ctx.restore();
@@ -541,7 +744,7 @@ export class Painter {
     return sc;
   }
 
-  private layOn(ctx: CanvasRenderingContext2D, g: GroupItem, scratch: HTMLCanvasElement): void {
+  private layOn(ctx: CanvasRenderingContext2D, g: GroupOp, scratch: HTMLCanvasElement): void {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = g.opacity;
     if (g.grey) ctx.filter = 'grayscale(1)';
@@ -549,4 +752,11 @@ export class Painter {
     ctx.filter = 'none';
     ctx.globalAlpha = 1;
   }
+}
+
+export function turnMatrix(deg: number, cx: number, cy: number): Matrix {
+  const r = (deg * Math.PI) / 180;
+  const c = Math.cos(r);
+  const s = Math.sin(r);
+  return [c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy];
 }

@@ -1,11 +1,9 @@
-import { createElement } from 'react';
 import { afterAll, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { Entity, Page } from '@/app/types';
 import { sceneOf } from '@/lib/scene/pageScene';
 import { samplePage } from '@/test/samplePage';
-import { SheetLayers } from '../sheet';
-import type { Matrix } from './describe';
-import { ScenePainter, TILE_ENTITIES } from './scenePainter';
+import { sheetOps, type Matrix } from '..';
+import { ScenePainter, PIECE_ENTITIES } from './scenePainter';
 
 // The test document has no Canvas 2D: paths are kept as what they were made of, and a context
 // records every call and setting, in order, so two paintings can be compared step by step.
@@ -60,7 +58,7 @@ function recorded(paint: (ctx: CanvasRenderingContext2D) => void): unknown[] {
 function largePage(): Page {
   const base = samplePage();
   const lines: Entity[] = [];
-  for (let i = 0; i < 6 * TILE_ENTITIES; i++)
+  for (let i = 0; i < 6 * PIECE_ENTITIES; i++)
     lines.push({
       type: 'line',
       id: `l${i}`,
@@ -99,7 +97,7 @@ describe('painting the sheet in pieces', () => {
     const trace = traced ? { page: { ...largePage(), id: 'below' }, opacity: 0.35 } : undefined;
     const painter = new ScenePainter();
     const scenes = trace ? [sceneOf(page), sceneOf(trace.page)] : [sceneOf(page)];
-    painter.update(createElement(SheetLayers, { page, trace }), scenes);
+    painter.update(sheetOps(page, { trace }), scenes);
     return painter;
   }
 

@@ -3,7 +3,7 @@ import type { Entity, PlanDocument } from '@/app/types';
 import { planDoc } from '@/test/fixtures';
 import { samplePage } from '@/test/samplePage';
 import { imageDataUri } from '../safety';
-import type { ImageItem } from './describe';
+import type { ImageOp } from '../ops';
 import { Painter } from './paint';
 import { preparePictures } from './pictures';
 
@@ -73,17 +73,18 @@ function recorder() {
   return { ctx: ctx as unknown as CanvasRenderingContext2D, calls };
 }
 
-const item = (href: string): ImageItem => ({
+const item = (href: string): ImageOp => ({
   k: 'image',
   href,
   x: 0,
   y: 0,
   w: 10,
   h: 10,
-  m: null,
+  fit: 'none',
   opacity: 1,
-  meet: false,
 });
+
+const noLayers = { paintLayer: () => {}, layerPieces: function* () {} };
 
 beforeEach(() => {
   decodings = [];
@@ -100,10 +101,9 @@ describe('pictures on the canvas', () => {
   it('are left out until decoded, and painted again then', async () => {
     const href = `data:image/png;base64,${bigBase64()}`;
     const onAsset = vi.fn();
-    const painter = new Painter({ batchesOf: () => [] }, onAsset);
+    const painter = new Painter(noLayers, onAsset);
     const { ctx, calls } = recorder();
-    const paint = () =>
-      painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    const paint = () => painter.paintBatches(ctx, [{ k: 'image', op: item(href) }], [1, 0, 0, 1, 0, 0], null);
 
     paint();
     expect(calls.filter((c) => c[0] === 'drawImage')).toEqual([]);
@@ -125,10 +125,9 @@ describe('pictures on the canvas', () => {
   it('are left out while decoding though their bytes have loaded, and painted again once decoded', async () => {
     const href = `data:image/png;base64,${bigBase64()}`;
     const onAsset = vi.fn();
-    const painter = new Painter({ batchesOf: () => [] }, onAsset);
+    const painter = new Painter(noLayers, onAsset);
     const { ctx, calls } = recorder();
-    const paint = () =>
-      painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    const paint = () => painter.paintBatches(ctx, [{ k: 'image', op: item(href) }], [1, 0, 0, 1, 0, 0], null);
     paint();
     decodings[0].load();
     paint();
@@ -144,10 +143,9 @@ describe('pictures on the canvas', () => {
   it('leave out what is no picture, and stop waiting for it', async () => {
     const href = `data:image/png;base64,${bigBase64()}`;
     const onAsset = vi.fn();
-    const painter = new Painter({ batchesOf: () => [] }, onAsset);
+    const painter = new Painter(noLayers, onAsset);
     const { ctx, calls } = recorder();
-    const paint = () =>
-      painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+    const paint = () => painter.paintBatches(ctx, [{ k: 'image', op: item(href) }], [1, 0, 0, 1, 0, 0], null);
     paint();
     decodings[0].finish(false);
     await settle();
@@ -202,11 +200,11 @@ describe('pictures on the canvas', () => {
     preparePictures(doc);
     expect(decodings).toHaveLength(2);
     // The painter then finds them ready-made.
-    const painter = new Painter({ batchesOf: () => [] });
+    const painter = new Painter(noLayers);
     const { ctx } = recorder();
     for (const data of [shown, grouped]) {
       const href = imageDataUri(data === shown ? 'image/jpeg' : 'image/png', data)!;
-      painter.paintBatches(ctx, [{ k: 'image', item: item(href) }], [1, 0, 0, 1, 0, 0], null);
+      painter.paintBatches(ctx, [{ k: 'image', op: item(href) }], [1, 0, 0, 1, 0, 0], null);
     }
     expect(decodings).toHaveLength(2);
   });
@@ -253,12 +251,12 @@ describe('pictures of a plan no longer open', () => {
     expect(revoked).toContain(goneAt);
     expect(revoked).not.toContain(keptAt);
     // The one kept is not decoded again when it is drawn; the one let go is made anew.
-    const painter = new Painter({ batchesOf: () => [] });
+    const painter = new Painter(noLayers);
     const { ctx } = recorder();
     for (const data of [kept, gone])
       painter.paintBatches(
         ctx,
-        [{ k: 'image', item: item(imageDataUri('image/png', data)!) }],
+        [{ k: 'image', op: item(imageDataUri('image/png', data)!) }],
         [1, 0, 0, 1, 0, 0],
         null,
       );

@@ -1,42 +1,46 @@
-// The canvas painter of a page: the sheet's description is taken from the renderer's elements, the
-// layers are kept as tiles of batched drawing, each tile rebuilt only when an entity in it changed.
-// `update` answers which parts of the sheet must be painted again; `paint` paints all of it or only
-// those parts.
+// The canvas painter of a page: the sheet's draw operations painted in their order, each layer kept
+// as pieces of batched drawing that follow its entities' order (a large layer's merged lines first,
+// as the export draws them). Pieces serve to skip what is out of view and to bound a repaint; they
+// never change the order. `update` answers which parts of the sheet must be painted again; `paint`
+// paints all of it or only those parts.
 
-import { createElement, type ReactNode } from 'react';
 import type { Entity, Layer, Rect } from '@/app/types';
-import { entityBounds, entityBoundsWith } from '@/lib/geometry';
 import type { PageScene, SceneLayer } from '@/lib/scene/pageScene';
-import { EntityShape, MERGE_THRESHOLD, type AssetMap } from '../shapes';
+import { boundsOf, lineBounds, multiply } from '../bounds';
 import {
-  describe,
-  apply,
-  multiply,
-  newDefs,
-  scaleOf,
-  type Defs,
-  type Item,
-  type LayerItem,
+  entityOps,
+  isMergedLine,
+  mergeLines,
+  MERGE_THRESHOLD,
+  type AssetMap,
+  type LayerOp,
   type Matrix,
-  type TextItem,
-} from './describe';
-import { quickDrawing } from './quick';
-import { batchKey, compile, meets, Painter, rankOf, unproject, type Batch, type LayerSource } from './paint';
+  type Op,
+  type Style,
+} from '../ops';
+import { compile, meets, Painter, scaleOf, unproject, type Batch, type LayerSource } from './paint';
+
+export type { Matrix } from '../ops';
+
+const NOWHERE: Rect = { x: 0, y: 0, w: -1, h: -1 };
 
 interface Drawn {
   ratio: number;
   mm: number;
   assets: AssetMap | undefined;
-  items: Item[];
-  /** The entity's bounds (`entityBounds`). */
-  outline: Rect;
-  /** Bounds grown by what strokes and texts reach beyond the geometry. */
   bounds: Rect;
 }
 
-const drawn = new WeakMap<Entity, Drawn>();
-/** Entities define nothing of their own: one set of definitions (the markers) serves them all. */
-let entityDefs: Defs | null = null;
+const drawnBounds = new WeakMap<Entity, Drawn>();
+
+/** What an entity can paint on, for its drawing at this scale. */
+export function boundsOfEntity(e: Entity, ratio: number, mm: number, assets: AssetMap | undefined): Rect {
+  const d = drawnBounds.get(e);
+  if (d && d.ratio === ratio && d.mm === mm && d.assets === assets) return d.bounds;
+  const bounds = boundsOf(entityOps(e, ratio, assets, mm)) ?? NOWHERE;
+  drawnBounds.set(e, { ratio, mm, assets, bounds });
+  return bounds;
+}
 
 const union = (a: Rect | null, b: Rect): Rect => {
   if (a === null) return b;
@@ -44,88 +48,6 @@ const union = (a: Rect | null, b: Rect): Rect => {
   const y = Math.min(a.y, b.y);
   return { x, y, w: Math.max(a.x + a.w, b.x + b.w) - x, h: Math.max(a.y + a.h, b.y + b.h) - y };
 };
-
-function reach(items: readonly Item[]): number {
-  let r = 0;
-  for (const i of items) {
-    if (i.k === 'shape') r = Math.max(r, 2 * i.st.width * scaleOf(i.m));
-    else if (i.k === 'text') r = Math.max(r, i.size * scaleOf(i.m));
-    else if (i.k === 'group') r = Math.max(r, reach(i.items));
-  }
-  return r;
-}
-
-/**
- * A box sure to hold what a text paints, whatever the font: no glyph is wider than 1.1 em, rises
- * higher than 1.2 em above the baseline or reaches lower than 0.5 em below it. An entity's bounds
- * reckon with an average glyph; what is left out of a repaint must not reach into it.
- */
-function textBox(t: TextItem): Rect {
-  const w = 1.1 * t.size * t.text.length;
-  const x0 = t.anchor === 'start' ? t.x : t.anchor === 'end' ? t.x - w : t.x - w / 2;
-  const y0 = t.y - 1.2 * t.size;
-  const y1 = t.y + 0.5 * t.size;
-  let box: Rect | null = null;
-  for (const [x, y] of [
-    [x0, y0],
-    [x0 + w, y0],
-    [x0 + w, y1],
-    [x0, y1],
-  ]) {
-    const [px, py] = apply(t.m, x, y);
-    box = union(box, { x: px, y: py, w: 0, h: 0 });
-  }
-  const g = t.stroke !== null ? t.strokeWidth * scaleOf(t.m) : 0;
-  return { x: box!.x - g, y: box!.y - g, w: box!.w + 2 * g, h: box!.h + 2 * g };
-}
-
-function withTexts(b: Rect, items: readonly Item[]): Rect {
-  for (const i of items) {
-    if (i.k === 'text') b = union(b, textBox(i));
-    else if (i.k === 'group') b = withTexts(b, i.items);
-  }
-  return b;
-}
-
-/** An entity's drawing, described once per record and drawing scale. */
-export function drawingOf(e: Entity, ratio: number, mm: number, assets: AssetMap | undefined): Drawn {
-  const d = drawn.get(e);
-  if (d && d.ratio === ratio && d.mm === mm && d.assets === assets) return d;
-  const quick = quickDrawing(e, ratio, mm);
-  let items: Item[];
-  let b: Rect;
-  if (quick !== undefined) {
-    items = quick.items;
-    b = entityBoundsWith(e, quick.outline);
-  } else {
-    entityDefs ??= newDefs();
-    items = describe(createElement(EntityShape, { entity: e, ratio, mmPerUnit: mm, assets }), {
-      defs: entityDefs,
-    });
-    b = entityBounds(e);
-  }
-  const g = reach(items) + (e.type === 'symbol' ? 0.1 * e.size : 0);
-  const bounds = withTexts({ x: b.x - g, y: b.y - g, w: b.w + 2 * g, h: b.h + 2 * g }, items);
-  const next = { ratio, mm, assets, items, outline: b, bounds };
-  drawn.set(e, next);
-  return next;
-}
-
-/** Entities per tile of a large layer: small enough to rebuild at once, large enough to batch. */
-export const TILE_ENTITIES = 256;
-
-interface Tile {
-  entities: Set<Entity>;
-  bounds: Rect | null;
-  batches: Batch[] | null;
-  /** Where each style and font comes in the tile's batches, so that a part keeps that order. */
-  rank: Map<string, number> | null;
-  /** The shown entities in painting order with their drawn bounds (x0, y0, x1, y1 each). */
-  boxes: { list: Entity[]; at: Float64Array } | null;
-}
-
-/** A tile is painted in part only where that leaves out most of it. */
-const PART_SHARE = 0.5;
 
 /** Rectangles to paint again, with a coarse grid over them to tell at once whether a box meets one. */
 class Region {
@@ -138,7 +60,7 @@ class Region {
   constructor(readonly rects: readonly Rect[]) {
     let box: Rect | null = null;
     for (const r of rects) box = union(box, r);
-    this.box = box ?? { x: 0, y: 0, w: 0, h: 0 };
+    this.box = box ?? NOWHERE;
     this.n = Math.max(1, Math.min(32, Math.ceil(Math.sqrt(rects.length))));
     this.cw = this.box.w / this.n || 1;
     this.ch = this.box.h / this.n || 1;
@@ -146,7 +68,6 @@ class Region {
     rects.forEach((r, k) => this.some(r, (c) => void this.cells[c].push(k)));
   }
 
-  /** Visits the cells `r` reaches into until `visit` answers true. */
   private some(r: Rect, visit: (cell: number) => boolean | void): boolean {
     const at = (v: number, size: number) => Math.max(0, Math.min(this.n - 1, Math.floor(v / size)));
     const i0 = at(r.x - this.box.x, this.cw);
@@ -161,364 +82,344 @@ class Region {
     if (!meets(r, this.box)) return false;
     return this.some(r, (c) => this.cells[c].some((k) => meets(this.rects[k], r)));
   }
+}
 
-  /** Like `meets`, for a box given by its corners. */
-  meetsBox(x0: number, y0: number, x1: number, y1: number): boolean {
-    const b = this.box;
-    if (x0 > b.x + b.w || x1 < b.x || y0 > b.y + b.h || y1 < b.y) return false;
-    return this.meets({ x: x0, y: y0, w: x1 - x0, h: y1 - y0 });
+// ---------------------------------------------------------------------------------------------------
+// Layers
+
+/**
+ * Entities per piece, on average. Pieces are cut where an entity's own random mark says so, not at
+ * fixed counts, so an entity added or removed changes only the piece it is in.
+ */
+export const PIECE_ENTITIES = 256;
+const MAX_PIECE = 4 * PIECE_ENTITIES;
+const marks = new WeakMap<Entity, number>();
+const cutsAfter = (e: Entity): boolean => {
+  let r = marks.get(e);
+  if (r === undefined) marks.set(e, (r = Math.random()));
+  return r < 1 / PIECE_ENTITIES;
+};
+
+/** A run of a layer's drawing in its order: entities, or merged lines of one pen. */
+interface Piece {
+  entities: readonly Entity[];
+  /** For merged lines: their pen. */
+  st: Style | null;
+  /** Each entity's box (x0, y0, x1, y1). */
+  boxes: Float64Array;
+  bounds: Rect | null;
+  batches: Batch[] | null;
+}
+
+/** A painting is limited to the entities of a piece that it meets where they are few. */
+const PART_SHARE = 0.5;
+
+function cut(list: readonly Entity[], out: Entity[][]): void {
+  let run: Entity[] = [];
+  for (const e of list) {
+    run.push(e);
+    if (run.length >= MAX_PIECE || cutsAfter(e)) {
+      out.push(run);
+      run = [];
+    }
   }
+  if (run.length > 0) out.push(run);
 }
 
 class LayerDrawing {
-  tiles = new Map<number, Tile>();
-  private home = new Map<Entity, Tile>();
-  private x0 = 0;
-  private y0 = 0;
-  private side = 1;
-  readonly grouped: boolean;
-  /** For a small layer: its entities in order, one tile. */
-  private ordered: readonly Entity[] = [];
-
+  pieces: Piece[] = [];
   constructor(
-    readonly layer: Layer,
-    readonly version: number,
+    public layer: Layer,
+    public version: number,
     readonly ratio: number,
     readonly mm: number,
     readonly assets: AssetMap | undefined,
-    readonly hidden: ReadonlySet<string> | undefined,
+    public hidden: ReadonlySet<string> | undefined,
   ) {
-    this.grouped = layer.entities.length >= MERGE_THRESHOLD;
-    this.fill(layer);
+    this.arrange();
   }
 
-  private shown(e: Entity): boolean {
-    return this.hidden === undefined || !this.hidden.has(e.id);
+  get grouped(): boolean {
+    return this.layer.entities.length >= MERGE_THRESHOLD;
   }
 
-  private fill(layer: Layer): void {
-    this.tiles.clear();
-    this.home.clear();
-    if (!this.grouped) {
-      this.ordered = layer.entities;
-      this.tiles.set(0, { entities: new Set(), bounds: null, batches: null, rank: null, boxes: null });
-      return;
-    }
-    let x0 = Infinity;
-    let y0 = Infinity;
-    let x1 = -Infinity;
-    let y1 = -Infinity;
-    for (const e of layer.entities) {
-      const b = this.outline(e);
-      if (!(b.w < 1e12 && b.h < 1e12)) continue;
-      x0 = Math.min(x0, b.x + b.w / 2);
-      y0 = Math.min(y0, b.y + b.h / 2);
-      x1 = Math.max(x1, b.x + b.w / 2);
-      y1 = Math.max(y1, b.y + b.h / 2);
-    }
-    if (!(x1 >= x0)) [x0, y0, x1, y1] = [0, 0, 1, 1];
-    const across = Math.max(1, Math.ceil(Math.sqrt(layer.entities.length / TILE_ENTITIES)));
-    this.x0 = x0;
-    this.y0 = y0;
-    this.side = Math.max(x1 - x0, y1 - y0, 1) / across;
-    for (const e of layer.entities) this.add(e);
+  bounds(e: Entity): Rect {
+    return boundsOfEntity(e, this.ratio, this.mm, this.assets);
   }
 
-  /** The entity's bounds, taken with its drawing, which is made now if it was not yet. */
-  private outline(e: Entity): Rect {
-    return drawingOf(e, this.ratio, this.mm, this.assets).outline;
-  }
-
-  private key(e: Entity): number {
-    const b = this.outline(e);
-    const cx = Math.floor((b.x + b.w / 2 - this.x0) / this.side);
-    const cy = Math.floor((b.y + b.h / 2 - this.y0) / this.side);
-    // Entities far outside the grid share its border tiles.
-    const c = Number.isFinite(cx) ? Math.max(-64, Math.min(1088, cx)) : 0;
-    const r = Number.isFinite(cy) ? Math.max(-64, Math.min(1088, cy)) : 0;
-    return (c + 64) * 2048 + (r + 64);
-  }
-
-  private add(e: Entity): void {
-    const k = this.key(e);
-    let t = this.tiles.get(k);
-    if (!t)
-      this.tiles.set(k, (t = { entities: new Set(), bounds: null, batches: null, rank: null, boxes: null }));
-    t.entities.add(e);
-    t.batches = null;
-    t.rank = null;
-    t.boxes = null;
-    this.home.set(e, t);
-  }
-
-  private remove(e: Entity): void {
-    const t = this.home.get(e);
-    if (!t) return;
-    this.home.delete(e);
-    t.entities.delete(e);
-    t.batches = null;
-    t.rank = null;
-    t.boxes = null;
-  }
-
-  /** Takes in the layer's changes; answers the rectangles (layer coordinates) they touch. */
-  change(layer: Layer, removed: readonly Entity[], added: readonly Entity[]): Rect[] {
-    const rects: Rect[] = [];
-    for (const e of removed) {
-      rects.push(drawingOf(e, this.ratio, this.mm, this.assets).bounds);
-      if (this.grouped) this.remove(e);
-    }
-    for (const e of added) {
-      rects.push(drawingOf(e, this.ratio, this.mm, this.assets).bounds);
-      if (this.grouped) this.add(e);
-    }
-    (this as { layer: Layer }).layer = layer;
-    (this as { version: number }).version += 1;
-    if (!this.grouped) {
-      this.ordered = layer.entities;
-      this.tiles.get(0)!.batches = null;
-    }
-    return rects;
-  }
-
-  /** Shows or hides entities by id; answers the rectangles touched. */
-  rehide(hidden: ReadonlySet<string> | undefined): Rect[] {
-    const before = this.hidden;
-    (this as { hidden: ReadonlySet<string> | undefined }).hidden = hidden;
-    const rects: Rect[] = [];
-    for (const e of this.layer.entities) {
-      const was = before !== undefined && before.has(e.id);
-      const is = hidden !== undefined && hidden.has(e.id);
-      if (was === is) continue;
-      rects.push(drawingOf(e, this.ratio, this.mm, this.assets).bounds);
-      const t = this.grouped ? this.home.get(e) : this.tiles.get(0);
-      if (t) {
-        t.batches = null;
-        t.rank = null;
-        t.boxes = null;
+  /** Cuts the layer into pieces in its order; a piece with the same entities as before is kept. */
+  arrange(): void {
+    const before = new Map<Entity, Piece>();
+    for (const p of this.pieces) if (p.entities.length > 0) before.set(p.entities[0], p);
+    const runs: { list: Entity[]; st: Style | null }[] = [];
+    let rest: readonly Entity[];
+    if (this.grouped) {
+      const { merged, rest: r } = mergeLines(this.layer.entities, this.ratio, this.hidden);
+      for (const m of merged) {
+        const lists: Entity[][] = [];
+        cut(m.lines, lists);
+        for (const list of lists) runs.push({ list, st: m.st });
       }
+      rest = r;
+    } else {
+      const hidden = this.hidden;
+      rest = hidden ? this.layer.entities.filter((e) => !hidden.has(e.id)) : this.layer.entities;
     }
-    return rects;
+    const lists: Entity[][] = [];
+    cut(rest, lists);
+    for (const list of lists) runs.push({ list, st: null });
+    this.pieces = runs.map(({ list, st }) => {
+      const old = before.get(list[0]);
+      if (
+        old &&
+        old.st === st &&
+        old.entities.length === list.length &&
+        old.entities.every((e, i) => e === list[i])
+      )
+        return old;
+      return this.piece(list, st);
+    });
   }
 
-  private build(t: Tile): Batch[] {
-    const items: Item[] = [];
+  private piece(entities: Entity[], st: Style | null): Piece {
+    const boxes = new Float64Array(4 * entities.length);
     let bounds: Rect | null = null;
-    const list = this.grouped ? t.entities : this.ordered;
-    const shown: Entity[] = [];
-    const at: number[] = [];
-    for (const e of list) {
-      if (!this.shown(e)) continue;
-      const d = drawingOf(e, this.ratio, this.mm, this.assets);
-      for (const i of d.items) items.push(i);
-      const b = d.bounds;
-      bounds = union(bounds, b);
-      if (this.grouped) {
-        shown.push(e);
-        at.push(b.x, b.y, b.x + b.w, b.y + b.h);
-      }
+    entities.forEach((e, i) => {
+      const b = st !== null && isMergedLine(e) ? (lineBounds(e, st) ?? NOWHERE) : this.bounds(e);
+      boxes[4 * i] = b.x;
+      boxes[4 * i + 1] = b.y;
+      boxes[4 * i + 2] = b.x + b.w;
+      boxes[4 * i + 3] = b.y + b.h;
+      if (b.w >= 0) bounds = union(bounds, b);
+    });
+    return { entities, st, boxes, bounds, batches: null };
+  }
+
+  private opsOf(p: Piece, only: ((k: number) => boolean) | null): Op[] {
+    if (p.st !== null) {
+      const lines = only ? p.entities.filter((_, k) => only(k)) : p.entities;
+      return [{ k: 'lines', lines: lines as Extract<Entity, { type: 'line' }>[], st: p.st }];
     }
-    t.bounds = bounds;
-    if (this.grouped) t.boxes = { list: shown, at: new Float64Array(at) };
-    t.batches = compile(items, this.grouped);
-    // The order of the batches is what a part of the tile keeps to (see `part`).
-    if (this.grouped && t.rank === null) t.rank = rankOf(t.batches);
-    return t.batches;
+    const ops: Op[] = [];
+    p.entities.forEach((e, k) => {
+      if (only && !only(k)) return;
+      for (const o of entityOps(e, this.ratio, this.assets, this.mm)) ops.push(o);
+    });
+    return ops;
   }
 
   /**
-   * The tile's bounds, its entities' bounds and where each style and font first comes in it, which
-   * is the order its batches paint them in: enough to paint a part of it without building all of
-   * its paths.
+   * The batches of a piece for painting `visible` and, where given, only `region` again: all of it,
+   * or where it meets little of them only its entities that meet them.
    */
-  private measure(t: Tile): Map<string, number> {
-    const rank = new Map<string, number>();
-    let bounds: Rect | null = null;
-    const list: Entity[] = [];
-    const at: number[] = [];
-    for (const e of t.entities) {
-      if (!this.shown(e)) continue;
-      const d = drawingOf(e, this.ratio, this.mm, this.assets);
-      const b = d.bounds;
-      bounds = union(bounds, b);
-      list.push(e);
-      at.push(b.x, b.y, b.x + b.w, b.y + b.h);
-      for (const i of d.items) {
-        const key = batchKey(i);
-        if (key !== null && !rank.has(key)) rank.set(key, rank.size);
-      }
+  batchesOf(p: Piece, visible: Rect | null, region: Region | null): Batch[] | null {
+    if (p.bounds === null) return null;
+    if (visible !== null && !meets(p.bounds, visible)) return null;
+    if (region !== null && !region.meets(p.bounds)) return null;
+    const b = p.boxes;
+    const hit = (k: number) => {
+      const r = { x: b[4 * k], y: b[4 * k + 1], w: b[4 * k + 2] - b[4 * k], h: b[4 * k + 3] - b[4 * k + 1] };
+      return (visible === null || meets(r, visible)) && (region === null || region.meets(r));
+    };
+    const small = visible !== null && visible.w * visible.h < 0.25 * p.bounds.w * p.bounds.h;
+    if (region !== null || small) {
+      let n = 0;
+      for (let k = 0; k < p.entities.length; k++) if (hit(k)) n++;
+      if (n === 0) return null;
+      if (n <= PART_SHARE * p.entities.length) return compile(this.opsOf(p, hit));
     }
-    t.bounds = bounds;
-    t.boxes = { list, at: new Float64Array(at) };
-    t.rank = rank;
-    return rank;
-  }
-
-  /**
-   * The batches of the entities of a tile that meet `region`, in the order the whole tile paints
-   * them; null where most of the tile meets it anyway.
-   */
-  private part(t: Tile, region: Region): Batch[] | null {
-    if (t.boxes === null) this.measure(t);
-    const { list, at } = t.boxes!;
-    const items: Item[] = [];
-    const most = PART_SHARE * t.entities.size;
-    let n = 0;
-    for (let k = 0; k < list.length; k++) {
-      if (!region.meetsBox(at[4 * k], at[4 * k + 1], at[4 * k + 2], at[4 * k + 3])) continue;
-      if (++n > most) return null;
-      for (const i of drawingOf(list[k], this.ratio, this.mm, this.assets).items) items.push(i);
-    }
-    return compile(items, true, t.rank ?? this.measure(t));
-  }
-
-  /**
-   * The tiles' batches for painting `visible`. With a `region` to paint again, a tile gives only its
-   * entities that meet it: a small repaint does not paint whole tiles under its clip.
-   */
-  batches(visible: Rect | null, region: Region | null = null): Batch[][] {
-    const out: Batch[][] = [];
-    const partly = region !== null && this.grouped;
-    for (const t of this.tiles.values()) {
-      // A tile changed since it was built is only measured where a part of it may be enough.
-      if (t.batches === null && t.rank === null) {
-        if (partly) this.measure(t);
-        else this.build(t);
-      }
-      if (t.bounds === null || (visible !== null && !meets(t.bounds, visible))) continue;
-      if (!partly) out.push(t.batches ?? this.build(t));
-      else if (region.meets(t.bounds)) out.push(this.part(t, region) ?? t.batches ?? this.build(t));
-    }
-    return out;
+    return (p.batches ??= compile(this.opsOf(p, null)));
   }
 }
+
+// ---------------------------------------------------------------------------------------------------
+// The sheet
 
 /** The parts of the sheet to paint again after an update; 'all' for the whole of it. */
 export type Damage = Rect[] | 'all';
 
-/** A description's shape without its layers' content, to tell a change of the sheet around them. */
-function outline(items: readonly Item[]): string {
-  return JSON.stringify(items, (k, v: unknown) => {
-    if (k === 'props' && v && typeof v === 'object' && 'layer' in v) {
-      const p = v as { layer: Layer; ratio: number; mmPerUnit?: number };
-      return `${p.layer.id}|${p.ratio}|${p.mmPerUnit}`;
-    }
-    return v;
-  });
+/** Beyond this many changed entities a repaint takes the whole sheet. */
+const MANY_CHANGES = 4000;
+
+const opIds = new WeakMap<object, number>();
+let nextOpId = 1;
+const idOf = (o: object) => {
+  let id = opIds.get(o);
+  if (id === undefined) opIds.set(o, (id = nextOpId++));
+  return id;
+};
+
+/** What the sheet's operations are, layers' content aside: unchanged parts are the same objects. */
+function signature(ops: readonly Op[]): string {
+  let s = '';
+  for (const o of ops) {
+    if (o.k === 'layer') s += `L(${JSON.stringify(o.layer.id)}|${o.ratio}|${o.mm})`;
+    else if (o.k === 'clip') s += `C(${JSON.stringify(o.id)}|${o.x}|${o.y}|${o.w}|${o.h})`;
+    else if (o.k === 'grey') s += `F(${JSON.stringify(o.id)})`;
+    else if (o.k === 'group' && o.ops.some((c) => c.k === 'layer' || c.k === 'group'))
+      s += `G(${o.opacity}|${JSON.stringify(o.clip)}|${o.m}|${o.grey})[${signature(o.ops)}]`;
+    else s += `#${idOf(o)}`;
+  }
+  return s;
 }
 
 export class ScenePainter implements LayerSource {
   private painter: Painter;
-  private items: Item[] = [];
+  private ops: readonly Op[] = [];
   private batches: Batch[] = [];
   private shape = '';
   private drawings = new WeakMap<SceneLayer | Layer, LayerDrawing>();
   private slots = new Map<Layer, SceneLayer>();
   /** While only parts of the sheet are painted again: those parts, in sheet coordinates. */
   private repair: Region | null = null;
-  /** The same parts in each layer's coordinates; null for a layer turned on the sheet. */
-  private repairOf = new Map<LayerItem, Region | null>();
+  private repairOf = new Map<LayerOp, Region | null>();
+  /** The matrix from sheet to each layer, while painting. */
+  private layerMatrix = new Map<LayerOp, Matrix | null>();
 
   constructor(onAsset: () => void = () => {}) {
     this.painter = new Painter(this, onAsset);
   }
 
   /**
-   * Takes in the sheet's elements (with the scenes of the pages whose layers they show) and answers
+   * Takes in the sheet's operations (with the scenes of the pages whose layers they show) and answers
    * what must be painted again, in sheet coordinates.
    */
-  update(sheet: ReactNode, scenes: readonly PageScene[]): Damage {
+  update(ops: readonly Op[], scenes: readonly PageScene[]): Damage {
     this.slots = new Map();
     for (const s of scenes) for (const l of s.layers) this.slots.set(l.layer, l);
-    const items = describe(sheet);
-    const shape = outline(items);
+    const shape = signature(ops);
     let damage: Damage = shape === this.shape ? [] : 'all';
     this.shape = shape;
-    this.items = items;
-    this.batches = compile(items, false);
-    const visit = (list: readonly Item[], m: Matrix | null) => {
-      for (const i of list) {
-        if (i.k === 'group') visit(i.items, m);
-        else if (i.k === 'layer') {
-          const rects = this.sync(i);
+    this.ops = ops;
+    this.batches = compile(ops);
+    this.layerMatrix.clear();
+    const visit = (list: readonly Op[], m: Matrix | null) => {
+      for (const o of list) {
+        if (o.k === 'group') visit(o.ops, o.m ? (m ? multiply(m, o.m) : o.m) : m);
+        else if (o.k === 'layer') {
+          this.layerMatrix.set(o, m);
+          const rects = this.sync(o);
           if (rects === 'all') damage = 'all';
-          else if (damage !== 'all') {
-            const lm = multiply(m, i.m);
-            for (const r of rects) damage.push(toOuter(r, lm));
-          }
+          else if (damage !== 'all') for (const r of rects) damage.push(toOuter(r, m));
         }
       }
     };
-    visit(items, null);
+    visit(ops, null);
+    if (damage !== 'all' && damage.length > MANY_CHANGES) damage = 'all';
     return damage;
   }
 
-  private sync(item: LayerItem): Rect[] | 'all' {
-    const p = item.props;
-    const slot = this.slots.get(p.layer);
-    const owner: SceneLayer | Layer = slot ?? p.layer;
-    const mm = p.mmPerUnit ?? 1000;
-    const hidden = p.hiddenIds && p.hiddenIds.size > 0 ? p.hiddenIds : undefined;
+  private sync(op: LayerOp): Rect[] | 'all' {
+    const slot = this.slots.get(op.layer);
+    const owner: SceneLayer | Layer = slot ?? op.layer;
     const have = this.drawings.get(owner);
     const version = slot ? slot.version : 0;
     const fresh = () => {
-      this.drawings.set(owner, new LayerDrawing(p.layer, version, p.ratio, mm, p.assets, hidden));
+      this.drawings.set(owner, new LayerDrawing(op.layer, version, op.ratio, op.mm, op.assets, op.hidden));
       return 'all' as const;
     };
-    if (!have || have.ratio !== p.ratio || have.mm !== mm || have.assets !== p.assets) return fresh();
+    if (!have || have.ratio !== op.ratio || have.mm !== op.mm || have.assets !== op.assets) return fresh();
+    if (have.layer === op.layer && have.hidden === op.hidden) return [];
     const rects: Rect[] = [];
-    if (have.layer !== p.layer) {
+    if (have.layer !== op.layer) {
       const changes = slot ? slot.changesSince(have.version) : null;
       if (changes === null) return fresh();
-      const grouped = p.layer.entities.length >= MERGE_THRESHOLD;
-      if (grouped !== have.grouped) return fresh();
-      for (const c of changes) {
-        const layer = c.version === slot!.version ? p.layer : have.layer;
-        rects.push(...have.change(layer, c.removed, c.added));
+      let n = 0;
+      for (const c of changes) n += c.removed.length + c.added.length;
+      if (n > MANY_CHANGES) {
+        have.layer = op.layer;
+        have.version = version;
+        have.hidden = op.hidden;
+        have.arrange();
+        return 'all';
       }
-      (have as { layer: Layer }).layer = p.layer;
-      (have as { version: number }).version = version;
+      for (const c of changes) {
+        for (const e of c.removed) rects.push(have.bounds(e));
+        for (const e of c.added) rects.push(have.bounds(e));
+      }
+      have.layer = op.layer;
+      have.version = version;
     }
-    if (have.hidden !== hidden) rects.push(...have.rehide(hidden));
-    return rects;
+    if (have.hidden !== op.hidden) {
+      const was = have.hidden;
+      const is = op.hidden;
+      for (const e of op.layer.entities) {
+        const a = was !== undefined && was.has(e.id);
+        const b = is !== undefined && is.has(e.id);
+        if (a !== b) rects.push(have.bounds(e));
+      }
+      have.hidden = is;
+    }
+    have.arrange();
+    return rects.filter((r) => r.w >= 0);
   }
 
-  batchesOf(item: LayerItem): Batch[][];
-  batchesOf(item: LayerItem, visible: Rect | null): Batch[][];
-  batchesOf(item: LayerItem, visible: Rect | null = null): Batch[][] {
-    const owner = this.slots.get(item.props.layer) ?? item.props.layer;
+  private drawingOf(op: LayerOp): LayerDrawing {
+    const owner = this.slots.get(op.layer) ?? op.layer;
     let d = this.drawings.get(owner);
-    if (!d) {
-      this.sync(item);
+    if (!d || d.layer !== op.layer) {
+      this.sync(op);
       d = this.drawings.get(owner)!;
     }
-    return d.batches(visible, this.regionOf(item));
+    return d;
   }
 
-  private regionOf(item: LayerItem): Region | null {
+  private regionOf(op: LayerOp): Region | null {
     const sheet = this.repair;
-    if (sheet === null || item.m === null) return sheet;
-    let r = this.repairOf.get(item);
+    if (sheet === null) return null;
+    let r = this.repairOf.get(op);
     if (r === undefined) {
+      const m = this.layerMatrix.get(op) ?? null;
       const rects: Rect[] = [];
       for (const q of sheet.rects) {
-        const u = unproject(q, item.m);
+        const u = unproject(q, m);
         if (u !== null) rects.push(u);
       }
       r = rects.length === sheet.rects.length ? new Region(rects) : null;
-      this.repairOf.set(item, r);
+      this.repairOf.set(op, r);
     }
     return r;
   }
 
-  /** A picture the sheet shows was left out, still being decoded; it is told through `onAsset`. */
+  paintLayer(
+    painter: Painter,
+    ctx: CanvasRenderingContext2D,
+    op: LayerOp,
+    m: Matrix,
+    visible: Rect | null,
+  ): void {
+    const d = this.drawingOf(op);
+    const region = this.regionOf(op);
+    for (const p of d.pieces) {
+      const b = d.batchesOf(p, visible, region);
+      if (b) painter.paintBatches(ctx, b, m, visible);
+    }
+  }
+
+  *layerPieces(
+    painter: Painter,
+    ctx: CanvasRenderingContext2D,
+    op: LayerOp,
+    m: Matrix,
+    visible: Rect | null,
+  ): Generator<void, void, void> {
+    const d = this.drawingOf(op);
+    for (const p of d.pieces) {
+      const b = d.batchesOf(p, visible, null);
+      if (!b) continue;
+      painter.paintBatches(ctx, b, m, visible);
+      yield;
+    }
+  }
+
+  /** A picture or sign the sheet shows was left out, still loading; it is told through `onAsset`. */
   waitsForPictures(): boolean {
     return this.painter.waitsForPictures();
   }
 
   /**
    * Paints the sheet under `m` (sheet mm to device pixels). With `only`, just those parts of the
-   * sheet are cleared and painted again.
+   * sheet are cleared and painted again, unless they cover most of the canvas.
    */
   paint(ctx: CanvasRenderingContext2D, m: Matrix, only?: readonly Rect[]): void {
     const { width, height } = ctx.canvas;
@@ -526,7 +427,7 @@ export class ScenePainter implements LayerSource {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     let visible = unproject({ x: 0, y: 0, w: width, h: height }, m);
     let repair: Region | null = null;
-    if (only && only.length > 0) {
+    if (only && only.length > 0 && !coversMost(only, m, width, height)) {
       // What is cleared reaches up to two pixels beyond each part (whole pixels and antialiasing).
       const g = 2 / (scaleOf(m) || 1);
       repair = new Region(only.map((r) => ({ x: r.x - g, y: r.y - g, w: r.w + 2 * g, h: r.h + 2 * g })));
@@ -534,7 +435,6 @@ export class ScenePainter implements LayerSource {
       let box: Rect | null = null;
       for (const r of only) {
         const d = toOuter(r, m);
-        // Whole pixels, with one to spare for antialiasing at the edges.
         const x = Math.floor(d.x) - 1;
         const y = Math.floor(d.y) - 1;
         const w = Math.ceil(d.x + d.w) + 1 - x;
@@ -575,10 +475,23 @@ export class ScenePainter implements LayerSource {
     }
   }
 
-  /** The description last taken in. */
-  get description(): readonly Item[] {
-    return this.items;
+  /** The operations last taken in. */
+  get description(): readonly Op[] {
+    return this.ops;
   }
+}
+
+/** Parts to paint again that together cover most of the canvas: it is painted whole instead. */
+function coversMost(only: readonly Rect[], m: Matrix, width: number, height: number): boolean {
+  let area = 0;
+  for (const r of only) {
+    const d = toOuter(r, m);
+    const w = Math.min(width, d.x + d.w) - Math.max(0, d.x);
+    const h = Math.min(height, d.y + d.h) - Math.max(0, d.y);
+    if (w > 0 && h > 0) area += w * h;
+    if (area > 0.5 * width * height) return true;
+  }
+  return false;
 }
 
 function toOuter(r: Rect, m: Matrix | null): Rect {

@@ -1,8 +1,8 @@
-import { renderToStaticMarkup } from 'react-dom/server';
 import type { Page, PageSvg } from '@/app/types';
 import { sheetSize } from '@/lib/sheet';
-import { SheetLayers, SvgDefs } from './sheet';
-import type { AssetMap } from './shapes';
+import type { AssetMap } from './ops';
+import { sheetOps } from './sheetOps';
+import { opsToSvg, svgDefs } from './svg';
 
 export const SVG_NS = 'http://www.w3.org/2000/svg';
 export const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';
@@ -10,11 +10,10 @@ export const XML_DECLARATION = '<?xml version="1.0" encoding="UTF-8"?>';
 /** The whole page as one SVG document for export, print and phones, without the screen aids. */
 export function pageToSvg(page: Page, assets?: AssetMap): PageSvg {
   const [w, h] = sheetSize(page.setup.format, page.setup.orientation);
-  const markup = renderToStaticMarkup(
-    <svg xmlns={SVG_NS} width={`${w}mm`} height={`${h}mm`} viewBox={`0 0 ${w} ${h}`}>
-      <SvgDefs />
-      <SheetLayers page={page} assets={assets} forExport />
-    </svg>,
-  );
+  const markup =
+    `<svg xmlns="${SVG_NS}" width="${w}mm" height="${h}mm" viewBox="0 0 ${w} ${h}">` +
+    svgDefs() +
+    opsToSvg(sheetOps(page, { assets, forExport: true })) +
+    '</svg>';
   return { svg: `${XML_DECLARATION}\n${markup}`, widthMm: w, heightMm: h };
 }

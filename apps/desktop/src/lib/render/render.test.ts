@@ -1,6 +1,4 @@
 import { describe, expect, it } from 'vitest';
-import { renderToStaticMarkup } from 'react-dom/server';
-import type { ReactElement } from 'react';
 import type { Entity, LegendItem, Page } from '@/app/types';
 import { samplePage } from '@/test/samplePage';
 import {
@@ -17,15 +15,18 @@ import {
 } from '@/lib/geometry/testing';
 import { fachParts } from '@/lib/geometry';
 import {
-  EntityShape,
-  LayerShapes,
-  Legend,
+  entityOps,
+  legendOps,
   MERGE_THRESHOLD,
   mergeLines,
+  opsToSvg,
   pageToSvg,
+  sheetOps,
   sheetTabRect,
-  SheetLayers,
-  SvgDefs,
+  svgDefs,
+  type AssetMap,
+  type MergedLines,
+  type SheetOptions,
 } from '.';
 
 /** Parses markup as XML, as the export's readers do; a parse error fails the test. */
@@ -35,11 +36,25 @@ function xml(markup: string): Document {
   return doc;
 }
 
-const svgOf = (node: ReactElement) =>
-  xml(renderToStaticMarkup(<svg xmlns="http://www.w3.org/2000/svg">{node}</svg>)).documentElement;
+const svgOf = (markup: string) =>
+  xml(`<svg xmlns="http://www.w3.org/2000/svg">${markup}</svg>`).documentElement;
+
+const entitySvg = (
+  e: Entity,
+  ratio: number,
+  o: { mmPerUnit?: number; assets?: AssetMap; ghost?: boolean } = {},
+) => opsToSvg(entityOps(e, ratio, o.assets, o.mmPerUnit, o.ghost));
+
+const sheet = (page: Page, o: SheetOptions = {}) => opsToSvg(sheetOps(page, o));
+
+const layerSvg = (layer: Page['layers'][number], ratio: number) =>
+  opsToSvg([{ k: 'layer', layer, ratio, mm: 1000, assets: undefined, hidden: undefined }]);
+
+/** The path data a pen's merged lines are written as. */
+const dOf = (m: MergedLines) => /d="([^"]*)"/.exec(opsToSvg([{ k: 'lines', lines: m.lines, st: m.st }]))![1];
 
 const shape = (e: Entity, ratio = 100, mmPerUnit?: number) =>
-  svgOf(<EntityShape entity={e} ratio={ratio} mmPerUnit={mmPerUnit} />).firstElementChild!;
+  svgOf(entitySvg(e, ratio, { mmPerUnit })).firstElementChild!;
 
 const all = (root: Element, sel: string) => [...root.querySelectorAll(sel)];
 
@@ -61,7 +76,7 @@ describe('page placement and export frame', () => {
       locked: false,
       entities: [line(pts(5000, 2000, 90000, 2000), { id: 'a' })],
     });
-    const root = svgOf(<SheetLayers page={page} />);
+    const root = svgOf(sheet(page));
     const world = root.querySelector('g[clip-path] > g')!;
     expect(world.getAttribute('transform')).toBe('translate(10 10) scale(0.01)');
     const clip = root.querySelector('clipPath#area-sample rect')!;
@@ -90,7 +105,7 @@ describe('page placement and export frame', () => {
   it('leaves the screen aids out of the export', () => {
     const page = samplePage();
     const trace = { page: { ...page, layers: [{ ...page.layers[1], id: 'traced' }] }, opacity: 0.35 };
-    const screen = svgOf(<SheetLayers page={page} trace={trace} />);
+    const screen = svgOf(sheet(page, { trace }));
     const exported = xml(pageToSvg(page).svg).documentElement;
     expect(screen.querySelector('rect[stroke-dasharray="2 1"]')).not.toBeNull();
     expect(screen.querySelector('filter')).not.toBeNull();
@@ -152,7 +167,7 @@ describe('page placement and export frame', () => {
 
   it('hands the ids being moved only to the layers that hold them', () => {
     const page = samplePage();
-    const root = svgOf(<SheetLayers page={page} hiddenIds={new Set(['w1'])} />);
+    const root = svgOf(sheet(page, { hiddenIds: new Set(['w1']) }));
     expect(root.querySelector('polyline[stroke-width="300"]')).toBeNull();
     expect(root.querySelector('polyline[stroke-width="175"]')).not.toBeNull();
   });
@@ -244,7 +259,7 @@ describe('entities', () => {
     ['dimension', dimension(pts(0, 0, 2500, 0))],
   ])('draws the kernel parts of a %s in their order', (_, e) => {
     const parts = fachParts(e, 50, 1000);
-    const g = svgOf(<EntityShape entity={e} ratio={50} />).firstElementChild!;
+    const g = svgOf(entitySvg(e, 50)).firstElementChild!;
     const kids = [...g.children];
     expect(kids).toHaveLength(parts.length);
     parts.forEach((p, i) => {
@@ -277,7 +292,7 @@ describe('entities', () => {
   it('shows a dimension inside a group with the same value as outside it', () => {
     const d = dimension(pts(0, 0, 2500, 0));
     const text = (e: Entity) =>
-      svgOf(<EntityShape entity={e} ratio={100} mmPerUnit={10} />).querySelector('text')!.textContent;
+      svgOf(entitySvg(e, 100, { mmPerUnit: 10 })).querySelector('text')!.textContent;
     expect(text({ type: 'group', id: 'g', children: [d] })).toBe(text(d));
     expect(text(d)).toContain('250');
   });
@@ -292,23 +307,23 @@ describe('entities', () => {
     };
     expect(shape(u).getAttribute('fill')).toBe('#fee2e2');
     const html = { img: { mime: 'text/html', data: 'PHNjcmlwdD4=' } };
-    expect(svgOf(<EntityShape entity={u} ratio={100} assets={html} />).querySelector('image')).toBeNull();
+    expect(svgOf(entitySvg(u, 100, { assets: html })).querySelector('image')).toBeNull();
     const png = { img: { mime: 'image/png', data: 'iVBORw0KGgo=' } };
-    const img = svgOf(<EntityShape entity={u} ratio={100} assets={png} />).querySelector('image')!;
+    const img = svgOf(entitySvg(u, 100, { assets: png })).querySelector('image')!;
     expect(img.getAttribute('href')).toBe('data:image/png;base64,iVBORw0KGgo=');
     expect(img.getAttribute('opacity')).toBe('0.6');
     expect(img.getAttribute('preserveAspectRatio')).toBe('none');
   });
 
   it('draws a ghost at half opacity', () => {
-    const el = svgOf(<EntityShape entity={line(pts(0, 0, 1, 1))} ratio={1} ghost />).firstElementChild!;
+    const el = svgOf(entitySvg(line(pts(0, 0, 1, 1)), 1, { ghost: true })).firstElementChild!;
     expect(el.getAttribute('opacity')).toBe('0.5');
   });
 
   it('draws nothing of groups nested deeper than a plan may hold', () => {
     let e: Entity = line(pts(0, 0, 1, 1), { id: 'deep' });
     for (let i = 0; i < 200; i++) e = { type: 'group', id: `g${i}`, children: [e] };
-    const root = svgOf(<EntityShape entity={e} ratio={1} />);
+    const root = svgOf(entitySvg(e, 1));
     expect(root.querySelector('polyline')).toBeNull();
     expect(root.querySelectorAll('g').length).toBe(128);
   });
@@ -324,7 +339,7 @@ describe('merge rule', () => {
     [MERGE_THRESHOLD, 0, 2],
   ])('a layer of %i unfilled lines yields %i polylines and %i paths', (n, polylines, paths) => {
     const es = [...lines(n - 1), line(pts(0, 0, 5, 5), { id: 'red', stroke: '#ff0000' })];
-    const root = svgOf(<LayerShapes layer={layerOf(es)} ratio={100} />);
+    const root = svgOf(layerSvg(layerOf(es), 100));
     expect(root.querySelectorAll('polyline')).toHaveLength(polylines);
     expect(root.querySelectorAll('path')).toHaveLength(paths);
   });
@@ -334,10 +349,10 @@ describe('merge rule', () => {
     const text: Entity = { type: 'text', id: 't', position: pt(0, 0), text: 'x', size: 1 };
     const dot = line([pt(0, 0)], { id: 'p' });
     const es = [filled, ...lines(250), text, dot, ...lines(250)];
-    const { merged, rest } = mergeLines(es);
+    const { merged, rest } = mergeLines(es, 100);
     expect(merged).toHaveLength(1);
     expect(rest.map((e) => e.id)).toEqual(['f', 't', 'p']);
-    const kids = [...svgOf(<LayerShapes layer={layerOf(es)} ratio={100} />).firstElementChild!.children];
+    const kids = [...svgOf(layerSvg(layerOf(es), 100)).firstElementChild!.children];
     expect(kids.map((k) => k.tagName)).toEqual(['path', 'polygon', 'text', 'polyline']);
   });
 
@@ -348,8 +363,8 @@ describe('merge rule', () => {
       line(pts(5, 5, 6, 6), { id: 'c', dash: 'solid' }),
       line(pts(7, 7, 8, 8), { id: 'd', dash: 'dashed' }),
     ];
-    const { merged } = mergeLines(es, new Set(['c']));
-    expect(merged.map((m) => m.d)).toEqual(['M0 0L10 0M1 1L2 2L3 1Z', 'M7 7L8 8']);
+    const { merged } = mergeLines(es, 100, new Set(['c']));
+    expect(merged.map(dOf)).toEqual(['M0 0L10 0M1 1L2 2L3 1Z', 'M7 7L8 8']);
   });
 
   it('joins a line to its pen when lines of other pens came between', () => {
@@ -359,8 +374,9 @@ describe('merge rule', () => {
       line(pts(4, 0, 5, 0), { id: 'c', width: 0.7 }),
       line(pts(6, 0, 7, 0), { id: 'd' }),
     ];
-    const { merged } = mergeLines(es);
-    expect(merged.map((m) => [m.pen.dash, m.pen.width, m.d])).toEqual([
+    const { merged } = mergeLines(es, 100);
+    const pen = (m: MergedLines) => m.key.split('|');
+    expect(merged.map((m) => [pen(m)[2], Number(pen(m)[1]), dOf(m)])).toEqual([
       ['solid', 0.35, 'M0 0L1 0M6 0L7 0'],
       ['dashed', 0.35, 'M2 0L3 0'],
       ['solid', 0.7, 'M4 0L5 0'],
@@ -382,13 +398,13 @@ describe('legend box', () => {
   const row = 2.7 * 2.6;
 
   it('counts every item in the note when not even one row fits', () => {
-    const root = svgOf(<Legend rect={rect(60, 9 + row - 0.01)} page={pageWith(items(3))} />);
+    const root = svgOf(opsToSvg([legendOps(rect(60, 9 + row - 0.01), pageWith(items(3)))]));
     expect(labels(root)).toEqual([]);
     expect(note(root)).toBe('+ 3 weitere');
   });
 
   it('fills two rows of 2.5 row heights, row by row, and counts the rest', () => {
-    const root = svgOf(<Legend rect={rect(130, 9 + 2.5 * row)} page={pageWith(items(5))} />);
+    const root = svgOf(opsToSvg([legendOps(rect(130, 9 + 2.5 * row), pageWith(items(5)))]));
     expect(labels(root)).toEqual(['F0', 'F1', 'F2', 'F3']);
     expect(note(root)).toBe('+ 1 weitere');
     const firstRects = all(root, 'g[aria-label="Legende"] > g > rect').map((r) => r.getAttribute('x'));
@@ -400,13 +416,13 @@ describe('legend box', () => {
     [0, 1],
     [3, 3],
   ])('columns %s on a 130 mm box give %i columns', (columns, expected) => {
-    const root = svgOf(<Legend rect={rect(130, 100)} page={pageWith(items(6), { columns })} />);
+    const root = svgOf(opsToSvg([legendOps(rect(130, 100), pageWith(items(6), { columns }))]));
     const xs = new Set(all(root, 'g[aria-label="Legende"] > g > rect').map((r) => r.getAttribute('x')));
     expect(xs.size).toBe(expected);
   });
 
   it('shows the hint when empty', () => {
-    const root = svgOf(<Legend rect={rect(100, 50)} page={pageWith([])} />);
+    const root = svgOf(opsToSvg([legendOps(rect(100, 50), pageWith([]))]));
     expect(root.textContent).toContain('Wird aus den eingefügten Symbolen erzeugt.');
   });
 
@@ -416,12 +432,7 @@ describe('legend box', () => {
       { kind: 'line', color: '#dc2626', dash: 'dashed', label: 'L' },
       { kind: 'symbol', symbolId: 'exit', label: 'N' },
     ];
-    const root = svgOf(
-      <>
-        <SvgDefs />
-        <Legend rect={rect(100, 60)} page={pageWith(list)} />
-      </>,
-    );
+    const root = svgOf(svgDefs() + opsToSvg([legendOps(rect(100, 60), pageWith(list))]));
     const [route, dashed] = all(root, 'line');
     expect(route.getAttribute('marker-end')).toBe('url(#arrow-legend)');
     expect(dashed.getAttribute('stroke-dasharray')).toBe('1.5 0.75');
@@ -447,9 +458,9 @@ describe('sheet tab', () => {
 
   it('draws no tab for an empty text and turns upright tabs to read upwards', () => {
     const p = samplePage();
-    const none = svgOf(<SheetLayers page={{ ...p, sheetTab: { ...p.sheetTab!, text: '' } }} />);
+    const none = svgOf(sheet({ ...p, sheetTab: { ...p.sheetTab!, text: '' } }));
     expect(none.querySelector('[aria-label="Blattreiter"]')).toBeNull();
-    const tab = svgOf(<SheetLayers page={p} />).querySelector('[aria-label="Blattreiter"] text')!;
+    const tab = svgOf(sheet(p)).querySelector('[aria-label="Blattreiter"] text')!;
     expect(tab.getAttribute('transform')).toMatch(/^rotate\(-90 /);
   });
 });
