@@ -1,7 +1,8 @@
 // The page at rest, painted on a canvas from the page's draw operations. The bitmap covers
 // the view and a margin around it; while the view moves it is shifted and scaled by a CSS transform
-// and painted anew once the view rests, a piece in each frame, so a new gesture is not held up. An
-// edit paints again only the parts of the sheet it touched.
+// and painted anew once the view rests, a piece in each frame, so a new gesture is not held up. A
+// large page is painted whole in slices as well. An edit paints again only the parts of the sheet it
+// touched.
 // Without a canvas (the unit tests' document) nothing is painted.
 
 import { memo, useEffect, useLayoutEffect, useRef } from 'react';
@@ -17,6 +18,10 @@ export const SETTLE_MS = 120;
 /** The bitmap painted anew after a move is painted over several frames, this long in each (ms), so
  *  that a gesture that starts again is not held up. */
 export const SLICE_MS = 8;
+/** A large drawing painted whole takes this long in each turn of the event loop (ms). */
+export const WHOLE_SLICE_MS = 40;
+/** From this many entities on a page it is painted whole in slices. */
+export const LARGE_PAGE = 20_000;
 
 export interface StaticLayerProps {
   page: Page;
@@ -78,7 +83,11 @@ export const StaticLayer = memo(function StaticLayer({
     settle: 0 as ReturnType<typeof setTimeout> | 0,
     /** The frame of the painting under way in pieces, and the bitmap it paints into. */
     refining: 0,
+    /** Whether the painting in pieces goes on in animation frames (else in turns of the event loop). */
+    byFrame: true,
     pieces: null as Generator<void, void, void> | null,
+    /** The page holds enough entities to be painted whole in slices. */
+    large: false,
     spare: null as HTMLCanvasElement | null,
     /** Counts the drawings taken in: a painting in pieces of an older one is given up. */
     drawing: 0,
@@ -117,6 +126,13 @@ export const StaticLayer = memo(function StaticLayer({
       el.width !== w ||
       el.height !== h;
     if (!whole && s.damage.length === 0) return;
+    if (whole && s.large) {
+      // A large drawing is painted in slices that leave the window answering in between.
+      s.damage = [];
+      inPieces(want, w, h, WHOLE_SLICE_MS, false);
+      return;
+    }
+    if (whole) stopRefining();
     if (el.width !== w || el.height !== h) {
       el.width = w;
       el.height = h;
@@ -139,16 +155,79 @@ export const StaticLayer = memo(function StaticLayer({
 
   const stopRefining = () => {
     const s = state.current;
-    if (s.refining !== 0) cancelAnimationFrame(s.refining);
+    if (s.refining !== 0) {
+      if (s.byFrame) cancelAnimationFrame(s.refining);
+      else clearTimeout(s.refining);
+    }
     s.refining = 0;
     s.pieces?.return();
     s.pieces = null;
   };
 
-  // The view rests: the moved bitmap is painted anew for it, a piece in each frame, into a bitmap of
-  // its own that is shown once it is whole (the same pixels as painted at once). Until then the moved
-  // one stays; a move or an edit in the meantime gives that painting up. Whatever else is due is
-  // painted at once.
+  /**
+   * Paints the view `want` anew a piece at a time into a bitmap of its own, shown once it is whole
+   * (the same pixels as painted at once): `sliceMs` in each animation frame, or in each turn of the
+   * event loop. Until then the old bitmap stays and the canvas says it is busy; a move or an edit in
+   * the meantime gives that painting up.
+   */
+  const inPieces = (want: Painted, w: number, h: number, sliceMs: number, byFrame: boolean) => {
+    const s = state.current;
+    const el = canvas.current;
+    if (!el || !s.painter) return;
+    stopRefining();
+    const spare = (s.spare ??= document.createElement('canvas'));
+    if (spare.width !== w || spare.height !== h) {
+      spare.width = w;
+      spare.height = h;
+    }
+    const ctx = spare.getContext('2d');
+    if (!ctx) return;
+    const drawing = s.drawing;
+    const p = s.painted;
+    const pieces = (s.pieces = s.painter.paintPieces(ctx, bitmapMatrix(want)));
+    s.byFrame = byFrame;
+    el.setAttribute('aria-busy', 'true');
+    let busy = 0;
+    const later = (fn: () => void) => (byFrame ? requestAnimationFrame(fn) : window.setTimeout(fn, 0));
+    const slice = () => {
+      s.refining = 0;
+      if (s.wanted !== want || s.painted !== p || s.drawing !== drawing) {
+        stopRefining();
+        schedule();
+        return;
+      }
+      const t0 = performance.now();
+      let done = false;
+      while (!done && performance.now() - t0 < sliceMs) done = pieces.next().done === true;
+      busy += performance.now() - t0;
+      if (!done) {
+        s.refining = later(slice);
+        return;
+      }
+      s.pieces = null;
+      const t1 = performance.now();
+      if (el.width !== w || el.height !== h) {
+        el.width = w;
+        el.height = h;
+      }
+      const shown = el.getContext('2d');
+      if (!shown) return;
+      shown.save();
+      shown.setTransform(1, 0, 0, 1, 0, 0);
+      shown.globalCompositeOperation = 'copy';
+      shown.drawImage(spare, 0, 0);
+      shown.restore();
+      s.painted = want;
+      markPictures(el, s.painter!);
+      el.style.transform = '';
+      s.scene?.buildSoon();
+      s.onPainted?.(busy + performance.now() - t1, true);
+    };
+    s.refining = later(slice);
+  };
+
+  // The view rests: the moved bitmap is painted anew for it, a piece in each frame, so a new gesture
+  // is not held up. Whatever else is due is painted at once.
   const refine = () => {
     const s = state.current;
     const el = canvas.current;
@@ -170,50 +249,11 @@ export const StaticLayer = memo(function StaticLayer({
       schedule();
       return;
     }
-    stopRefining();
-    if (p.view === want.view) return;
-    const spare = (s.spare ??= document.createElement('canvas'));
-    if (spare.width !== w || spare.height !== h) {
-      spare.width = w;
-      spare.height = h;
-    }
-    const ctx = spare.getContext('2d');
-    if (!ctx) {
-      schedule();
+    if (p.view === want.view) {
+      stopRefining();
       return;
     }
-    const drawing = s.drawing;
-    const pieces = (s.pieces = s.painter.paintPieces(ctx, bitmapMatrix(want)));
-    let busy = 0;
-    const slice = () => {
-      s.refining = 0;
-      if (s.wanted !== want || s.painted !== p || s.drawing !== drawing) {
-        stopRefining();
-        return;
-      }
-      const t0 = performance.now();
-      let done = false;
-      while (!done && performance.now() - t0 < SLICE_MS) done = pieces.next().done === true;
-      busy += performance.now() - t0;
-      if (!done) {
-        s.refining = requestAnimationFrame(slice);
-        return;
-      }
-      s.pieces = null;
-      const t1 = performance.now();
-      const shown = el.getContext('2d');
-      if (!shown) return;
-      shown.save();
-      shown.setTransform(1, 0, 0, 1, 0, 0);
-      shown.globalCompositeOperation = 'copy';
-      shown.drawImage(spare, 0, 0);
-      shown.restore();
-      s.painted = want;
-      markPictures(el, s.painter!);
-      el.style.transform = '';
-      s.onPainted?.(busy + performance.now() - t1, true);
-    };
-    s.refining = requestAnimationFrame(slice);
+    inPieces(want, w, h, SLICE_MS, true);
   };
 
   // The drawing: taken in whenever what it shows changed.
@@ -228,6 +268,7 @@ export const StaticLayer = memo(function StaticLayer({
       });
     const hidden = sameIds(s.hidden, hiddenIds) ? s.hidden : hiddenIds;
     s.hidden = hidden;
+    s.large = page.layers.reduce((n, l) => n + l.entities.length, 0) >= LARGE_PAGE;
     const scenes = [sceneOf(page)];
     s.scene = scenes[0];
     if (trace) scenes.push(sceneOf(trace.page));

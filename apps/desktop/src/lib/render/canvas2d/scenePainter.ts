@@ -105,8 +105,8 @@ interface Piece {
   entities: readonly Entity[];
   /** For merged lines: their pen. */
   st: Style | null;
-  /** Each entity's box (x0, y0, x1, y1). */
-  boxes: Float64Array;
+  /** Each entity's box (x0, y0, x1, y1) and the piece's, once measured (null: none painted). */
+  boxes: Float64Array | null;
   bounds: Rect | null;
   batches: Batch[] | null;
 }
@@ -182,6 +182,13 @@ class LayerDrawing {
   }
 
   private piece(entities: Entity[], st: Style | null): Piece {
+    return { entities, st, boxes: null, bounds: null, batches: null };
+  }
+
+  /** A piece's boxes, taken with its entities' drawings, when it is first painted. */
+  private measure(p: Piece): Float64Array {
+    if (p.boxes !== null) return p.boxes;
+    const { entities, st } = p;
     const boxes = new Float64Array(4 * entities.length);
     let bounds: Rect | null = null;
     entities.forEach((e, i) => {
@@ -192,7 +199,9 @@ class LayerDrawing {
       boxes[4 * i + 3] = b.y + b.h;
       if (b.w >= 0) bounds = union(bounds, b);
     });
-    return { entities, st, boxes, bounds, batches: null };
+    p.bounds = bounds;
+    p.boxes = boxes;
+    return boxes;
   }
 
   private opsOf(p: Piece, only: ((k: number) => boolean) | null): Op[] {
@@ -213,10 +222,10 @@ class LayerDrawing {
    * or where it meets little of them only its entities that meet them.
    */
   batchesOf(p: Piece, visible: Rect | null, region: Region | null): Batch[] | null {
+    const b = this.measure(p);
     if (p.bounds === null) return null;
     if (visible !== null && !meets(p.bounds, visible)) return null;
     if (region !== null && !region.meets(p.bounds)) return null;
-    const b = p.boxes;
     const hit = (k: number) => {
       const r = { x: b[4 * k], y: b[4 * k + 1], w: b[4 * k + 2] - b[4 * k], h: b[4 * k + 3] - b[4 * k + 1] };
       return (visible === null || meets(r, visible)) && (region === null || region.meets(r));
