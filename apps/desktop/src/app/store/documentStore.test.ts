@@ -3,6 +3,7 @@ import { HISTORY_LIMIT, initialDocumentState, useDocumentStore, VIEW_HISTORY_LIM
 import { line, page, planDoc } from '@/test/fixtures';
 import type { Entity } from '../types';
 import { viewOf } from './camera';
+import { sceneOf } from '@/lib/scene/pageScene';
 
 const store = useDocumentStore;
 const st = () => store.getState();
@@ -333,6 +334,16 @@ describe('load and close', () => {
     expect(s.clipboard).toBe(clip);
     expect(s.pen).toBe(pen);
     expect(s.snap).toBe(false);
+  });
+
+  it.each(['load', 'close'] as const)('lets go of the scenes of the plan before on %s', (how) => {
+    loaded();
+    const shown = st().doc!.pages[0];
+    const scene = sceneOf(shown);
+    expect(sceneOf(shown)).toBe(scene);
+    if (how === 'load') st().load(planDoc('OG'), null);
+    else st().close();
+    expect(sceneOf(shown)).not.toBe(scene);
   });
 
   it('after close document actions record nothing', () => {

@@ -8,6 +8,7 @@ import { produce, setAutoFreeze, type Draft } from 'immer';
 import type { Entity, Pen, PlanDocument, Rect } from '../types';
 import { findNonFinite } from './finite';
 import { resetCamera, sameRect, setCamera, viewOf } from './camera';
+import { dropScenes } from '@/lib/scene/pageScene';
 import {
   ALL_SNAP_KINDS,
   DEFAULT_PEN,
@@ -187,11 +188,14 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
 
   load(doc, path) {
     resetCamera();
+    // The scenes of the plan before are let go with it.
+    dropScenes();
     set({ ...resetFields(), doc, path });
   },
 
   close() {
     resetCamera();
+    dropScenes();
     set(resetFields());
   },
 
