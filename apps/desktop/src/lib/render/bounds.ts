@@ -4,7 +4,16 @@
 // glyphs.
 
 import type { Entity, Point, Rect } from '@/app/types';
-import { MARKERS, markerOf, type Matrix, type Op, type Style, type TextOp } from './ops';
+import {
+  entityOps,
+  MARKERS,
+  markerOf,
+  type AssetMap,
+  type Matrix,
+  type Op,
+  type Style,
+  type TextOp,
+} from './ops';
 
 export type Box = [number, number, number, number];
 
@@ -165,4 +174,24 @@ export function lineBounds(e: Extract<Entity, { type: 'line' }>, st: Style): Rec
   points(b, e.points, reachOf(st), null);
   if (!(b[2] >= b[0] && b[3] >= b[1])) return null;
   return { x: b[0], y: b[1], w: b[2] - b[0], h: b[3] - b[1] };
+}
+
+const NOWHERE: Rect = { x: 0, y: 0, w: -1, h: -1 };
+
+interface Drawn {
+  ratio: number;
+  mm: number;
+  assets: AssetMap | undefined;
+  bounds: Rect;
+}
+
+const drawnBounds = new WeakMap<Entity, Drawn>();
+
+/** What an entity can paint on, for its drawing at this scale; a box of negative size for nothing. */
+export function boundsOfEntity(e: Entity, ratio: number, mm: number, assets: AssetMap | undefined): Rect {
+  const d = drawnBounds.get(e);
+  if (d && d.ratio === ratio && d.mm === mm && d.assets === assets) return d.bounds;
+  const bounds = boundsOf(entityOps(e, ratio, assets, mm)) ?? NOWHERE;
+  drawnBounds.set(e, { ratio, mm, assets, bounds });
+  return bounds;
 }

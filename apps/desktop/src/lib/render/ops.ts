@@ -8,7 +8,7 @@
 // are written, values as written. Styles shared by many entities are one object, which the canvas
 // recognises by identity when it batches.
 
-import type { Asset, Dash, Entity, Layer, Point } from '@/app/types';
+import type { Asset, Dash, Entity, Layer, Point, Rect } from '@/app/types';
 import {
   ellipsePoints,
   fachParts,
@@ -165,6 +165,8 @@ export interface LayerOp {
   mm: number;
   assets: AssetMap | undefined;
   hidden: ReadonlySet<string> | undefined;
+  /** Only what may paint inside this rectangle is drawn (the export leaves out what the clip hides). */
+  within?: Rect;
 }
 
 export type Op =
@@ -525,16 +527,20 @@ export function mergeLines(
   return { merged: [...byKey.values()], rest };
 }
 
-/** The operations of a layer's group: merged lines first in a large layer, then entities in order. */
-export function layerContent(op: LayerOp): Op[] {
+/**
+ * The operations of a layer's group: merged lines first in a large layer, then entities in order;
+ * only the entities `keep` accepts, where it is given.
+ */
+export function layerContent(op: LayerOp, keep?: (e: Entity) => boolean): Op[] {
   const { layer, ratio, mm, assets, hidden } = op;
   const out: Op[] = [];
-  let shown: readonly Entity[] = layer.entities;
+  const all = keep ? layer.entities.filter(keep) : layer.entities;
+  let shown: readonly Entity[] = all;
   if (layer.entities.length >= MERGE_THRESHOLD) {
-    const { merged, rest } = mergeLines(layer.entities, ratio, hidden);
+    const { merged, rest } = mergeLines(all, ratio, hidden);
     for (const m of merged) out.push({ k: 'lines', lines: m.lines, st: m.st });
     shown = rest;
-  } else if (hidden) shown = layer.entities.filter((e) => !hidden.has(e.id));
+  } else if (hidden) shown = all.filter((e) => !hidden.has(e.id));
   for (const e of shown) for (const o of entityOps(e, ratio, assets, mm)) out.push(o);
   return out;
 }

@@ -17,6 +17,7 @@ import { fachParts } from '@/lib/geometry';
 import {
   entityOps,
   legendOps,
+  MAX_PATH_DATA,
   MERGE_THRESHOLD,
   mergeLines,
   opsToSvg,
@@ -170,6 +171,51 @@ describe('page placement and export frame', () => {
     const root = svgOf(sheet(page, { hiddenIds: new Set(['w1']) }));
     expect(root.querySelector('polyline[stroke-width="300"]')).toBeNull();
     expect(root.querySelector('polyline[stroke-width="175"]')).not.toBeNull();
+  });
+});
+
+describe('what the export leaves out', () => {
+  const inside = line(pts(1000, 1000, 2000, 1000), { id: 'in' });
+  // Reaches in from the left of the drawing area, and lies wholly beyond its right edge.
+  const across = line(pts(-5000, 500, 100, 500), { id: 'across' });
+  const beyond = line(pts(41000, 500, 45000, 500), { id: 'beyond' });
+  const far = { type: 'text' as const, id: 'far', position: pt(0, 60000), text: 'Außerhalb', size: 300 };
+
+  it.each([
+    ['a small layer', 3],
+    ['a layer of merged lines', MERGE_THRESHOLD],
+  ])('entities wholly outside the drawing area, from %s', (_, n) => {
+    const filler = Array.from({ length: n - 3 }, (_, i) =>
+      line(pts(3000, 3000 + i, 4000, 3000 + i), { id: `f${i}` }),
+    );
+    const page = withLayers(bare(), {
+      id: 'l',
+      name: 'L',
+      visible: true,
+      locked: false,
+      entities: [inside, across, beyond, far, ...filler],
+    });
+    const out = pageToSvg(page).svg;
+    expect(out).toContain('1000');
+    expect(out).toContain('-5000');
+    expect(out).not.toContain('41000');
+    expect(out).not.toContain('Außerhalb');
+    // The screen draws them all.
+    expect(sheet(page)).toContain('41000');
+  });
+
+  it('splits the path of a pen whose lines run to megabytes, keeping every line', () => {
+    const es = Array.from({ length: 60000 }, (_, i) =>
+      line(pts(1000 + (i % 300) * 100.123456789, 1000 + Math.floor(i / 300) * 100.987654321, 1200, 1500), {
+        id: `l${i}`,
+      }),
+    );
+    const page = withLayers(bare(), { id: 'l', name: 'L', visible: true, locked: false, entities: es });
+    const root = xml(pageToSvg(page).svg).documentElement;
+    const ds = all(root, 'g[data-layer] path').map((p) => p.getAttribute('d')!);
+    expect(ds.length).toBeGreaterThan(1);
+    expect(Math.max(...ds.map((d) => d.length))).toBeLessThanOrEqual(MAX_PATH_DATA);
+    expect(ds.join('').split('M').length - 1).toBe(es.length);
   });
 });
 

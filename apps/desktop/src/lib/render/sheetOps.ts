@@ -336,6 +336,8 @@ export interface SheetOptions {
   forExport?: boolean;
   /** Another page shown faded and grey underneath; screen only. */
   trace?: { page: Page; opacity: number };
+  /** Leave out the entities that lie wholly outside the drawing area. */
+  cull?: boolean;
 }
 
 const frames = new Map<string, Op[]>();
@@ -365,7 +367,7 @@ function frameOps(page: Page, forExport: boolean): Op[] {
 
 export function sheetOps(
   page: Page,
-  { assets, hiddenIds, forExport = false, trace }: SheetOptions = {},
+  { assets, hiddenIds, forExport = false, trace, cull = false }: SheetOptions = {},
 ): Op[] {
   const [w, h] = sheetSize(page.setup.format, page.setup.orientation);
   const a = drawingArea(page.setup);
@@ -394,7 +396,9 @@ export function sheetOps(
   for (const l of page.layers) {
     if (!l.visible) continue;
     const hidden = hiddenIds && hiddenIds.size > 0 && holds(hiddenIds, l.entities) ? hiddenIds : undefined;
-    world.push({ k: 'layer', layer: l, ratio, mm, assets, hidden });
+    const op: LayerOp = { k: 'layer', layer: l, ratio, mm, assets, hidden };
+    if (cull) op.within = { x: 0, y: 0, w: a.w * ratio, h: a.h * ratio };
+    world.push(op);
   }
   const wt = worldTransform(page);
   const ops: Op[] = [

@@ -3,7 +3,8 @@
 
 import { createElement } from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
-import type { Point } from '@/app/types';
+import type { Entity, Point, Rect } from '@/app/types';
+import { boundsOfEntity } from './bounds';
 import { SignDrawing, signTransform } from '@/lib/symbols/SymbolGlyph';
 import {
   layerContent,
@@ -175,13 +176,24 @@ function write(op: Op, out: string[]): void {
         `<filter${attr('id', op.id)}><feColorMatrix type="saturate" values="0"></feColorMatrix></filter>`,
       );
       return;
-    case 'layer':
+    case 'layer': {
       out.push(`<g${attr('data-layer', xmlText(op.layer.name))}>`);
-      for (const o of layerContent(op)) write(o, out);
+      const within = op.within;
+      const keep = within
+        ? (e: Entity) => {
+            const b = boundsOfEntity(e, op.ratio, op.mm, op.assets);
+            return b.w >= 0 && meets(b, within);
+          }
+        : undefined;
+      for (const o of layerContent(op, keep)) write(o, out);
       out.push('</g>');
       return;
+    }
   }
 }
+
+const meets = (a: Rect, b: Rect) =>
+  a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
 
 /** The markup of a list of operations. */
 export function opsToSvg(ops: readonly Op[]): string {

@@ -6,7 +6,7 @@
 
 import type { Entity, Layer, Rect } from '@/app/types';
 import type { PageScene, SceneLayer } from '@/lib/scene/pageScene';
-import { boundsOf, lineBounds, multiply } from '../bounds';
+import { boundsOfEntity, lineBounds, multiply } from '../bounds';
 import {
   entityOps,
   isMergedLine,
@@ -23,24 +23,6 @@ import { compile, meets, Painter, scaleOf, unproject, type Batch, type LayerSour
 export type { Matrix } from '../ops';
 
 const NOWHERE: Rect = { x: 0, y: 0, w: -1, h: -1 };
-
-interface Drawn {
-  ratio: number;
-  mm: number;
-  assets: AssetMap | undefined;
-  bounds: Rect;
-}
-
-const drawnBounds = new WeakMap<Entity, Drawn>();
-
-/** What an entity can paint on, for its drawing at this scale. */
-export function boundsOfEntity(e: Entity, ratio: number, mm: number, assets: AssetMap | undefined): Rect {
-  const d = drawnBounds.get(e);
-  if (d && d.ratio === ratio && d.mm === mm && d.assets === assets) return d.bounds;
-  const bounds = boundsOf(entityOps(e, ratio, assets, mm)) ?? NOWHERE;
-  drawnBounds.set(e, { ratio, mm, assets, bounds });
-  return bounds;
-}
 
 const union = (a: Rect | null, b: Rect): Rect => {
   if (a === null) return b;
