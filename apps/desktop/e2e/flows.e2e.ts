@@ -7,8 +7,8 @@ import { planDoc } from '../src/test/fixtures';
 import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
 
 // The program as a new user meets it: the start page, opening, saving, the lock question, closing the
-// window and crash recovery, against the real command table. A flow whose commands the host does not
-// have yet is skipped, and runs as soon as they are there.
+// window and crash recovery, against the real command table. A command a flow needs that the host no
+// longer answers fails the flow.
 
 // The start page comes up without the start commands too (with the failure in its error line), so
 // opening and saving need only their own; a notice or the recovery list needs a start without error.
@@ -106,22 +106,20 @@ describe('the program in Chromium against the host', () => {
     await expect.poll(async () => (await bridge.state()).destroyed).toBe(true);
   });
 
-  it('lists the recent files the host returns', async ({ skip }) => {
+  it('lists the recent files the host returns', async () => {
     const plans = folder('skarvell-e2e-plans-');
     const kept = join(plans, 'Haus.skplan');
     writeFileSync(kept, 'x');
     const bridge = await bridgeFor(dataHomeWith([kept]));
-    if ((await missing(bridge, START)).length) skip();
+    expect(await missing(bridge, START)).toEqual([]);
     const { page } = await openApp(browser, bridge);
     await page.getByRole('button', { name: /Haus\.skplan/ }).waitFor();
     await expect(page.getByText(kept, { exact: true }).count()).resolves.toBe(1);
   });
 
-  it('opens a plan through the file dialog, shows it with its window title, and saves it', async ({
-    skip,
-  }) => {
+  it('opens a plan through the file dialog, shows it with its window title, and saves it', async () => {
     const bridge = await bridgeFor();
-    if ((await missing(bridge, SAVE)).length) skip();
+    expect(await missing(bridge, SAVE)).toEqual([]);
     const plans = folder('skarvell-e2e-plans-');
     const path = join(plans, 'EG.skplan');
     await planFile(bridge, path);
@@ -143,10 +141,10 @@ describe('the program in Chromium against the host', () => {
       expect((reread.ok as { meta: { title: string } }).meta.title).toBe('Erdgeschoss Nord');
   });
 
-  it('a plan that another window holds asks first; overwriting saves with force', async ({ skip }) => {
+  it('a plan that another window holds asks first; overwriting saves with force', async () => {
     const other = await bridgeFor();
     const bridge = await bridgeFor();
-    if ((await missing(bridge, [...START, ...SAVE])).length) skip();
+    expect(await missing(bridge, [...START, ...SAVE])).toEqual([]);
     const plans = folder('skarvell-e2e-plans-');
     const path = join(plans, 'OG.skplan');
     await planFile(bridge, path, 'Obergeschoss');
@@ -171,9 +169,9 @@ describe('the program in Chromium against the host', () => {
     await expect.poll(async () => (await bridge.state()).title).toBe('OG.skplan – Skarvell');
   });
 
-  it('closing with unsaved changes asks, and "Abbrechen" keeps the window', async ({ skip }) => {
+  it('closing with unsaved changes asks, and "Abbrechen" keeps the window', async () => {
     const bridge = await bridgeFor();
-    if ((await missing(bridge, SAVE)).length) skip();
+    expect(await missing(bridge, SAVE)).toEqual([]);
     const plans = folder('skarvell-e2e-plans-');
     const path = join(plans, 'Keller.skplan');
     await planFile(bridge, path, 'Keller');
@@ -190,11 +188,9 @@ describe('the program in Chromium against the host', () => {
     expect((await bridge.state()).destroyed).toBe(false);
   });
 
-  it('the notice and the error line float below the bars, which stay usable while they are shown', async ({
-    skip,
-  }) => {
+  it('the notice and the error line float below the bars, which stay usable while they are shown', async () => {
     const bridge = await bridgeFor();
-    if ((await missing(bridge, [...SAVE, 'load_image'])).length) skip();
+    expect(await missing(bridge, [...SAVE, 'load_image'])).toEqual([]);
     const plans = folder('skarvell-e2e-plans-');
     const path = join(plans, 'EG.skplan');
     await planFile(bridge, path);
@@ -261,9 +257,9 @@ describe('the program in Chromium against the host', () => {
     expect(problems).toEqual([]);
   });
 
-  it('a number prompt takes a decimal comma whatever the browser reads numbers with', async ({ skip }) => {
+  it('a number prompt takes a decimal comma whatever the browser reads numbers with', async () => {
     const bridge = await bridgeFor();
-    if ((await missing(bridge, [...SAVE, 'read_plan'])).length) skip();
+    expect(await missing(bridge, [...SAVE, 'read_plan'])).toEqual([]);
     const plans = folder('skarvell-e2e-plans-');
     const path = join(plans, 'EG.skplan');
     await planFile(bridge, path);
@@ -298,12 +294,12 @@ describe('the program in Chromium against the host', () => {
 
   /**
    * A program that opens the plan, changes its title and is killed once its crash copy is on disk;
-   * answers its data folder, or null when the host lacks the commands.
+   * answers its data folder.
    */
   const crashAfterChange = async (path: string, title: string, changedTitle: string) => {
     const dataHome = folder('skarvell-e2e-home-');
     const first = await bridgeFor(dataHome);
-    if ((await missing(first, AUTOSAVE)).length) return null;
+    expect(await missing(first, AUTOSAVE)).toEqual([]);
     await planFile(first, path, title);
     const page = await browser.newPage();
     // The copy is written two minutes after the first change; the page's clock is moved on instead.
@@ -324,13 +320,12 @@ describe('the program in Chromium against the host', () => {
     return dataHome;
   };
 
-  it('after a crash the recovery dialog offers the autosave copy and restores it', async ({ skip }) => {
+  it('after a crash the recovery dialog offers the autosave copy and restores it', async () => {
     const dataHome = await crashAfterChange(
       join(folder('skarvell-e2e-plans-'), 'Halle.skplan'),
       'Halle',
       'Halle mit Änderung',
     );
-    if (!dataHome) return skip();
 
     const second = await bridgeFor(dataHome);
     const { page: again } = await openApp(browser, second);
@@ -347,12 +342,9 @@ describe('the program in Chromium against the host', () => {
     await expect.poll(async () => (await second.state()).title).toBe('Halle.skplan • – Skarvell');
   });
 
-  it('a restored copy asks before Ctrl+S replaces what a colleague saved after the crash', async ({
-    skip,
-  }) => {
+  it('a restored copy asks before Ctrl+S replaces what a colleague saved after the crash', async () => {
     const path = join(folder('skarvell-e2e-plans-'), 'Lager.skplan');
     const dataHome = await crashAfterChange(path, 'Lager', 'Lager meins');
-    if (!dataHome) return skip();
 
     // A colleague saves the plan while this program is down.
     const colleague = await bridgeFor();
