@@ -3,8 +3,9 @@
 
 import type { Commands } from '@/app/commands';
 import { errorMessage } from '@/app/commands';
-import { useDocumentStore, type DocumentState } from '@/app/store/documentStore';
+import { useDocumentStore } from '@/app/store/documentStore';
 import type { PlanDocument } from '@/app/types';
+import type { DocumentState } from '@/app/store/storeTypes';
 
 export const AUTOSAVE_INTERVAL_MS = 120000;
 

@@ -1,13 +1,14 @@
 // The editing context around the open document: selection, clipboard, tool, symbol, layer, pen, snaps
 // and the handler of typed coordinates. Only paste, duplicate and cut change the document.
 
-import type { Entity, Pen, Point, Rect } from '../types';
+import type { Entity, Point } from '../types';
 import { cloneWithNewIds, entityBounds, rectContains, transformEntity, translation } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import { openLayers, sceneOf } from '@/lib/scene/pageScene';
-import type { SnapKind, Tool, ToolOptions } from './editing';
+import type { Tool } from './editing';
 import { activePage, entitiesOfOpenLayers, onActivePage, type GetState, type SetState } from './helpers';
 import { defaultLayerFor, selectedEntities } from './queries';
+import type { ContextActions } from './storeTypes';
 
 /** Tools that work on the selection or only change the view, so choosing them keeps it. */
 export const SELECTION_KEEPING_TOOLS: readonly Tool[] = [
@@ -18,34 +19,6 @@ export const SELECTION_KEEPING_TOOLS: readonly Tool[] = [
   'measure',
   'measureArea',
 ];
-
-export interface ContextActions {
-  select(ids: string | string[] | null): void;
-  toggleSelect(id: string): void;
-  selectAll(): void;
-  invertSelection(): void;
-  selectInRect(rect: Rect, crossing: boolean, additive: boolean): void;
-  copySelection(): void;
-  cutSelection(): void;
-  /** Answers how many copies were left out because every layer they could go to is locked. */
-  paste(offset: Point): number;
-  duplicate(offset: Point): void;
-  setTool(tool: Tool): void;
-  setActiveSymbol(id: string): void;
-  setActiveFurniture(id: string): void;
-  setActiveCustomSymbol(id: string): void;
-  setActiveLayer(id: string | null): void;
-  setPen(pen: Partial<Pen>): void;
-  setPipettePen(pen: Pen | null): void;
-  toggleSnap(): void;
-  toggleObjectSnap(): void;
-  toggleAngleSnap(): void;
-  toggleGuides(): void;
-  toggleSnapKind(kind: SnapKind): void;
-  setToolOptions(options: Partial<ToolOptions>): void;
-  setCoordinateHandler(handler: ((text: string) => boolean) | null): void;
-  submitCoordinate(text: string): boolean;
-}
 
 function movedCopy(e: Entity, offset: Point): Entity {
   return transformEntity(cloneWithNewIds(e, newId), translation(offset.x, offset.y));

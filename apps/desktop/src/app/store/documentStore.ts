@@ -4,24 +4,18 @@
 // alone, and `keepView` writes the view into the page where the plan must carry it.
 
 import { create } from 'zustand';
-import { produce, setAutoFreeze, type Draft } from 'immer';
-import type { Entity, Pen, PlanDocument, Rect } from '../types';
+import { produce, setAutoFreeze } from 'immer';
+import type { PlanDocument, Rect } from '../types';
 import { findNonFinite } from './finite';
 import { resetCamera, sameRect, setCamera, viewOf } from './camera';
 import { dropScenes } from '@/lib/scene/pageScene';
-import {
-  ALL_SNAP_KINDS,
-  DEFAULT_PEN,
-  DEFAULT_TOOL_OPTIONS,
-  type SnapKind,
-  type Tool,
-  type ToolOptions,
-} from './editing';
-import { contextActions, type ContextActions } from './contextActions';
-import { entityActions, type EntityActions } from './entityActions';
-import { pageActions, type PageActions } from './pageActions';
-import { selectionActions, type SelectionActions } from './selectionActions';
-import { titleActions, type TitleActions } from './titleActions';
+import { ALL_SNAP_KINDS, DEFAULT_PEN, DEFAULT_TOOL_OPTIONS } from './editing';
+import { contextActions } from './contextActions';
+import { entityActions } from './entityActions';
+import { pageActions } from './pageActions';
+import { selectionActions } from './selectionActions';
+import { titleActions } from './titleActions';
+import type { DocumentState, DocumentStore } from './storeTypes';
 
 // The working copy freezes what it hands out only in the tests, which thus still catch a record
 // changed behind the store's back. In the window, freezing costs more than it guards: the web view
@@ -31,79 +25,6 @@ setAutoFreeze(!import.meta.env.PROD);
 
 export const HISTORY_LIMIT = 200;
 export const VIEW_HISTORY_LIMIT = 30;
-
-export type TitleDialogTab = false | 'fill' | 'design';
-export type SymbolDialog = null | { mode: 'create' } | { mode: 'edit'; id: string };
-
-export interface DocumentState {
-  doc: PlanDocument | null;
-  path: string | null;
-  dirty: boolean;
-  past: PlanDocument[];
-  future: PlanDocument[];
-  pageIndex: number;
-  selection: string[];
-  tool: Tool;
-  activeSymbolId: string;
-  legendEditorOpen: boolean;
-  titleDialogOpen: TitleDialogTab;
-  pipettePen: Pen | null;
-  objectDialogId: string | null;
-  symbolDialog: SymbolDialog;
-  activeLayerId: string | null;
-  clipboard: Entity[];
-  viewHistory: Rect[];
-  snap: boolean;
-  objectSnap: boolean;
-  pen: Pen;
-  toolOptions: ToolOptions;
-  snapKinds: SnapKind[];
-  angleSnap: boolean;
-  showGuides: boolean;
-  coordinateHandler: ((text: string) => boolean) | null;
-}
-
-/** Changes a working copy of the document; it may read the rest of the state. */
-export type Recipe = (draft: Draft<PlanDocument>, state: DocumentState) => void;
-
-export interface DocumentActions {
-  load(doc: PlanDocument, path: string | null): void;
-  close(): void;
-  /**
-   * Records one undo step when the recipe changed something; answers whether it did. With `always`
-   * the step is recorded even when the recipe found nothing to change (the plan is then one equal to
-   * the one before, sharing all its parts).
-   */
-  apply(recipe: Recipe, always?: boolean): boolean;
-  /**
-   * Runs `change` as part of the edit `key` (one field being typed in): its steps join the step that
-   * the same edit made last, as long as no other step came in between, so the live
-   * preview of every keystroke leaves one undo step.
-   */
-  edit(key: string, change: () => void): void;
-  /**
-   * Ends the edit `key`; a later change under the same key starts a step of its own. Without `keep`
-   * (the field ends where it began, or on a refused text) the edit's step is taken back, and with it
-   * the dirty mark.
-   */
-  endEdit(key: string, keep: boolean): void;
-  undo(): void;
-  redo(): void;
-  markSaved(path: string, doc: PlanDocument): void;
-  /** Writes the live view into the active page, without an undo step or the dirty mark. */
-  keepView(): void;
-  setView(view: Rect): void;
-  zoomTo(view: Rect): void;
-  previousView(): void;
-}
-
-export type DocumentStore = DocumentState &
-  DocumentActions &
-  ContextActions &
-  EntityActions &
-  PageActions &
-  TitleActions &
-  SelectionActions;
 
 /** The fields that `load` and `close` put back; everything else belongs to the user, not the plan. */
 function resetFields(): Omit<

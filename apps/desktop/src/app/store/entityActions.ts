@@ -1,8 +1,7 @@
 // Entities onto, within and off the layers of the active page, and the layers themselves. Entities on
 // a locked layer are never added, changed, moved or removed here; a hidden layer does not protect.
 
-import type { Draft } from 'immer';
-import type { Asset, Entity, ImportedLayer, Layer, Point, Rect } from '../types';
+import type { Entity, Layer } from '../types';
 import { cloneWithNewIds, transformEntity, translation } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import {
@@ -15,30 +14,7 @@ import {
   type SetState,
 } from './helpers';
 import { BACKGROUND_LAYER, defaultLayerFor } from './queries';
-
-export type LayerFlag = 'visible' | 'locked';
-
-export interface EntityChange {
-  id: string;
-  with: Entity[];
-}
-
-export interface EntityActions {
-  addEntity(entity: Entity, layerId?: string): void;
-  updateEntity(id: string, recipe: (entity: Draft<Entity>) => void): void;
-  editObject(id: string, recipe: (entity: Draft<Entity>) => void, layerId?: string | null): void;
-  deleteEntity(id: string): void;
-  deleteEntities(ids: readonly string[]): void;
-  replaceEntities(changes: readonly EntityChange[]): void;
-  addLayer(name: string): void;
-  renameLayer(id: string, name: string): void;
-  deleteLayer(id: string): void;
-  moveLayer(id: string, direction: -1 | 1): void;
-  setLayerFlag(layerId: string, flag: LayerFlag, value: boolean): void;
-  moveSelectionToLayer(layerId: string): void;
-  importLayers(layers: readonly ImportedLayer[], prefix: string, offset: Point): number;
-  addUnderlay(asset: Asset, rect: Rect): string;
-}
+import type { EntityActions } from './storeTypes';
 
 export function newLayer(name: string): Layer {
   return { id: newId(), name, visible: true, locked: false, entities: [] };

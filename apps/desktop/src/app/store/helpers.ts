@@ -2,7 +2,7 @@
 
 import type { Draft } from 'immer';
 import type { Entity, Layer, Page, PlanDocument } from '../types';
-import type { DocumentState, DocumentStore } from './documentStore';
+import type { DocumentState, DocumentStore } from './storeTypes';
 
 export type SetState = (partial: Partial<DocumentState>) => void;
 export type GetState = () => DocumentStore;

@@ -1,26 +1,13 @@
 // The active page and the page list: switching, adding, inserting, copying, deleting, renaming and
 // reordering pages, the trace of another page beneath, and the page's guides.
 
-import type { Guide, Page, TraceSettings } from '../types';
+import type { Page } from '../types';
 import { cloneWithNewIds } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import { clamp } from '@/lib/geometry';
 import { onActivePage, type GetState, type SetState } from './helpers';
 import { DEFAULT_TRACE_OPACITY } from './queries';
-
-export interface PageActions {
-  setPage(index: number): void;
-  addPage(): void;
-  insertPages(pages: readonly Page[]): void;
-  removePage(index: number): void;
-  movePage(from: number, to: number): void;
-  duplicatePage(index: number): void;
-  renamePage(index: number, name: string): void;
-  setTrace(trace: TraceSettings | null): void;
-  addGuide(guide: Guide): void;
-  removeGuide(id: string): void;
-  clearGuides(): void;
-}
+import type { PageActions } from './storeTypes';
 
 /** What every change of the active page resets with it. */
 function pageSwitch(pageIndex: number) {

@@ -3,33 +3,11 @@
 
 import { produce, type Draft } from 'immer';
 import type { Entity, Layer, Pen } from '../types';
-import {
-  entityBounds,
-  MAX_GROUP_DEPTH,
-  transformEntity,
-  translation,
-  unionBounds,
-  type Mat,
-} from '@/lib/geometry';
+import { entityBounds, MAX_GROUP_DEPTH, transformEntity, translation, unionBounds } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import { activePage, onActivePage, writeEntities, type GetState, type SetState } from './helpers';
 import { selectedEntities, selectedPlaces } from './queries';
-
-export type AlignKind = 'left' | 'centerX' | 'right' | 'top' | 'centerY' | 'bottom';
-export type StackKind = 'front' | 'back' | 'forward' | 'backward';
-
-export interface SelectionActions {
-  deleteSelection(): void;
-  transformSelection(m: Mat): number;
-  align(kind: AlignKind): void;
-  distribute(axis: 'x' | 'y'): void;
-  stack(kind: StackKind): void;
-  group(): void;
-  ungroup(): void;
-  setMaterialOnSelection(material: string | null): void;
-  applyPenToSelection(pen: Partial<Pen>): void;
-  applyPenToEntity(id: string, pen: Pen): boolean;
-}
+import type { SelectionActions } from './storeTypes';
 
 const MATERIAL_KINDS = new Set<Entity['type']>(['wall', 'escapeRoute', 'area', 'line', 'ellipse']);
 

@@ -1,7 +1,7 @@
 // Title blocks, legends, the plan's own custom symbols, text replacement and the dialog flags.
 
 import type { Draft } from 'immer';
-import type { Asset, CustomSymbol, Entity, LegendContent, ObjectInfo, TitleBlock } from '../types';
+import type { CustomSymbol, Entity, TitleBlock } from '../types';
 import {
   cloneWithNewIds,
   MAX_GROUP_DEPTH,
@@ -11,40 +11,11 @@ import {
   unionBounds,
 } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
-import { applyReplace, type SearchOptions, type TextMatch } from '@/lib/textSearch';
-import { MAX_TITLE_VALUE, rebuildTitleBlock, type TitleBlockDesign } from '@/lib/titleBlockLayout';
-import type { SymbolDialog, TitleDialogTab } from './documentStore';
+import { applyReplace } from '@/lib/textSearch';
+import { MAX_TITLE_VALUE, rebuildTitleBlock } from '@/lib/titleBlockLayout';
 import { activePage, onActivePage, type GetState, type SetState } from './helpers';
 import { selectedEntities, sharedTitleFields } from './queries';
-
-export interface ImageSymbolItem {
-  name: string;
-  asset: Asset;
-  widthPx: number;
-  heightPx: number;
-}
-
-export interface TitleActions {
-  updateTitleField(key: string, value: string): void;
-  fillTitleBlock(values: Record<string, string>, shared: readonly string[]): void;
-  setTitleBlockDesign(design: TitleBlockDesign, allPages: boolean): string[];
-  setLegend(content: LegendContent | null): void;
-  saveSelectionAsSymbol(name: string, info?: ObjectInfo | null): string | null;
-  updateCustomSymbol(id: string, name: string, info: ObjectInfo | null): void;
-  importLibrarySymbol(symbol: CustomSymbol, assets: Record<string, Asset>): void;
-  addImageSymbols(items: readonly ImageSymbolItem[], sizeMm: number): string[];
-  deleteCustomSymbol(id: string): void;
-  replaceTexts(
-    matches: readonly TextMatch[],
-    query: string,
-    replacement: string,
-    options: SearchOptions,
-  ): number;
-  setTitleDialogOpen(open: boolean | 'fill' | 'design'): void;
-  setLegendEditorOpen(open: boolean): void;
-  setObjectDialog(id: string | null): void;
-  setSymbolDialog(dialog: SymbolDialog): void;
-}
+import type { TitleActions, TitleDialogTab } from './storeTypes';
 
 // Every field that takes a title-block text caps it; the store holds the same line for any caller.
 const capped = (value: string) => value.slice(0, MAX_TITLE_VALUE);

@@ -2,7 +2,7 @@
 // asks the kernel for the result and applies it as one replacement. Nothing done: a German hint.
 
 import type { Entity, Point } from '@/app/types';
-import { useDocumentStore, type DocumentState } from '@/app/store/documentStore';
+import { useDocumentStore } from '@/app/store/documentStore';
 import type { Tool } from '@/app/store/editing';
 import { tracePageOf } from '@/app/store/queries';
 import {
@@ -16,6 +16,7 @@ import {
   trimAt,
 } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
+import type { DocumentState } from '@/app/store/storeTypes';
 
 export const MODIFY_TOOLS = ['split', 'trim', 'extend', 'corner', 'fillet', 'chamfer'] as const;
 export type ModifyTool = (typeof MODIFY_TOOLS)[number];

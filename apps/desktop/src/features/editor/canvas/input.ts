@@ -3,7 +3,7 @@
 // document only through the editor state; the view component draws what it holds.
 
 import type { Entity, Page, Point, Rect } from '@/app/types';
-import { useDocumentStore, type DocumentState } from '@/app/store/documentStore';
+import { useDocumentStore } from '@/app/store/documentStore';
 import type { Tool } from '@/app/store/editing';
 import { tracePageOf } from '@/app/store/queries';
 import { viewOf } from '@/app/store/camera';
@@ -54,6 +54,7 @@ import {
   buildScaleBar,
 } from '../tools/builders';
 import type { CanvasStatus } from './status';
+import type { DocumentState } from '@/app/store/storeTypes';
 
 export const GRID_PAGE_MM = 2.5;
 export const HIT_TOLERANCE_PAGE_MM = 1.5;

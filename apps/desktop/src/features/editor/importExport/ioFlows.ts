@@ -7,7 +7,6 @@ import type { Commands } from '@/app/commands';
 import { errorMessage } from '@/app/commands';
 import type { Dialogs } from '@/app/dialogs';
 import { useDocumentStore } from '@/app/store/documentStore';
-import type { ImageSymbolItem } from '@/app/store/titleActions';
 import { findEntity } from '@/app/store/queries';
 import type { PromptOptions } from '@/shared/ui/usePrompt';
 import { distance, formatGerman, scaling, transformEntity } from '@/lib/geometry';
@@ -19,6 +18,7 @@ import { drawingArea } from '@/lib/sheet';
 import { IMPORT_SYMBOL_PAGE_MM, PLAUSIBLE_MM, UNIT_MM, type ExportFormat } from './constants';
 import { pickPages } from './PagePicker';
 import { pdfPageCount, rasterizePdfPage, type RasterizedPdfPage } from './pdfPages';
+import type { ImageSymbolItem } from '@/app/store/storeTypes';
 
 export type NotifyKind = 'info' | 'error';
 

@@ -2,12 +2,12 @@
 // what each entry calls. The window binds the handlers; the rules are tested here.
 
 import type { Tool } from '@/app/store/editing';
-import type { AlignKind, StackKind } from '@/app/store/selectionActions';
 import { THEME_LABELS, type ThemePref } from '@/app/theme';
 import type { BooleanOp, MirrorAxis } from '@/lib/geometry';
 import type { MenuItem } from '@/shared/ui/Menu';
 import { PANEL_IDS, PANEL_TITLES, isShown, type Layout, type PanelId, type Side } from '../dock/layout';
 import type { ExportKind } from './flows';
+import type { AlignKind, StackKind } from '@/app/store/storeTypes';
 
 type Row = readonly [Tool, string, string, string?];
 
