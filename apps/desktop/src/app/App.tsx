@@ -3,7 +3,8 @@
 // flow reaches the host only through `api` and `dialogs`, so the component runs against a test set.
 
 import { useEffect, useRef, useState } from 'react';
-import { Editor, type FileActions, type NotifyKind } from '@/features/editor/Editor';
+import { Editor } from '@/features/editor/Editor';
+import type { FileActions, NotifyKind } from '@/features/editor/editorIO';
 import { NewPlanWizard } from '@/features/new-plan-wizard/NewPlanWizard';
 import { ProjectView } from '@/features/project/ProjectView';
 import { StartPage } from '@/features/start-page/StartPage';

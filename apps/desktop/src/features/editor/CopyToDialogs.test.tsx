@@ -7,7 +7,7 @@ import { ROUTE_CARD_TEMPLATE } from '@/lib/copyTo';
 import { line } from '@/test/fixtures';
 import { layer, open, pageWith, rect, st } from '@/test/storeFixtures';
 import { CopyToDialog, planWithPage, RouteCardDialog } from './CopyToDialogs';
-import type { EditorIO } from './Editor';
+import type { EditorIO } from './editorIO';
 
 function io(over: Partial<Commands> = {}, pick: string | null = '/out/Neu.skplan') {
   const notify = vi.fn();

@@ -31,7 +31,7 @@ import { newId } from '@/lib/sheet';
 import { Button } from '@/shared/ui/Button';
 import { ErrorBanner } from '@/shared/ui/ErrorBanner';
 import { Field, inputClass } from '@/shared/ui/Field';
-import type { EditorIO } from './Editor';
+import type { EditorIO } from './editorIO';
 import { useEscape } from '@/shared/ui/useEscape';
 
 export interface CopyDialogProps {

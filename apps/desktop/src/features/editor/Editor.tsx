@@ -3,11 +3,9 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Home } from 'lucide-react';
-import type { Commands } from '@/app/commands';
-import type { Dialogs } from '@/app/dialogs';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { entitiesOfOpenLayers } from '@/app/store/helpers';
-import { findEntity, selectPage } from '@/app/store/queries';
+import { selectPage } from '@/app/store/queries';
 import { stepEntity } from '@/lib/entityStep';
 import { fmtM, fmtM2 } from '@/lib/geometry';
 import { mmPerUnitOf } from '@/lib/render';
@@ -46,24 +44,7 @@ import { isTyping, modalDialogOpen, shortcutFor } from './workspace/shortcuts';
 import { StatusLine } from './workspace/StatusLine';
 import { ToolGroups, ToolOptions } from './tools/ToolPalette';
 import './workspace/workspace.css';
-
-export interface FileActions {
-  home: () => void;
-  newPlan: () => void;
-  open: () => void;
-  save: () => void;
-  saveAs: () => void;
-  templates?: () => void;
-  updates?: () => void;
-}
-
-export type NotifyKind = 'info' | 'error';
-
-export interface EditorIO {
-  api: Commands;
-  dialogs: Dialogs;
-  notify: (message: string, kind?: NotifyKind) => void;
-}
+import type { EditorIO, FileActions } from './editorIO';
 
 export interface EditorProps {
   actions: FileActions;
@@ -364,15 +345,4 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
       {promptEl}
     </div>
   );
-}
-
-/** "Objekt ändern …" from the menus: symbols and groups only. */
-export function openObjectDialog(notify: EditorIO['notify']): void {
-  const s = useDocumentStore.getState();
-  const page = s.doc?.pages[s.pageIndex];
-  const id = s.selection[0];
-  if (!page || !id) return;
-  const found = findEntity(page, id)?.entity;
-  if (found && (found.type === 'symbol' || found.type === 'group')) s.setObjectDialog(id);
-  else notify('„Objekt ändern“ gibt es für Symbole, eigene Symbole und Gruppen.', 'info');
 }

@@ -6,7 +6,7 @@ import type { Page, Point, Rect } from '@/app/types';
 import type { PromptOptions } from '@/shared/ui/usePrompt';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { viewOf } from '@/app/store/camera';
-import { selectedEntities } from '@/app/store/queries';
+import { findEntity, selectedEntities } from '@/app/store/queries';
 import {
   combine,
   entityBounds,
@@ -25,7 +25,7 @@ import {
 } from '@/lib/geometry';
 import { checkEscapeRoutes, routeLengthText } from '@/lib/routeCheck';
 import { drawingArea, fitView, newId, wholeSheetView } from '@/lib/sheet';
-import type { NotifyKind } from './Editor';
+import type { EditorIO, NotifyKind } from './editorIO';
 
 export interface EditContext {
   ask: (options: PromptOptions) => Promise<string | null>;
@@ -422,4 +422,15 @@ export async function checkRoutes(ctx: EditContext): Promise<void> {
     `${tooLong.length} von ${n} Fluchtwegen sind zu lang (${list}). Die auf dieser Seite sind ausgewählt.`,
     'error',
   );
+}
+
+/** "Objekt ändern …" from the menus: symbols and groups only. */
+export function openObjectDialog(notify: EditorIO['notify']): void {
+  const s = useDocumentStore.getState();
+  const page = s.doc?.pages[s.pageIndex];
+  const id = s.selection[0];
+  if (!page || !id) return;
+  const found = findEntity(page, id)?.entity;
+  if (found && (found.type === 'symbol' || found.type === 'group')) s.setObjectDialog(id);
+  else notify('„Objekt ändern“ gibt es für Symbole, eigene Symbole und Gruppen.', 'info');
 }

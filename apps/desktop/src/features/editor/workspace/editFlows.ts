@@ -5,7 +5,7 @@ import { errorMessage } from '@/app/commands';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { setThemePref } from '@/app/theme';
 import * as edit from '../editCommands';
-import { openObjectDialog, type FileActions } from '../Editor';
+import type { FileActions } from '../editorIO';
 import type { EditContext } from '../editCommands';
 import { useLayout } from '../dock/layout';
 import { useRulers } from '../canvas/rulersStore';
@@ -91,7 +91,7 @@ export function editFlows({
     stack: (k) => st().stack(k),
     group: () => st().group(),
     ungroup: () => st().ungroup(),
-    objectDialog: () => openObjectDialog(io.notify),
+    objectDialog: () => edit.openObjectDialog(io.notify),
     saveAsSymbol: () => st().setSymbolDialog({ mode: 'create' }),
     importPdf: () => void flows.importPdf(io),
     importImage: () => void flows.importImage(io),
