@@ -17,6 +17,10 @@ import {
 
 export type Box = [number, number, number, number];
 
+/** Two rectangles meet (edges included). */
+export const meets = (a: Rect, b: Rect) =>
+  a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+
 const EMPTY = (): Box => [Infinity, Infinity, -Infinity, -Infinity];
 
 function grow(b: Box, x: number, y: number, r = 0): void {

@@ -3,8 +3,8 @@
 
 import { createElement } from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
-import type { Entity, Point, Rect } from '@/app/types';
-import { boundsOfEntity } from './bounds';
+import type { Entity, Point } from '@/app/types';
+import { boundsOfEntity, meets } from './bounds';
 import { SignDrawing, signTransform } from '@/lib/symbols/SymbolGlyph';
 import {
   layerContent,
@@ -191,9 +191,6 @@ function write(op: Op, out: string[]): void {
     }
   }
 }
-
-const meets = (a: Rect, b: Rect) =>
-  a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
 
 /** The markup of a list of operations. */
 export function opsToSvg(ops: readonly Op[]): string {

@@ -431,9 +431,7 @@ function reduced(img: HTMLImageElement, n: number): CanvasImageSource {
 // ---------------------------------------------------------------------------------------------------
 // Painting
 
-/** Two rectangles meet (edges included). */
-export const meets = (a: Rect, b: Rect) =>
-  a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+export { meets } from '../bounds';
 
 /** The rectangle in the coordinates before a translate-and-scale matrix; null for a turned one. */
 export function unproject(r: Rect, m: Matrix | null | undefined): Rect | null {
