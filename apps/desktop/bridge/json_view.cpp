@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "model/json/writer.hpp"
+
 namespace sk::bridge {
 namespace {
 
@@ -375,55 +377,20 @@ std::optional<std::string_view> json_find(const std::vector<JsonMember>& members
 }
 
 std::string json_quote_text(std::string_view text) {
-    std::string out = "\"";
+    // Bytes that are no UTF-8 become U+FFFD first: the page reads the answer as text.
+    std::string valid;
+    valid.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            std::size_t n = utf8_length(text, i);
-            if (n == 0) {
-                out += "\xef\xbf\xbd";
-                ++i;
-            } else {
-                out.append(text.substr(i, n));
-                i += n;
-            }
-            continue;
+        std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : utf8_length(text, i);
+        if (n == 0) {
+            valid += "\xef\xbf\xbd";
+            ++i;
+        } else {
+            valid.append(text.substr(i, n));
+            i += n;
         }
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20 || c == 0x7f) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-        ++i;
     }
-    out.push_back('"');
-    return out;
+    return json::quoted(valid);
 }
 
 }  // namespace sk::bridge

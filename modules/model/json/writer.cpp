@@ -120,6 +120,58 @@ static inline bool has_escape(std::uint64_t w) noexcept {
     return below_space || has_zero(w ^ (ones * '"')) || has_zero(w ^ (ones * '\\'));
 }
 
+// The escape of a character that JSON strings cannot hold as it is; `u` holds a "\u00xx" form.
+static std::string_view escape_of(unsigned char c, char (&u)[6]) {
+    switch (c) {
+        case '"':
+            return "\\\"";
+        case '\\':
+            return "\\\\";
+        case '\b':
+            return "\\b";
+        case '\t':
+            return "\\t";
+        case '\n':
+            return "\\n";
+        case '\f':
+            return "\\f";
+        case '\r':
+            return "\\r";
+        default: {
+            static constexpr char kHex[] = "0123456789abcdef";
+            u[0] = '\\';
+            u[1] = 'u';
+            u[2] = '0';
+            u[3] = '0';
+            u[4] = kHex[c >> 4];
+            u[5] = kHex[c & 15];
+            return std::string_view(u, 6);
+        }
+    }
+}
+
+void append_quoted(std::string& out, std::string_view s) {
+    out.reserve(out.size() + s.size() + 2);
+    out += '"';
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (!kEscape.v[c]) continue;
+        out.append(s.substr(run, i - run));
+        char u[6];
+        out += escape_of(c, u);
+        run = i + 1;
+    }
+    out.append(s.substr(run));
+    out += '"';
+}
+
+std::string quoted(std::string_view s) {
+    std::string out;
+    append_quoted(out, s);
+    return out;
+}
+
 void WriterBase::put_string(std::string_view s) {
     const char* p = s.data();
     const char* end = p + s.size();
@@ -144,34 +196,8 @@ void WriterBase::put_string(std::string_view s) {
         unsigned char c = static_cast<unsigned char>(*p);
         if (!kEscape.v[c]) continue;
         if (p > run) put(std::string_view(run, static_cast<std::size_t>(p - run)));
-        switch (c) {
-            case '"':
-                put(std::string_view("\\\""));
-                break;
-            case '\\':
-                put(std::string_view("\\\\"));
-                break;
-            case '\b':
-                put(std::string_view("\\b"));
-                break;
-            case '\t':
-                put(std::string_view("\\t"));
-                break;
-            case '\n':
-                put(std::string_view("\\n"));
-                break;
-            case '\f':
-                put(std::string_view("\\f"));
-                break;
-            case '\r':
-                put(std::string_view("\\r"));
-                break;
-            default: {
-                static constexpr char kHex[] = "0123456789abcdef";
-                char u[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                put(std::string_view(u, 6));
-            }
-        }
+        char u[6];
+        put(escape_of(c, u));
         run = p + 1;
     }
     if (p > run) put(std::string_view(run, static_cast<std::size_t>(p - run)));

@@ -29,6 +29,11 @@ class ByteSink {
     virtual Result<void, SinkError> write(std::string_view bytes) = 0;
 };
 
+// Appends `s` to `out` as a JSON string: quoted, with the escapes every writer here uses ("\"",
+// "\\", the short forms of the usual controls, "\u00xx" for the others). The bytes go as given.
+void append_quoted(std::string& out, std::string_view s);
+std::string quoted(std::string_view s);
+
 // Appends to a string that the caller owns.
 class StringSink final : public ByteSink {
   public:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "model/json/writer.hpp"
+
 namespace sk::companion {
 
 namespace {
@@ -76,46 +78,6 @@ std::string ascii_lower(std::string_view s) {
 }
 
 PhoneReply error_400(std::string_view message) { return tavo_json_error(400, message); }
-
-void put_escaped(std::string& out, std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (char ch : s) {
-        auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += kHex[c >> 4];
-                    out += kHex[c & 15];
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
 
 }  // namespace
 
@@ -240,7 +202,7 @@ PhoneReply tavo_json_error(int status, std::string_view message) {
     r.status = status;
     r.content_type = "application/json; charset=utf-8";
     r.body = "{\"error\":";
-    put_escaped(r.body, message);
+    json::append_quoted(r.body, message);
     r.body += '}';
     return r;
 }

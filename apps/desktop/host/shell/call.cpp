@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "model/json/writer.hpp"
 #include "platform/paths.hpp"
 #include "shell/diag.hpp"
 #include "shell/host_config.hpp"
@@ -51,44 +52,7 @@ bool Reply::reject_json(std::string json) const {
 bool Reply::reject_text(std::string_view text) const { return reject_json(json_quote(text)); }
 bool Reply::answered() const { return slot_->answered.load(); }
 
-std::string json_quote(std::string_view text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            default:
-                if (c < 0x20) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out.push_back(static_cast<char>(c));
-                }
-        }
-    }
-    out.push_back('"');
-    return out;
-}
+std::string json_quote(std::string_view text) { return json::quoted(text); }
 
 std::string not_found_text(std::string_view cmd) { return "Command " + std::string(cmd) + " not found"; }
 
