@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
                     ",\"title\":\"Tür\",\"status\":\"open\"}";
     findings += "]";
     session.findings = json::parse(findings).value();
-    auto started = companion::tavo_start_listener(kToken, std::move(session), [](doc::TavoUpload) {}, 0);
+    auto started = companion::tavo_start_listener(kToken, std::move(session), [](doc::TavoUpload) {}, {0});
     if (!started) {
         std::fprintf(stderr, "server: %s\n", started.error().c_str());
         return 1;

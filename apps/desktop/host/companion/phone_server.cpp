@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -13,6 +14,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <condition_variable>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
@@ -24,17 +26,49 @@
 
 namespace sk::companion {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One place of a token holder's upload, shared by its thread and the connection loop.
+struct UploadPlace {
+    Clock::time_point start;
+    std::atomic<std::uint64_t> received{0};  // body bytes so far
+    std::atomic<bool> complete{false};       // the body is in; nothing left to give up
+    std::atomic<bool> yielded{false};        // a newer upload took the place
+    int wake = -1;                           // an event descriptor that ends the thread's wait
+    UploadPlace() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~UploadPlace() {
+        if (wake >= 0) ::close(wake);
+    }
+    UploadPlace(const UploadPlace&) = delete;
+    UploadPlace& operator=(const UploadPlace&) = delete;
+};
+
+}  // namespace
+
+struct ListenerGone {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool gone = false;
+    void signal() {
+        std::lock_guard lock(mutex);
+        gone = true;
+        cv.notify_all();
+    }
+};
+
 struct ServedState {
     std::string token;
     UploadNotifier notifier;
     mutable std::shared_mutex mutex;
     doc::TavoSession session;
-    std::atomic<int> uploads{0};  // upload threads running
+    std::atomic<int> uploads{0};  // upload threads running, those that gave their place up included
+    std::mutex places_mutex;
+    std::vector<std::shared_ptr<UploadPlace>> places;  // of the upload threads running
 };
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kDenied = "Zugang abgelehnt – bitte den QR-Code in Skarvell neu scannen.";
 constexpr std::string_view kOtherPlan =
@@ -108,9 +142,56 @@ void drain_and_close(int fd) {
     ::close(fd);
 }
 
+// The latest moment an upload's body may still be coming: its grace plus a second for every
+// `min_rate` bytes that have come.
+Clock::time_point rate_deadline(const UploadPlace& place, const ServerLimits& limits) {
+    if (limits.upload_min_rate == 0) return Clock::time_point::max();
+    auto earned = std::chrono::milliseconds(place.received.load() * 1000 / limits.upload_min_rate);
+    return place.start + limits.upload_grace + earned;
+}
+
+// The body of an upload: each read waits up to the read time-out, the whole body no longer than its
+// rate allows, and not at all once a newer upload has taken the place.
+class UploadSource final : public ByteSource {
+  public:
+    UploadSource(int fd, UploadPlace& place, const ServerLimits& limits)
+        : fd_(fd), place_(place), limits_(limits) {}
+    long read(char* buffer, std::size_t size) override {
+        const Clock::time_point read_until = Clock::now() + kReadTime;
+        while (true) {
+            if (place_.yielded.load()) return -1;
+            Clock::time_point now = Clock::now();
+            Clock::time_point until = std::min(read_until, rate_deadline(place_, limits_));
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+            if (left <= 0) return -1;
+            pollfd p[2] = {{fd_, POLLIN, 0}, {place_.wake, POLLIN, 0}};
+            int r = ::poll(p, place_.wake >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 60000)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return -1;
+            if (r == 0) continue;  // the deadline is checked again above
+            if (place_.wake >= 0 && p[1].revents) return -1;
+            ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n > 0) place_.received.fetch_add(static_cast<std::uint64_t>(n));
+            return static_cast<long>(n);
+        }
+    }
+
+  private:
+    int fd_;
+    UploadPlace& place_;
+    const ServerLimits& limits_;
+};
+
+void release_place(ServedState& state, const std::shared_ptr<UploadPlace>& place) {
+    std::lock_guard lock(state.places_mutex);
+    std::erase(state.places, place);
+}
+
 // A token holder's upload: its body may be large and slow (photos over Wi-Fi), so it gets a thread
-// that waits up to the read time-out for every piece.
-void serve_upload(int fd, PhoneRequest request, std::string already, std::shared_ptr<ServedState> state) {
+// that waits for it within the upload's bounds.
+void serve_upload(int fd, PhoneRequest request, std::string already, std::shared_ptr<ServedState> state,
+                  std::shared_ptr<UploadPlace> place, ServerLimits limits) {
     int flags = ::fcntl(fd, F_GETFL);
     timeval tv{};
     tv.tv_sec = kReadTimeoutSeconds;
@@ -120,12 +201,18 @@ void serve_upload(int fd, PhoneRequest request, std::string already, std::shared
     } else {
         // A peer that never reads must not hold the thread for ever either.
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        SocketSource source(fd);
+        place->received.fetch_add(std::min<std::uint64_t>(already.size(), request.content_length));
+        UploadSource source(fd, *place, limits);
         auto body = read_phone_body(source, already, true, request);
-        PhoneReply reply = body ? route_phone_request(*state, request) : std::move(body).error();
+        place->complete.store(true);
+        PhoneReply reply = body                    ? route_phone_request(*state, request)
+                           : place->yielded.load() ? tavo_json_error(503, kBusy)
+                                                   : std::move(body).error();
+        request.body = std::string();  // the upload is through; its memory goes before the drain
         tavo_write_response(fd, reply);
         drain_and_close(fd);
     }
+    release_place(*state, place);
     state->uploads.fetch_sub(1);
 }
 
@@ -135,8 +222,9 @@ void serve_upload(int fd, PhoneRequest request, std::string already, std::shared
 class ConnectionLoop {
   public:
     ConnectionLoop(int listener, std::shared_ptr<ServedState> state, std::shared_ptr<std::atomic<bool>> stop,
-                   ServerLimits limits)
-        : listener_(listener), state_(std::move(state)), stop_(std::move(stop)), limits_(limits) {
+                   std::shared_ptr<ListenerGone> gone, ServerLimits limits)
+        : listener_(listener), state_(std::move(state)), stop_(std::move(stop)), gone_(std::move(gone)),
+          limits_(limits) {
         if (limits_.max_connections <= 0) limits_.max_connections = default_max_connections();
         // Accepting drains the queue until it is empty, which must not block the loop.
         int flags = ::fcntl(listener_, F_GETFL);
@@ -201,6 +289,7 @@ class ConnectionLoop {
                 if (fd >= 0) ::close(fd);
                 ::close(listener_);
                 listener_ = -1;  // the connections still here are served to their end
+                gone_->signal();
                 return;
             }
             if (fd < 0) {
@@ -304,17 +393,50 @@ class ConnectionLoop {
     }
 
     void hand_over(Conn& c, std::string_view rest, Clock::time_point now) {
-        if (state_->uploads.fetch_add(1) >= limits_.max_uploads) {
-            state_->uploads.fetch_sub(1);
-            return reply(c, tavo_json_error(503, kBusy), now);
-        }
+        std::shared_ptr<UploadPlace> place = take_upload_place(now);
+        if (!place) return reply(c, tavo_json_error(503, kBusy), now);
+        state_->uploads.fetch_add(1);
         try {
-            std::thread(serve_upload, c.fd, std::move(c.request), std::string(rest), state_).detach();
+            std::thread(serve_upload, c.fd, std::move(c.request), std::string(rest), state_, place, limits_)
+                .detach();
         } catch (const std::system_error&) {
             state_->uploads.fetch_sub(1);
+            release_place(*state_, place);
             return reply(c, tavo_json_error(503, kBusy), now);
         }
         c.fd = -1;  // the upload thread owns it now
+    }
+
+    // A place for a new upload: a free one, else the one of the slowest upload that has had its time
+    // and still lags under the minimum rate (it is told to come back later); none when every upload
+    // moves.
+    std::shared_ptr<UploadPlace> take_upload_place(Clock::time_point now) {
+        std::lock_guard lock(state_->places_mutex);
+        std::size_t held = static_cast<std::size_t>(std::count_if(
+            state_->places.begin(), state_->places.end(), [](const auto& p) { return !p->yielded.load(); }));
+        if (held >= static_cast<std::size_t>(std::max(0, limits_.max_uploads))) {
+            UploadPlace* slowest = nullptr;
+            double slowest_rate = 0;
+            for (const auto& p : state_->places) {
+                if (p->yielded.load() || p->complete.load()) continue;
+                auto ran = now - p->start;
+                if (ran < limits_.upload_yield_after || ran <= Clock::duration::zero()) continue;
+                double rate = static_cast<double>(p->received.load()) / std::chrono::duration<double>(ran).count();
+                if (rate >= static_cast<double>(limits_.upload_min_rate)) continue;
+                if (!slowest || rate < slowest_rate) {
+                    slowest = p.get();
+                    slowest_rate = rate;
+                }
+            }
+            if (!slowest) return nullptr;
+            slowest->yielded.store(true);
+            if (slowest->wake >= 0) (void)::eventfd_write(slowest->wake, 1);
+        }
+        auto place = std::make_shared<UploadPlace>();
+        if (place->wake < 0) return nullptr;
+        place->start = now;
+        state_->places.push_back(place);
+        return place;
     }
 
     void reply(Conn& c, const PhoneReply& r, Clock::time_point now) {
@@ -360,6 +482,7 @@ class ConnectionLoop {
     int listener_;
     std::shared_ptr<ServedState> state_;
     std::shared_ptr<std::atomic<bool>> stop_;
+    std::shared_ptr<ListenerGone> gone_;
     ServerLimits limits_;
     std::vector<Conn> conns_;
     std::array<char, kReadBufferSize> scratch_{};
@@ -520,10 +643,17 @@ PhoneReply route_phone_request(ServedState& state, const PhoneRequest& req) {
 }
 
 Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::TavoSession session,
-                                                    UploadNotifier notifier, std::uint16_t preferred_port,
+                                                    UploadNotifier notifier, std::vector<std::uint16_t> ports,
                                                     ServerLimits limits) {
-    auto bound = bind_listener(preferred_port);
-    if (!bound) bound = bind_listener(0);
+    ports.push_back(0);
+    Result<int, int> bound = Err{EADDRINUSE};
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (std::find(ports.begin(), ports.begin() + static_cast<std::ptrdiff_t>(i), ports[i]) !=
+            ports.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;  // tried already
+        bound = bind_listener(ports[i]);
+        if (bound) break;
+    }
     if (!bound) return Err{os_error_text(bound.error())};
     int fd = *bound;
     sockaddr_in addr{};
@@ -537,9 +667,10 @@ Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::Tavo
     server.port_ = ntohs(addr.sin_port);
     server.shared_ = make_served_state(std::move(token), std::move(session), std::move(notifier));
     server.stop_ = std::make_shared<std::atomic<bool>>(false);
+    server.gone_ = std::make_shared<ListenerGone>();
     try {
-        std::thread([fd, shared = server.shared_, stop = server.stop_, limits] {
-            ConnectionLoop(fd, shared, stop, limits).run();
+        std::thread([fd, shared = server.shared_, stop = server.stop_, gone = server.gone_, limits] {
+            ConnectionLoop(fd, shared, stop, gone, limits).run();
         }).detach();
     } catch (const std::system_error& e) {
         ::close(fd);
@@ -551,7 +682,17 @@ Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::Tavo
 void stop_tavo_server(TavoServer server) {
     if (!server.stop_) return;
     server.stop_->store(true);
-    wake(server.port_);
+    // The next server of this run comes back on this port, which must be free by then: a phone's page
+    // belongs to its address.
+    auto until = Clock::now() + std::chrono::seconds(1);
+    std::unique_lock lock(server.gone_->mutex);
+    while (!server.gone_->gone && Clock::now() < until) {
+        lock.unlock();
+        wake(server.port_);
+        lock.lock();
+        server.gone_->cv.wait_until(lock, std::min(until, Clock::now() + std::chrono::milliseconds(100)),
+                                    [&] { return server.gone_->gone; });
+    }
 }
 
 void replace_served_session(TavoServer& server, doc::TavoSession session) {

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <atomic>
 #include <thread>
 
 #include "companion/tests/loopback.hpp"
@@ -74,7 +75,7 @@ class PhoneServer : public ::testing::Test {
   protected:
     void SetUp() override {
         auto started = tavo_start_listener(
-            kToken, session(), [u = uploads](doc::TavoUpload x) { u->add(std::move(x)); }, 0);
+            kToken, session(), [u = uploads](doc::TavoUpload x) { u->add(std::move(x)); }, {0});
         ASSERT_TRUE(started) << started.error();
         server = std::move(started).value();
     }
@@ -261,7 +262,7 @@ class LowDescriptorLimit {
 TEST(PhoneServerLoad, SlowPeersCannotCrowdOutARequestNorTakeThreadsOrDescriptors) {
     LowDescriptorLimit limit(256);
     ASSERT_EQ(default_max_connections(), 64);
-    auto started = tavo_start_listener(kToken, session(), nullptr, 0);
+    auto started = tavo_start_listener(kToken, session(), nullptr, {0});
     ASSERT_TRUE(started) << started.error();
     TavoServer server = std::move(started).value();
     EXPECT_EQ(exchange(server.port(), get("/favicon.ico")), reply(404, "Not Found", "text/plain", ""));
@@ -300,7 +301,7 @@ TEST(PhoneServerLoad, SlowPeersCannotCrowdOutARequestNorTakeThreadsOrDescriptors
 TEST(PhoneServerLoad, TheHeadHasOneDeadlineHoweverSlowlyItArrives) {
     ServerLimits limits;
     limits.head_deadline = std::chrono::milliseconds(300);
-    auto started = tavo_start_listener(kToken, session(), nullptr, 0, limits);
+    auto started = tavo_start_listener(kToken, session(), nullptr, {0}, limits);
     ASSERT_TRUE(started) << started.error();
     int fd = test::connect_loopback(started->port());
     ASSERT_GE(fd, 0);
@@ -347,7 +348,7 @@ TEST(PhoneServerLoad, UploadsBeyondTheirLimitAreToldToComeBack) {
     limits.max_uploads = 1;
     auto uploads = std::make_shared<Uploads>();
     auto started = tavo_start_listener(
-        kToken, session(), [uploads](doc::TavoUpload u) { uploads->add(std::move(u)); }, 0, limits);
+        kToken, session(), [uploads](doc::TavoUpload u) { uploads->add(std::move(u)); }, {0}, limits);
     ASSERT_TRUE(started) << started.error();
     std::string body = R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2}]})";
     std::string request = post("/api/findings", body, kAuth);
@@ -365,10 +366,87 @@ TEST(PhoneServerLoad, UploadsBeyondTheirLimitAreToldToComeBack) {
     stop_tavo_server(std::move(started).value());
 }
 
+// Token holders whose uploads hardly move (eight phones on a bad site network, or one peer that
+// trickles a byte every few seconds) hold every upload place only for a while: a phone whose upload
+// moves takes the place of the slowest of them, an upload that moves keeps its own, and whoever
+// falls behind the minimum rate is cut off once the grace has passed.
+TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForEver) {
+    ServerLimits limits;
+    limits.max_uploads = 8;
+    limits.upload_min_rate = 1024;
+    limits.upload_grace = std::chrono::milliseconds(1500);
+    limits.upload_yield_after = std::chrono::milliseconds(300);
+    auto uploads = std::make_shared<Uploads>();
+    auto started = tavo_start_listener(
+        kToken, session(), [uploads](doc::TavoUpload u) { uploads->add(std::move(u)); }, {0}, limits);
+    ASSERT_TRUE(started) << started.error();
+    const std::uint16_t port = started->port();
+    const std::string one = R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2}]})";
+
+    // Seven tricklers and a phone that sends 40 kB in pieces of 4 kB every 100 ms.
+    std::vector<int> tricklers;
+    for (int i = 0; i < 7; ++i) {
+        int fd = test::connect_loopback(port);
+        ASSERT_GE(fd, 0);
+        test::send_bytes(fd, "POST /api/findings HTTP/1.1\r\nContent-Length: 1000\r\n" + kAuth + "\r\n");
+        tricklers.push_back(fd);
+    }
+    std::string steady_body = one + std::string(40000 - one.size(), ' ');
+    std::string steady_request = post("/api/findings", steady_body, kAuth);
+    int steady = test::connect_loopback(port);
+    ASSERT_GE(steady, 0);
+    std::size_t steady_head = steady_request.size() - steady_body.size();
+    test::send_bytes(steady, std::string_view(steady_request).substr(0, steady_head));
+    std::atomic<bool> trickling{true};
+    std::thread senders([&] {
+        std::size_t at = steady_head;
+        while (trickling.load()) {
+            for (int fd : tricklers) (void)::send(fd, " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (at < steady_request.size()) {
+                std::size_t n = std::min<std::size_t>(4000, steady_request.size() - at);
+                test::send_bytes(steady, std::string_view(steady_request).substr(at, n));
+                at += n;
+                if (at == steady_request.size()) ::shutdown(steady, SHUT_WR);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // The heads sent before a later connection is answered have been taken in.
+    EXPECT_TRUE(test::exchange(port, get("/")).starts_with("HTTP/1.1 200 OK\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+
+    // Every place is held; a phone gets one from the tricklers, not from the steady upload.
+    EXPECT_EQ(test::exchange(port, post("/api/findings", one, kAuth)), json_reply(200, "OK", "{\"received\":1}"));
+    EXPECT_EQ(test::read_all(steady), json_reply(200, "OK", "{\"received\":1}"));
+    ::close(steady);
+    EXPECT_EQ(uploads->count(), 2u);
+
+    // Past the grace the other tricklers are cut off although each of them still sends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+    trickling.store(false);
+    senders.join();
+    std::size_t yielded = 0, cut = 0;
+    for (int fd : tricklers) {
+        ::shutdown(fd, SHUT_WR);
+        std::string got = test::read_all(fd);
+        if (got == error_reply(503, "Service Unavailable", kBusy))
+            ++yielded;
+        else if (got == error_reply(400, "Bad Request", "Daten unvollständig"))
+            ++cut;
+        else
+            ADD_FAILURE() << got;
+        ::close(fd);
+    }
+    EXPECT_EQ(yielded, 1u);
+    EXPECT_EQ(cut, 6u);
+    EXPECT_EQ(uploads->count(), 2u);
+    stop_tavo_server(std::move(started).value());
+}
+
 TEST(PhoneServerStart, FallsBackToAFreePortWhenThePreferredIsTaken) {
     test::StandInServer holder;  // holds a port on 127.0.0.1
     // Binding 0.0.0.0 on a port that 127.0.0.1 holds fails, so the server takes another.
-    auto started = tavo_start_listener(kToken, session(), nullptr, holder.port());
+    auto started = tavo_start_listener(kToken, session(), nullptr, {holder.port()});
     ASSERT_TRUE(started) << started.error();
     EXPECT_NE(started->port(), holder.port());
     EXPECT_NE(started->port(), 0);
