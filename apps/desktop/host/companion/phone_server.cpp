@@ -83,6 +83,13 @@ constexpr auto kDrainTime = std::chrono::seconds(2);
 constexpr auto kReadTime = std::chrono::seconds(kReadTimeoutSeconds);
 constexpr auto kWriteTime = std::chrono::seconds(60);
 constexpr int kAcceptBurst = 16;
+// What an upload waiting for a place may bring meanwhile; the rest waits in the peer's buffers.
+constexpr std::size_t kQueuedBodyLimit = 64 * 1024;
+// How long an upload waits for a place at most (less when uploads give their places up sooner, so
+// that one waiting never outlasts the upload it would push out), and how often it looks for one that
+// an ending upload freed.
+constexpr auto kQueueWait = std::chrono::milliseconds(1000);
+constexpr auto kQueueCheck = std::chrono::milliseconds(50);
 // Room for the connections that wait to be accepted while peers crowd in: a full queue drops a
 // phone's connection attempt, which the phone repeats only a second later.
 constexpr int kBacklog = 1024;
@@ -241,7 +248,12 @@ class ConnectionLoop {
             std::size_t first = fds.size();
             Clock::time_point wake = listener_ >= 0 && !listening ? paused_until_ : Clock::time_point::max();
             for (const Conn& c : conns_) {
-                fds.push_back(pollfd{c.fd, static_cast<short>(c.phase == Phase::Write ? POLLOUT : POLLIN), 0});
+                short events = c.phase == Phase::Write ? POLLOUT : POLLIN;
+                if (c.phase == Phase::Queued) {
+                    if (queue_full(c)) events = 0;
+                    wake = std::min(wake, now + kQueueCheck);
+                }
+                fds.push_back(pollfd{c.fd, events, 0});
                 wake = std::min(wake, c.deadline);
             }
             int timeout = -1;
@@ -257,6 +269,7 @@ class ConnectionLoop {
                 short got = n > 0 ? fds[first + i].revents : 0;
                 if (c.fd < 0) continue;
                 if (got & (POLLIN | POLLOUT | POLLERR | POLLHUP)) step(c, now);
+                if (c.fd >= 0 && c.phase == Phase::Queued) try_place(c, now);
                 if (c.fd >= 0 && now >= c.deadline) expire(c, now);
             }
             if (listening && n > 0 && fds[0].revents) accept_ready(now);
@@ -265,7 +278,8 @@ class ConnectionLoop {
     }
 
   private:
-    enum class Phase { Head, Body, Write, Drain };
+    // Queued: a token holder's upload waiting for a place, its first body bytes kept.
+    enum class Phase { Head, Body, Queued, Write, Drain };
     struct Conn {
         int fd = -1;
         Phase phase = Phase::Head;
@@ -274,6 +288,7 @@ class ConnectionLoop {
         HeadReader head;
         PhoneRequest request;
         std::uint64_t body_left = 0;
+        std::string queued;
         std::string out;
         std::size_t sent = 0;
         std::size_t drained = 0;
@@ -316,8 +331,8 @@ class ConnectionLoop {
             Conn* oldest = nullptr;
             for (Conn& c : conns_) {
                 if (c.fd < 0) continue;
-                bool waiting = c.phase == Phase::Head || c.phase == Phase::Body;
-                bool oldest_waiting = oldest && (oldest->phase == Phase::Head || oldest->phase == Phase::Body);
+                bool waiting = is_waiting(c);
+                bool oldest_waiting = oldest && is_waiting(*oldest);
                 if (!oldest || (waiting && !oldest_waiting) ||
                     (waiting == oldest_waiting && c.since < oldest->since))
                     oldest = &c;
@@ -326,7 +341,7 @@ class ConnectionLoop {
                 refuse(fd);
                 return;
             }
-            if (oldest->phase == Phase::Head || oldest->phase == Phase::Body)
+            if (is_waiting(*oldest))
                 refuse(oldest->fd);
             else
                 ::close(oldest->fd);
@@ -361,6 +376,16 @@ class ConnectionLoop {
             if (n <= 0 || c.drained >= kDrainBytes) close(c);
             return;
         }
+        if (c.phase == Phase::Queued) {
+            if (n > 0) {
+                std::size_t want = static_cast<std::size_t>(c.request.content_length - c.queued.size());
+                c.queued.append(buffer, std::min(static_cast<std::size_t>(n), want));
+                return try_place(c, now);
+            }
+            // The peer may end its sending side once the whole body is out.
+            if (n == 0 && c.queued.size() == c.request.content_length) return try_place(c, now);
+            return reply(c, tavo_json_error(400, "Daten unvollständig"), now);
+        }
         if (c.phase == Phase::Head) {
             if (n < 0) return reply(c, tavo_json_error(400, "Lesefehler"), now);
             if (n == 0) return reply(c, tavo_json_error(400, "Verbindung beendet"), now);
@@ -392,12 +417,30 @@ class ConnectionLoop {
         reply(c, route_phone_request(*state_, c.request), now);
     }
 
+    static bool is_waiting(const Conn& c) {
+        return c.phase == Phase::Head || c.phase == Phase::Body || c.phase == Phase::Queued;
+    }
+    static bool queue_full(const Conn& c) {
+        return c.queued.size() >= c.request.content_length || c.queued.size() >= kQueuedBodyLimit;
+    }
+
     void hand_over(Conn& c, std::string_view rest, Clock::time_point now) {
-        std::shared_ptr<UploadPlace> place = take_upload_place(now);
-        if (!place) return reply(c, tavo_json_error(503, kBusy), now);
+        c.phase = Phase::Queued;
+        c.queued.assign(rest.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), c.request.content_length))));
+        c.deadline = now + std::min<Clock::duration>(kQueueWait, limits_.upload_yield_after / 2);
+        try_place(c, now);
+    }
+
+    // Starts the upload's thread once it has a place; it may take a lagging upload's place only when
+    // its own body is moving: a second's worth at the minimum rate, or all of it, has come. So peers
+    // that trickle never push each other, nor a phone, out.
+    void try_place(Conn& c, Clock::time_point now) {
+        std::uint64_t proof = std::min<std::uint64_t>(c.request.content_length, limits_.upload_min_rate);
+        std::shared_ptr<UploadPlace> place = take_upload_place(now, c.queued.size() >= proof);
+        if (!place) return;  // waits on, until its deadline
         state_->uploads.fetch_add(1);
         try {
-            std::thread(serve_upload, c.fd, std::move(c.request), std::string(rest), state_, place, limits_)
+            std::thread(serve_upload, c.fd, std::move(c.request), std::move(c.queued), state_, place, limits_)
                 .detach();
         } catch (const std::system_error&) {
             state_->uploads.fetch_sub(1);
@@ -407,10 +450,10 @@ class ConnectionLoop {
         c.fd = -1;  // the upload thread owns it now
     }
 
-    // A place for a new upload: a free one, else the one of the slowest upload that has had its time
-    // and still lags under the minimum rate (it is told to come back later); none when every upload
-    // moves.
-    std::shared_ptr<UploadPlace> take_upload_place(Clock::time_point now) {
+    // A place for a new upload: a free one, else (when it may) the one of the slowest upload that has
+    // had its time and still lags under the minimum rate (it is told to come back later); none when
+    // every upload moves.
+    std::shared_ptr<UploadPlace> take_upload_place(Clock::time_point now, bool may_take) {
         std::lock_guard lock(state_->places_mutex);
         std::size_t held = static_cast<std::size_t>(std::count_if(
             state_->places.begin(), state_->places.end(), [](const auto& p) { return !p->yielded.load(); }));
@@ -428,7 +471,7 @@ class ConnectionLoop {
                     slowest_rate = rate;
                 }
             }
-            if (!slowest) return nullptr;
+            if (!slowest || !may_take) return nullptr;
             slowest->yielded.store(true);
             if (slowest->wake >= 0) (void)::eventfd_write(slowest->wake, 1);
         }
@@ -468,6 +511,8 @@ class ConnectionLoop {
                 return reply(c, tavo_json_error(400, "Lesefehler"), now);
             case Phase::Body:
                 return reply(c, tavo_json_error(400, "Daten unvollständig"), now);
+            case Phase::Queued:
+                return reply(c, tavo_json_error(503, kBusy), now);
             case Phase::Write:
             case Phase::Drain:
                 return close(c);

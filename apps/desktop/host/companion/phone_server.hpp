@@ -46,7 +46,7 @@ struct ServerLimits {
     std::chrono::milliseconds upload_grace{30000};
     // With every place taken, a new upload takes the place of the slowest one that has run this long
     // and still averages under the minimum rate, so tricklers never keep a phone out.
-    std::chrono::milliseconds upload_yield_after{3000};
+    std::chrono::milliseconds upload_yield_after{1000};
 };
 
 // A quarter of the descriptor limit, between 16 and 512.

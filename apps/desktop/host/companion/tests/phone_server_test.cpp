@@ -366,15 +366,28 @@ TEST(PhoneServerLoad, UploadsBeyondTheirLimitAreToldToComeBack) {
     stop_tavo_server(std::move(started).value());
 }
 
+// Exactly `size` bytes, or what came before the peer closed.
+std::string read_some(int fd, std::size_t size) {
+    std::string out;
+    char buf[4096];
+    while (out.size() < size) {
+        ssize_t n = ::recv(fd, buf, std::min(sizeof buf, size - out.size()), 0);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
 // Token holders whose uploads hardly move (eight phones on a bad site network, or one peer that
-// trickles a byte every few seconds) hold every upload place only for a while: a phone whose upload
-// moves takes the place of the slowest of them, an upload that moves keeps its own, and whoever
-// falls behind the minimum rate is cut off once the grace has passed.
+// trickles a byte every few seconds) hold the upload places only for a while: a phone whose upload
+// moves takes the place of the slowest of them, an upload that moves keeps its own, a trickler that
+// comes back finds a free place but pushes no one out, and whoever falls behind the minimum rate is
+// cut off once the grace has passed.
 TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForEver) {
     ServerLimits limits;
     limits.max_uploads = 8;
     limits.upload_min_rate = 1024;
-    limits.upload_grace = std::chrono::milliseconds(1500);
+    limits.upload_grace = std::chrono::milliseconds(2500);
     limits.upload_yield_after = std::chrono::milliseconds(300);
     auto uploads = std::make_shared<Uploads>();
     auto started = tavo_start_listener(
@@ -382,16 +395,21 @@ TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForE
     ASSERT_TRUE(started) << started.error();
     const std::uint16_t port = started->port();
     const std::string one = R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2}]})";
+    const std::string trickle_head = "POST /api/findings HTTP/1.1\r\nContent-Length: 1000\r\n" + kAuth + "\r\n";
 
-    // Seven tricklers and a phone that sends 40 kB in pieces of 4 kB every 100 ms.
+    // Seven tricklers and a phone that sends 80 kB in pieces of 4 kB every 100 ms.
+    std::mutex tricklers_mutex;
     std::vector<int> tricklers;
-    for (int i = 0; i < 7; ++i) {
+    auto trickler = [&] {
         int fd = test::connect_loopback(port);
-        ASSERT_GE(fd, 0);
-        test::send_bytes(fd, "POST /api/findings HTTP/1.1\r\nContent-Length: 1000\r\n" + kAuth + "\r\n");
+        EXPECT_GE(fd, 0);
+        test::send_bytes(fd, trickle_head);
+        std::lock_guard l(tricklers_mutex);
         tricklers.push_back(fd);
-    }
-    std::string steady_body = one + std::string(40000 - one.size(), ' ');
+        return fd;
+    };
+    for (int i = 0; i < 7; ++i) trickler();
+    std::string steady_body = one + std::string(80000 - one.size(), ' ');
     std::string steady_request = post("/api/findings", steady_body, kAuth);
     int steady = test::connect_loopback(port);
     ASSERT_GE(steady, 0);
@@ -401,7 +419,10 @@ TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForE
     std::thread senders([&] {
         std::size_t at = steady_head;
         while (trickling.load()) {
-            for (int fd : tricklers) (void)::send(fd, " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            {
+                std::lock_guard l(tricklers_mutex);
+                for (int fd : tricklers) (void)::send(fd, " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
             if (at < steady_request.size()) {
                 std::size_t n = std::min<std::size_t>(4000, steady_request.size() - at);
                 test::send_bytes(steady, std::string_view(steady_request).substr(at, n));
@@ -417,19 +438,28 @@ TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForE
 
     // Every place is held; a phone gets one from the tricklers, not from the steady upload.
     EXPECT_EQ(test::exchange(port, post("/api/findings", one, kAuth)), json_reply(200, "OK", "{\"received\":1}"));
+    // The trickler that gave its place up comes back and takes the place the phone left; one more
+    // finds every place held and takes none from the others.
+    trickler();
+    int pushing = test::connect_loopback(port);
+    ASSERT_GE(pushing, 0);
+    test::send_bytes(pushing, trickle_head);
+    const std::string busy = error_reply(503, "Service Unavailable", kBusy);
+    EXPECT_EQ(read_some(pushing, busy.size()), busy);
+    ::close(pushing);
     EXPECT_EQ(test::read_all(steady), json_reply(200, "OK", "{\"received\":1}"));
     ::close(steady);
     EXPECT_EQ(uploads->count(), 2u);
 
-    // Past the grace the other tricklers are cut off although each of them still sends.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+    // Past the grace the tricklers are cut off although each of them still sends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     trickling.store(false);
     senders.join();
     std::size_t yielded = 0, cut = 0;
     for (int fd : tricklers) {
         ::shutdown(fd, SHUT_WR);
         std::string got = test::read_all(fd);
-        if (got == error_reply(503, "Service Unavailable", kBusy))
+        if (got == busy)
             ++yielded;
         else if (got == error_reply(400, "Bad Request", "Daten unvollständig"))
             ++cut;
@@ -438,7 +468,7 @@ TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForE
         ::close(fd);
     }
     EXPECT_EQ(yielded, 1u);
-    EXPECT_EQ(cut, 6u);
+    EXPECT_EQ(cut, 7u);
     EXPECT_EQ(uploads->count(), 2u);
     stop_tavo_server(std::move(started).value());
 }
