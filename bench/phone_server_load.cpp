@@ -183,7 +183,8 @@ int main(int argc, char** argv) {
     session.plan_id = "2026-03-01T08:00:00Z";
     session.title = "Lager Nord";
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 420 297\">";
-    for (int i = 0; i < 2000; ++i) svg += "<rect x=\"" + std::to_string(i % 400) + "\" y=\"10\" width=\"5\" height=\"5\"/>";
+    for (int i = 0; i < 2000; ++i)
+        svg += "<rect x=\"" + std::to_string(i % 400) + "\" y=\"10\" width=\"5\" height=\"5\"/>";
     svg += "</svg>";
     session.pages = {doc::TavoPage{"eg", "Erdgeschoss", svg, 420, 297}};
     std::string findings = "[";
@@ -251,7 +252,8 @@ int main(int argc, char** argv) {
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
 
-    std::string upload_body = R"({"planId":"2026-03-01T08:00:00Z","findings":[{"id":"u","pageId":"eg","x":1,"y":2,"photos":["data:image/jpeg;base64,)";
+    std::string upload_body =
+        R"({"planId":"2026-03-01T08:00:00Z","findings":[{"id":"u","pageId":"eg","x":1,"y":2,"photos":["data:image/jpeg;base64,)";
     upload_body += std::string(300000, 'A') + "\"]}]}";
     const std::string upload_req = "POST /api/findings HTTP/1.1\r\nHost: phone\r\n" + auth +
                                    "Content-Length: " + std::to_string(upload_body.size()) + "\r\n\r\n" +
@@ -262,8 +264,8 @@ int main(int argc, char** argv) {
     print("POST /api/findings", quiet);
     std::atomic<bool> trickling{true};
     std::vector<std::thread> tricklers;
-    const std::string trickle_head = "POST /api/findings HTTP/1.1\r\nHost: phone\r\n" + auth +
-                                     "Content-Length: 1000000\r\n\r\n";
+    const std::string trickle_head =
+        "POST /api/findings HTTP/1.1\r\nHost: phone\r\n" + auth + "Content-Length: 1000000\r\n\r\n";
     for (int i = 0; i < 8; ++i)
         tricklers.emplace_back([&, i] {
             auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
@@ -287,7 +289,8 @@ int main(int argc, char** argv) {
         timed_request(port, upload_req, trickled);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    std::printf("the same uploads while 8 token holders trickle a byte every %.1f s, for %d s:\n", interval, seconds);
+    std::printf("the same uploads while 8 token holders trickle a byte every %.1f s, for %d s:\n", interval,
+                seconds);
     print("POST /api/findings", trickled);
     trickling.store(false);
     for (std::thread& t : tricklers) t.join();

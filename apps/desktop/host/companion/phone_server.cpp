@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <shared_mutex>
 #include <system_error>
@@ -225,12 +225,16 @@ void serve_upload(int fd, PhoneRequest request, std::string already, std::shared
 
 // Every connection of one server, served from one thread with non-blocking sockets: heads are
 // collected piece by piece under one deadline, replies written as the peer takes them. When all
-// places are taken, the connection that has waited longest for its head makes room.
+// places are taken, the connection that has waited longest for its head makes room. A token holder's
+// upload waits here, briefly, for one of the upload places.
 class ConnectionLoop {
   public:
     ConnectionLoop(int listener, std::shared_ptr<ServedState> state, std::shared_ptr<std::atomic<bool>> stop,
                    std::shared_ptr<ListenerGone> gone, ServerLimits limits)
-        : listener_(listener), state_(std::move(state)), stop_(std::move(stop)), gone_(std::move(gone)),
+        : listener_(listener),
+          state_(std::move(state)),
+          stop_(std::move(stop)),
+          gone_(std::move(gone)),
           limits_(limits) {
         if (limits_.max_connections <= 0) limits_.max_connections = default_max_connections();
         // Accepting drains the queue until it is empty, which must not block the loop.
@@ -258,8 +262,8 @@ class ConnectionLoop {
             }
             int timeout = -1;
             if (wake != Clock::time_point::max())
-                timeout = static_cast<int>(std::max<long long>(
-                    0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
+                timeout = static_cast<int>(
+                    std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
             int n = ::poll(fds.data(), fds.size(), timeout);
             if (n < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             now = Clock::now();
@@ -320,9 +324,8 @@ class ConnectionLoop {
     }
 
     std::size_t live() const {
-        return static_cast<std::size_t>(std::count_if(conns_.begin(), conns_.end(), [](const Conn& c) {
-            return c.fd >= 0;
-        }));
+        return static_cast<std::size_t>(
+            std::count_if(conns_.begin(), conns_.end(), [](const Conn& c) { return c.fd >= 0; }));
     }
 
     void admit(int fd, Clock::time_point now) {
@@ -392,7 +395,8 @@ class ConnectionLoop {
             std::string_view got(buffer, static_cast<std::size_t>(n));
             std::size_t used = 0;
             HeadReader::State state = c.head.feed(got, used);
-            if (state == HeadReader::State::TooLarge) return reply(c, tavo_json_error(431, "Kopf zu groß"), now);
+            if (state == HeadReader::State::TooLarge)
+                return reply(c, tavo_json_error(431, "Kopf zu groß"), now);
             if (state == HeadReader::State::Done) head_done(c, got.substr(used), now);
             return;
         }
@@ -426,7 +430,8 @@ class ConnectionLoop {
 
     void hand_over(Conn& c, std::string_view rest, Clock::time_point now) {
         c.phase = Phase::Queued;
-        c.queued.assign(rest.substr(0, static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), c.request.content_length))));
+        c.queued.assign(rest.substr(
+            0, static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), c.request.content_length))));
         c.deadline = now + std::min<Clock::duration>(kQueueWait, limits_.upload_yield_after / 2);
         try_place(c, now);
     }
@@ -464,7 +469,8 @@ class ConnectionLoop {
                 if (p->yielded.load() || p->complete.load()) continue;
                 auto ran = now - p->start;
                 if (ran < limits_.upload_yield_after || ran <= Clock::duration::zero()) continue;
-                double rate = static_cast<double>(p->received.load()) / std::chrono::duration<double>(ran).count();
+                double rate =
+                    static_cast<double>(p->received.load()) / std::chrono::duration<double>(ran).count();
                 if (rate >= static_cast<double>(limits_.upload_min_rate)) continue;
                 if (!slowest || rate < slowest_rate) {
                     slowest = p.get();
@@ -493,7 +499,8 @@ class ConnectionLoop {
 
     void write_some(Conn& c, Clock::time_point now) {
         while (c.sent < c.out.size()) {
-            ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t n =
+                ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
             if (n <= 0) return close(c);

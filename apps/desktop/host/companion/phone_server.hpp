@@ -30,8 +30,8 @@ using UploadNotifier = std::function<void(doc::TavoUpload)>;
 // The phone page served at "/" and "/index.html", byte for byte.
 extern const std::string_view PHONE_PAGE;
 
-struct ServedState;     // shared by the handle, the accepting thread and every upload thread
-struct ListenerGone;    // tells the stopping thread that the port is free again
+struct ServedState;   // shared by the handle, the accepting thread and every upload thread
+struct ListenerGone;  // tells the stopping thread that the port is free again
 
 // What one server may hold at once. The defaults suit a phone or two on site and keep most of the
 // process's descriptors for saving, autosave and everything else.

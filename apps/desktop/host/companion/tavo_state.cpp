@@ -59,7 +59,8 @@ Result<TavoInfo, std::string> tavo_start(TavoState& state, doc::TavoSession sess
     for (std::optional<std::uint16_t> p : {state.last_port, remembered_port})
         if (p && *p != 0) ports.push_back(*p);
     ports.push_back(state.preferred_port);
-    auto started = tavo_start_listener(state.token, std::move(session), std::move(notifier), std::move(ports));
+    auto started =
+        tavo_start_listener(state.token, std::move(session), std::move(notifier), std::move(ports));
     if (!started) return Err{"Skarvell Tavo konnte nicht starten: " + started.error()};
     state.last_port = started->port();
     TavoInfo info = tavo_session_url(*started, state.token);

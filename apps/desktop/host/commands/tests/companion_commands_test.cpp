@@ -5,9 +5,9 @@
 #include <regex>
 
 #include "commands/command_table.hpp"
+#include "commands/tests/test_support.hpp"
 #include "companion/tavo_state.hpp"
 #include "companion/tests/loopback.hpp"
-#include "commands/tests/test_support.hpp"
 
 namespace sk::cmd {
 namespace {

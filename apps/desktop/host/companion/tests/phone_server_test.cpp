@@ -5,13 +5,13 @@
 #include <poll.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <atomic>
 #include <thread>
 
 #include "companion/tests/loopback.hpp"
@@ -74,8 +74,8 @@ const std::string kAuth = std::string("X-Skarvell-Token: ") + kToken + "\r\n";
 class PhoneServer : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto started = tavo_start_listener(
-            kToken, session(), [u = uploads](doc::TavoUpload x) { u->add(std::move(x)); }, {0});
+        auto started = tavo_start_listener(kToken, session(),
+                                           [u = uploads](doc::TavoUpload x) { u->add(std::move(x)); }, {0});
         ASSERT_TRUE(started) << started.error();
         server = std::move(started).value();
     }
@@ -395,7 +395,8 @@ TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForE
     ASSERT_TRUE(started) << started.error();
     const std::uint16_t port = started->port();
     const std::string one = R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2}]})";
-    const std::string trickle_head = "POST /api/findings HTTP/1.1\r\nContent-Length: 1000\r\n" + kAuth + "\r\n";
+    const std::string trickle_head =
+        "POST /api/findings HTTP/1.1\r\nContent-Length: 1000\r\n" + kAuth + "\r\n";
 
     // Seven tricklers and a phone that sends 80 kB in pieces of 4 kB every 100 ms.
     std::mutex tricklers_mutex;
@@ -437,7 +438,8 @@ TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForE
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
 
     // Every place is held; a phone gets one from the tricklers, not from the steady upload.
-    EXPECT_EQ(test::exchange(port, post("/api/findings", one, kAuth)), json_reply(200, "OK", "{\"received\":1}"));
+    EXPECT_EQ(test::exchange(port, post("/api/findings", one, kAuth)),
+              json_reply(200, "OK", "{\"received\":1}"));
     // The trickler that gave its place up comes back and takes the place the phone left; one more
     // finds every place held and takes none from the others.
     trickler();
