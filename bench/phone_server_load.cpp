@@ -183,8 +183,7 @@ int main(int argc, char** argv) {
     session.plan_id = "2026-03-01T08:00:00Z";
     session.title = "Lager Nord";
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 420 297\">";
-    for (int i = 0; i < 2000; ++i)
-        svg += "<rect x=\"" + std::to_string(i % 400) + "\" y=\"10\" width=\"5\" height=\"5\"/>";
+    for (int i = 0; i < 2000; ++i) svg += "<rect x=\"" + std::to_string(i % 400) + "\" y=\"10\" width=\"5\" height=\"5\"/>";
     svg += "</svg>";
     session.pages = {doc::TavoPage{"eg", "Erdgeschoss", svg, 420, 297}};
     std::string findings = "[";

@@ -98,21 +98,6 @@ PhoneReply tavo_json_reply(std::string body) {
     return PhoneReply{200, "application/json; charset=utf-8", std::move(body)};
 }
 
-class SocketSource final : public ByteSource {
-  public:
-    explicit SocketSource(int fd) : fd_(fd) {}
-    long read(char* buffer, std::size_t size) override {
-        while (true) {
-            ssize_t n = ::recv(fd_, buffer, size, 0);
-            if (n < 0 && errno == EINTR) continue;
-            return static_cast<long>(n);
-        }
-    }
-
-  private:
-    int fd_;
-};
-
 bool send_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -262,8 +247,8 @@ class ConnectionLoop {
             }
             int timeout = -1;
             if (wake != Clock::time_point::max())
-                timeout = static_cast<int>(
-                    std::max<long long>(0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
+                timeout = static_cast<int>(std::max<long long>(
+                    0, std::chrono::ceil<std::chrono::milliseconds>(wake - now).count()));
             int n = ::poll(fds.data(), fds.size(), timeout);
             if (n < 0 && errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(10));
             now = Clock::now();
@@ -324,8 +309,9 @@ class ConnectionLoop {
     }
 
     std::size_t live() const {
-        return static_cast<std::size_t>(
-            std::count_if(conns_.begin(), conns_.end(), [](const Conn& c) { return c.fd >= 0; }));
+        return static_cast<std::size_t>(std::count_if(conns_.begin(), conns_.end(), [](const Conn& c) {
+            return c.fd >= 0;
+        }));
     }
 
     void admit(int fd, Clock::time_point now) {
@@ -395,8 +381,7 @@ class ConnectionLoop {
             std::string_view got(buffer, static_cast<std::size_t>(n));
             std::size_t used = 0;
             HeadReader::State state = c.head.feed(got, used);
-            if (state == HeadReader::State::TooLarge)
-                return reply(c, tavo_json_error(431, "Kopf zu groß"), now);
+            if (state == HeadReader::State::TooLarge) return reply(c, tavo_json_error(431, "Kopf zu groß"), now);
             if (state == HeadReader::State::Done) head_done(c, got.substr(used), now);
             return;
         }
@@ -499,8 +484,7 @@ class ConnectionLoop {
 
     void write_some(Conn& c, Clock::time_point now) {
         while (c.sent < c.out.size()) {
-            ssize_t n =
-                ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+            ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
             if (n <= 0) return close(c);
