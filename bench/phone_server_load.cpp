@@ -2,7 +2,9 @@
 // send one byte of a head every few seconds, reconnecting whenever the server lets them go, while a
 // phone loads the session and the page. The peer is the same server without the load, measured in
 // the same run. The server runs with the usual descriptor limit of 1,024; the slow peers run in a
-// child process with a limit of their own, as they would on other machines.
+// child process with a limit of their own, as they would on other machines. Then eight token holders
+// trickle upload bodies (a byte every few seconds, straight back when cut off) while a phone sends
+// an upload of 300 kB again and again; its peer is the same upload without them.
 //
 //   bench_phone_server_load [slow peers = 800] [seconds between bytes = 3] [seconds of load = 20]
 
@@ -191,7 +193,7 @@ int main(int argc, char** argv) {
                     ",\"title\":\"Tür\",\"status\":\"open\"}";
     findings += "]";
     session.findings = json::parse(findings).value();
-    auto started = companion::tavo_start_listener(kToken, std::move(session), [](doc::TavoUpload) {}, 0);
+    auto started = companion::tavo_start_listener(kToken, std::move(session), [](doc::TavoUpload) {}, {0});
     if (!started) {
         std::fprintf(stderr, "server: %s\n", started.error().c_str());
         return 1;
@@ -248,6 +250,49 @@ int main(int argc, char** argv) {
                 idle_threads, max_fds, idle_fds, static_cast<unsigned long long>(r.rlim_cur));
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
+
+    std::string upload_body =
+        R"({"planId":"2026-03-01T08:00:00Z","findings":[{"id":"u","pageId":"eg","x":1,"y":2,"photos":["data:image/jpeg;base64,)";
+    upload_body += std::string(300000, 'A') + "\"]}]}";
+    const std::string upload_req = "POST /api/findings HTTP/1.1\r\nHost: phone\r\n" + auth +
+                                   "Content-Length: " + std::to_string(upload_body.size()) + "\r\n\r\n" +
+                                   upload_body;
+    Sample quiet;
+    for (int i = 0; i < 50; ++i) timed_request(port, upload_req, quiet);
+    std::printf("uploads of %zu bytes without tricklers (peer):\n", upload_body.size());
+    print("POST /api/findings", quiet);
+    std::atomic<bool> trickling{true};
+    std::vector<std::thread> tricklers;
+    const std::string trickle_head =
+        "POST /api/findings HTTP/1.1\r\nHost: phone\r\n" + auth + "Content-Length: 1000000\r\n\r\n";
+    for (int i = 0; i < 8; ++i)
+        tricklers.emplace_back([&, i] {
+            auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(interval));
+            std::this_thread::sleep_for(step * i / 8);
+            while (trickling.load()) {
+                int fd = connect_to(port, false);
+                if (fd < 0) break;
+                ::send(fd, trickle_head.data(), trickle_head.size(), MSG_NOSIGNAL);
+                while (trickling.load()) {
+                    pollfd p{fd, POLLIN, 0};
+                    if (::poll(&p, 1, static_cast<int>(interval * 1000)) != 0) break;  // answered: cut off
+                    if (::send(fd, "A", 1, MSG_NOSIGNAL) != 1) break;
+                }
+                ::close(fd);
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::seconds(4));  // every place held for a while
+    Sample trickled;
+    until = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < until) {
+        timed_request(port, upload_req, trickled);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    std::printf("the same uploads while 8 token holders trickle a byte every %.1f s, for %d s:\n", interval,
+                seconds);
+    print("POST /api/findings", trickled);
+    trickling.store(false);
+    for (std::thread& t : tricklers) t.join();
     companion::stop_tavo_server(std::move(started).value());
     return 0;
 }

@@ -121,7 +121,7 @@ describe('connecting phones from the editor', () => {
     return { port: Number(m[1]), token: m[2] };
   }
 
-  it('offers a phone’s sent findings again once the plan was left without saving them', async () => {
+  it('asks on the phone about sent findings the plan lacks: deleted ones stay deleted, lost ones come back', async () => {
     const { page, problems } = await openPlan();
     let server = await switchOn(page);
     const served = async () =>
@@ -132,8 +132,7 @@ describe('connecting phones from the editor', () => {
           })
         ).json()
       ).findings.length;
-    // The phone keeps its address (and so its stored findings) while the PC's server may come back
-    // on another port.
+    // The phone keeps its address (and so its stored findings) whichever port the PC's server has.
     const context = await browser.newContext({ viewport: { width: 390, height: 800 } });
     await context.route('http://phone.test/**', async (route) => {
       const u = new URL(route.request().url());
@@ -145,21 +144,56 @@ describe('connecting phones from the editor', () => {
     phone.on('pageerror', (e) => phoneProblems.push(String(e)));
     await phone.goto(`http://phone.test/#t=${server.token}`);
     await phone.getByText('Lager Nord').waitFor();
-    for (const at of [0.3, 0.6]) {
+    for (const [at, title] of [
+      [0.3, 'Tür klemmt'],
+      [0.6, 'Schild fehlt'],
+      [0.8, 'Löscher abgelaufen'],
+    ] as const) {
       await placeFinding(phone, at, at);
+      await phone.getByPlaceholder('z. B. Feuerlöscher fehlt').fill(title);
       await phone.getByRole('button', { name: 'Fertig' }).click();
     }
-    await phone.getByRole('button', { name: 'Senden (2)' }).click();
-    await phone.getByText('2 Befunde an Skarvell gesendet.').waitFor();
-    await page.getByText('Skarvell Tavo: 2 neue Befunde übernommen.').waitFor();
+    await phone.getByRole('button', { name: 'Senden (3)' }).click();
+    await phone.getByText('3 Befunde an Skarvell gesendet.').waitFor();
+    await page.getByText('Skarvell Tavo: 3 neue Befunde übernommen.').waitFor();
     await page.getByRole('button', { name: 'Hinweis schließen' }).click();
 
-    // While the plan holds them, loading again keeps them sent.
-    await expect.poll(served).toBe(2);
+    // While the plan holds them, loading again asks nothing and keeps them sent.
+    await expect.poll(served).toBe(3);
     await phone.getByRole('button', { name: 'Plan neu laden' }).click();
     await phone.getByRole('button', { name: 'Senden', exact: true }).click();
     await phone.getByText('Alles ist schon in Skarvell.').waitFor();
+    expect(await phone.getByRole('dialog', { name: 'Befunde fehlen in Skarvell' }).count()).toBe(0);
 
+    // Deleted on the PC on purpose: the phone lists it and, told so, lets it go.
+    await menu(page, /^Befunde …/);
+    const findings = page.getByRole('dialog', { name: 'Befunde (3)' });
+    await findings
+      .locator('li.finding-row')
+      .filter({ has: page.getByLabel('Titel 1', { exact: true }) })
+      .getByRole('button', { name: 'Löschen' })
+      .click();
+    await page
+      .getByRole('dialog', { name: 'Befunde (2)' })
+      .getByRole('button', { name: 'Schließen' })
+      .last()
+      .click();
+    await expect.poll(served).toBe(2);
+    await phone.getByRole('button', { name: 'Plan neu laden' }).click();
+    const ask = phone.getByRole('dialog', { name: 'Befunde fehlen in Skarvell' });
+    await ask.getByText('Dieser gesendete Befund ist im Plan in Skarvell nicht mehr vorhanden:').waitFor();
+    expect(await ask.locator('li').allTextContents()).toEqual(['Befund 1: Tür klemmt (Seite p1)']);
+    await ask.getByRole('button', { name: 'Vom Handy entfernen' }).click();
+    await phone.getByText('1 Befund vom Handy entfernt.').waitFor();
+    await phone.getByRole('button', { name: 'Liste (2)' }).click();
+    await phone.getByRole('button', { name: 'Zum Plan' }).click();
+    await phone.getByRole('button', { name: 'Plan neu laden' }).click();
+    await phone.getByRole('button', { name: 'Senden', exact: true }).click();
+    await phone.getByText('Alles ist schon in Skarvell.').waitFor();
+    expect(await ask.count()).toBe(0);
+    expect(await served()).toBe(2);
+
+    // Lost because the plan was left without saving: the phone lists them and sends them again.
     await page.getByRole('button', { name: 'Startseite' }).click();
     await page
       .getByRole('alertdialog', { name: 'Änderungen speichern?' })
@@ -170,16 +204,18 @@ describe('connecting phones from the editor', () => {
     expect(await served()).toBe(0);
 
     await phone.getByRole('button', { name: 'Plan neu laden' }).click();
-    await phone
-      .getByText('2 gesendete Befunde fehlen im Plan in Skarvell und sind wieder zum Senden vorgemerkt.')
+    await ask
+      .getByText('Diese 2 gesendeten Befunde sind im Plan in Skarvell nicht mehr vorhanden:')
       .waitFor();
-    await phone.getByRole('button', { name: 'Liste (2)' }).click();
-    expect(await phone.locator('.list li').allTextContents()).toEqual([
-      expect.stringContaining(' · nicht gesendet'),
-      expect.stringContaining(' · nicht gesendet'),
+    expect(await ask.locator('li').allTextContents()).toEqual([
+      'Befund 2: Schild fehlt (Seite p1)',
+      'Befund 3: Löscher abgelaufen (Seite p1)',
     ]);
-    await phone.getByRole('button', { name: 'Zum Plan' }).click();
-    await phone.getByRole('button', { name: 'Senden (2)' }).click();
+    // Asked later again, until the inspector decides.
+    await ask.getByRole('button', { name: 'Später' }).click();
+    await phone.getByRole('button', { name: 'Plan neu laden' }).click();
+    await ask.getByRole('button', { name: 'Erneut senden' }).click();
+    await phone.getByText('2 Befunde an Skarvell gesendet.').waitFor();
     await page.getByText('Skarvell Tavo: 2 neue Befunde übernommen.').waitFor();
     await expect.poll(served).toBe(2);
     expect([...problems, ...phoneProblems]).toEqual([]);

@@ -1,3 +1,7 @@
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { createServer, type AddressInfo } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { launchChromium, removeDataHomes, startBridge, type Bridge } from './harness';
@@ -154,5 +158,82 @@ describe('the phone page against the phone server', () => {
     await first.page.getByText('Skarvell Tavo · offline').waitFor();
     expect(first.page.url()).toBe(addressBefore);
     await context.close();
+  });
+});
+
+describe('a phone whose PC started again', () => {
+  /** A port nobody listens on just now. */
+  async function freePort(): Promise<number> {
+    const server = createServer();
+    await new Promise<void>((done) => server.listen(0, '0.0.0.0', done));
+    const { port } = server.address() as AddressInfo;
+    await new Promise<void>((done) => server.close(() => done()));
+    return port;
+  }
+
+  it('finds the PC at the same address and hands over what it recorded offline', async () => {
+    const browser = await launchChromium();
+    const dataHome = mkdtempSync(join(tmpdir(), 'skarvell-e2e-'));
+    let bridge: Bridge | undefined;
+    try {
+      // The port of an earlier run, kept in the settings, comes before the usual 8765.
+      const port = await freePort();
+      mkdirSync(join(dataHome, 'app.skarvell.desktop'), { recursive: true });
+      writeFileSync(
+        join(dataHome, 'app.skarvell.desktop', 'settings.json'),
+        JSON.stringify({ tavoPort: port }),
+      );
+      const start = async () => {
+        bridge = await startBridge({ dataHome });
+        const info = (await bridge.call('tavo_start', { session: SESSION })).ok as {
+          url: string;
+          port: number;
+        };
+        return { port: info.port, token: /#t=([0-9a-f]{32})$/.exec(info.url)![1] };
+      };
+      const first = await start();
+      expect(first.port).toBe(port);
+
+      const context = await browser.newContext({ viewport: { width: 390, height: 800 } });
+      const open = await context.newPage();
+      const problems: string[] = [];
+      open.on('pageerror', (e) => problems.push(String(e)));
+      await open.goto(`http://127.0.0.1:${port}/#t=${first.token}`);
+      await open.getByText('Lager Nord').waitFor();
+
+      // The program ends; on site the inspector records on.
+      await bridge!.stop();
+      await open.getByRole('button', { name: 'Plan neu laden' }).click();
+      await open.getByText('Skarvell Tavo · offline').waitFor();
+      for (const at of [0.3, 0.6]) {
+        await placeFinding(open, at, at);
+        await open.getByRole('button', { name: 'Fertig' }).click();
+      }
+      await open.getByRole('button', { name: 'Senden (2)' }).click();
+      await open.getByText(/^Skarvell ist nicht erreichbar\./).waitFor();
+
+      // The next run listens at the same address, with a token of its own.
+      const second = await start();
+      expect(second.port).toBe(port);
+      expect(second.token).not.toBe(first.token);
+      await open.getByRole('button', { name: 'Senden (2)' }).click();
+      await open.getByText('Zugang abgelehnt – bitte den QR-Code in Skarvell neu scannen.').waitFor();
+
+      // The new QR code opens the same address, so the findings recorded offline are there ...
+      const scanned = await context.newPage();
+      scanned.on('pageerror', (e) => problems.push(String(e)));
+      await scanned.goto(`http://127.0.0.1:${port}/#t=${second.token}`);
+      await scanned.getByText('Lager Nord').waitFor();
+      expect(await scanned.locator('.pin.unsent').count()).toBe(2);
+      // ... and the page left open takes the new token over and sends them.
+      await open.getByRole('button', { name: 'Senden (2)' }).click();
+      await open.getByText('2 Befunde an Skarvell gesendet.').waitFor();
+      expect(problems).toEqual([]);
+      await context.close();
+    } finally {
+      await browser.close();
+      await bridge?.stop();
+      rmSync(dataHome, { recursive: true, force: true });
+    }
   });
 });

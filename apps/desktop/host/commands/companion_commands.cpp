@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "commands/command_table.hpp"
+#include "commands/service_state.hpp"
 #include "companion/tavo_state.hpp"
 #include "companion/walk_client.hpp"
 #include "model/document/record_json.hpp"
@@ -43,8 +44,20 @@ void add_companion_commands(CommandTable& t) {
     t.add("tavo_start", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_TAVO(state);
         SK_ARG(session, call.args.record<doc::TavoSession>("session"));
-        auto info = companion::tavo_start(state, std::move(session), emit_tavo_upload(call.app));
+        std::shared_ptr<ServiceState> svc = call.app.state<ServiceState>();
+        std::optional<std::uint16_t> remembered;
+        if (svc) {
+            std::lock_guard g(svc->settings_mutex);
+            remembered = svc->settings.record.tavo_port;
+        }
+        auto info = companion::tavo_start(state, std::move(session), emit_tavo_upload(call.app), remembered);
         if (!info) return command_error("tavo", std::move(info).error());
+        if (svc && info->port != remembered) {
+            // Comes along with the start: a failed write is a "[skarvell] " line, the start stands.
+            std::lock_guard g(svc->settings_mutex);
+            svc->settings.record.tavo_port = info->port;
+            save_settings_logged(svc->settings_path, svc->settings);
+        }
         return reply_of(*info);
     });
     t.add("tavo_stop", Runs::EventLoop, [](CommandCall& call) -> Outcome {

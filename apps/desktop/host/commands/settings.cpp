@@ -116,6 +116,8 @@ constexpr Field kSettings[] = {
     field<&Settings::recent_files>("recentFiles", Def),
     field<&Settings::dwg_converter>("dwgConverter", Def),
     field<&Settings::update_url>("updateUrl", Def),
+    // Written only once a server has run, so a file without it reads as before.
+    field<&Settings::tavo_port>("tavoPort", Def, WriteRule::OmitEmpty),
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // "settings.json": the few per-user settings that outlive a run. Read once at start into a record
 // that is the master copy while the program runs; every change writes the whole record back.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,12 +22,15 @@ inline constexpr std::size_t kRecentFilesMax = 10;
 inline constexpr std::size_t kSettingsFileLimit = 16u << 20;
 
 // Its JSON form is a table of the record engine (settings.cpp): every member optional, every one
-// written each time, absent ones as null; an object only.
+// written each time, absent ones as null (the phone server's port only once known); an object only.
 struct Settings {
     std::optional<doc::NewPlanDraft> last_draft;  // the draft of the last plan created
     std::vector<std::string> recent_files;        // most recent first
     std::optional<std::string> dwg_converter;
     std::optional<std::string> update_url;
+    // The port the phone server last listened on: phones keep the address of their page, so the
+    // next start tries it first.
+    std::optional<std::uint16_t> tavo_port;
     friend bool operator==(const Settings&, const Settings&) = default;
 };
 

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <shared_mutex>
@@ -24,17 +26,49 @@
 
 namespace sk::companion {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One place of a token holder's upload, shared by its thread and the connection loop.
+struct UploadPlace {
+    Clock::time_point start;
+    std::atomic<std::uint64_t> received{0};  // body bytes so far
+    std::atomic<bool> complete{false};       // the body is in; nothing left to give up
+    std::atomic<bool> yielded{false};        // a newer upload took the place
+    int wake = -1;                           // an event descriptor that ends the thread's wait
+    UploadPlace() : wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+    ~UploadPlace() {
+        if (wake >= 0) ::close(wake);
+    }
+    UploadPlace(const UploadPlace&) = delete;
+    UploadPlace& operator=(const UploadPlace&) = delete;
+};
+
+}  // namespace
+
+struct ListenerGone {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool gone = false;
+    void signal() {
+        std::lock_guard lock(mutex);
+        gone = true;
+        cv.notify_all();
+    }
+};
+
 struct ServedState {
     std::string token;
     UploadNotifier notifier;
     mutable std::shared_mutex mutex;
     doc::TavoSession session;
-    std::atomic<int> uploads{0};  // upload threads running
+    std::atomic<int> uploads{0};  // upload threads running, those that gave their place up included
+    std::mutex places_mutex;
+    std::vector<std::shared_ptr<UploadPlace>> places;  // of the upload threads running
 };
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kDenied = "Zugang abgelehnt – bitte den QR-Code in Skarvell neu scannen.";
 constexpr std::string_view kOtherPlan =
@@ -49,6 +83,13 @@ constexpr auto kDrainTime = std::chrono::seconds(2);
 constexpr auto kReadTime = std::chrono::seconds(kReadTimeoutSeconds);
 constexpr auto kWriteTime = std::chrono::seconds(60);
 constexpr int kAcceptBurst = 16;
+// What an upload waiting for a place may bring meanwhile; the rest waits in the peer's buffers.
+constexpr std::size_t kQueuedBodyLimit = 64 * 1024;
+// How long an upload waits for a place at most (less when uploads give their places up sooner, so
+// that one waiting never outlasts the upload it would push out), and how often it looks for one that
+// an ending upload freed.
+constexpr auto kQueueWait = std::chrono::milliseconds(1000);
+constexpr auto kQueueCheck = std::chrono::milliseconds(50);
 // Room for the connections that wait to be accepted while peers crowd in: a full queue drops a
 // phone's connection attempt, which the phone repeats only a second later.
 constexpr int kBacklog = 1024;
@@ -56,21 +97,6 @@ constexpr int kBacklog = 1024;
 PhoneReply tavo_json_reply(std::string body) {
     return PhoneReply{200, "application/json; charset=utf-8", std::move(body)};
 }
-
-class SocketSource final : public ByteSource {
-  public:
-    explicit SocketSource(int fd) : fd_(fd) {}
-    long read(char* buffer, std::size_t size) override {
-        while (true) {
-            ssize_t n = ::recv(fd_, buffer, size, 0);
-            if (n < 0 && errno == EINTR) continue;
-            return static_cast<long>(n);
-        }
-    }
-
-  private:
-    int fd_;
-};
 
 bool send_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -108,9 +134,56 @@ void drain_and_close(int fd) {
     ::close(fd);
 }
 
+// The latest moment an upload's body may still be coming: its grace plus a second for every
+// `min_rate` bytes that have come.
+Clock::time_point rate_deadline(const UploadPlace& place, const ServerLimits& limits) {
+    if (limits.upload_min_rate == 0) return Clock::time_point::max();
+    auto earned = std::chrono::milliseconds(place.received.load() * 1000 / limits.upload_min_rate);
+    return place.start + limits.upload_grace + earned;
+}
+
+// The body of an upload: each read waits up to the read time-out, the whole body no longer than its
+// rate allows, and not at all once a newer upload has taken the place.
+class UploadSource final : public ByteSource {
+  public:
+    UploadSource(int fd, UploadPlace& place, const ServerLimits& limits)
+        : fd_(fd), place_(place), limits_(limits) {}
+    long read(char* buffer, std::size_t size) override {
+        const Clock::time_point read_until = Clock::now() + kReadTime;
+        while (true) {
+            if (place_.yielded.load()) return -1;
+            Clock::time_point now = Clock::now();
+            Clock::time_point until = std::min(read_until, rate_deadline(place_, limits_));
+            auto left = std::chrono::ceil<std::chrono::milliseconds>(until - now).count();
+            if (left <= 0) return -1;
+            pollfd p[2] = {{fd_, POLLIN, 0}, {place_.wake, POLLIN, 0}};
+            int r = ::poll(p, place_.wake >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 60000)));
+            if (r < 0 && errno == EINTR) continue;
+            if (r < 0) return -1;
+            if (r == 0) continue;  // the deadline is checked again above
+            if (place_.wake >= 0 && p[1].revents) return -1;
+            ssize_t n = ::recv(fd_, buffer, size, MSG_DONTWAIT);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+            if (n > 0) place_.received.fetch_add(static_cast<std::uint64_t>(n));
+            return static_cast<long>(n);
+        }
+    }
+
+  private:
+    int fd_;
+    UploadPlace& place_;
+    const ServerLimits& limits_;
+};
+
+void release_place(ServedState& state, const std::shared_ptr<UploadPlace>& place) {
+    std::lock_guard lock(state.places_mutex);
+    std::erase(state.places, place);
+}
+
 // A token holder's upload: its body may be large and slow (photos over Wi-Fi), so it gets a thread
-// that waits up to the read time-out for every piece.
-void serve_upload(int fd, PhoneRequest request, std::string already, std::shared_ptr<ServedState> state) {
+// that waits for it within the upload's bounds.
+void serve_upload(int fd, PhoneRequest request, std::string already, std::shared_ptr<ServedState> state,
+                  std::shared_ptr<UploadPlace> place, ServerLimits limits) {
     int flags = ::fcntl(fd, F_GETFL);
     timeval tv{};
     tv.tv_sec = kReadTimeoutSeconds;
@@ -120,23 +193,34 @@ void serve_upload(int fd, PhoneRequest request, std::string already, std::shared
     } else {
         // A peer that never reads must not hold the thread for ever either.
         ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
-        SocketSource source(fd);
+        place->received.fetch_add(std::min<std::uint64_t>(already.size(), request.content_length));
+        UploadSource source(fd, *place, limits);
         auto body = read_phone_body(source, already, true, request);
-        PhoneReply reply = body ? route_phone_request(*state, request) : std::move(body).error();
+        place->complete.store(true);
+        PhoneReply reply = body                    ? route_phone_request(*state, request)
+                           : place->yielded.load() ? tavo_json_error(503, kBusy)
+                                                   : std::move(body).error();
+        request.body = std::string();  // the upload is through; its memory goes before the drain
         tavo_write_response(fd, reply);
         drain_and_close(fd);
     }
+    release_place(*state, place);
     state->uploads.fetch_sub(1);
 }
 
 // Every connection of one server, served from one thread with non-blocking sockets: heads are
 // collected piece by piece under one deadline, replies written as the peer takes them. When all
-// places are taken, the connection that has waited longest for its head makes room.
+// places are taken, the connection that has waited longest for its head makes room. A token holder's
+// upload waits here, briefly, for one of the upload places.
 class ConnectionLoop {
   public:
     ConnectionLoop(int listener, std::shared_ptr<ServedState> state, std::shared_ptr<std::atomic<bool>> stop,
-                   ServerLimits limits)
-        : listener_(listener), state_(std::move(state)), stop_(std::move(stop)), limits_(limits) {
+                   std::shared_ptr<ListenerGone> gone, ServerLimits limits)
+        : listener_(listener),
+          state_(std::move(state)),
+          stop_(std::move(stop)),
+          gone_(std::move(gone)),
+          limits_(limits) {
         if (limits_.max_connections <= 0) limits_.max_connections = default_max_connections();
         // Accepting drains the queue until it is empty, which must not block the loop.
         int flags = ::fcntl(listener_, F_GETFL);
@@ -153,7 +237,12 @@ class ConnectionLoop {
             std::size_t first = fds.size();
             Clock::time_point wake = listener_ >= 0 && !listening ? paused_until_ : Clock::time_point::max();
             for (const Conn& c : conns_) {
-                fds.push_back(pollfd{c.fd, static_cast<short>(c.phase == Phase::Write ? POLLOUT : POLLIN), 0});
+                short events = c.phase == Phase::Write ? POLLOUT : POLLIN;
+                if (c.phase == Phase::Queued) {
+                    if (queue_full(c)) events = 0;
+                    wake = std::min(wake, now + kQueueCheck);
+                }
+                fds.push_back(pollfd{c.fd, events, 0});
                 wake = std::min(wake, c.deadline);
             }
             int timeout = -1;
@@ -169,6 +258,7 @@ class ConnectionLoop {
                 short got = n > 0 ? fds[first + i].revents : 0;
                 if (c.fd < 0) continue;
                 if (got & (POLLIN | POLLOUT | POLLERR | POLLHUP)) step(c, now);
+                if (c.fd >= 0 && c.phase == Phase::Queued) try_place(c, now);
                 if (c.fd >= 0 && now >= c.deadline) expire(c, now);
             }
             if (listening && n > 0 && fds[0].revents) accept_ready(now);
@@ -177,7 +267,8 @@ class ConnectionLoop {
     }
 
   private:
-    enum class Phase { Head, Body, Write, Drain };
+    // Queued: a token holder's upload waiting for a place, its first body bytes kept.
+    enum class Phase { Head, Body, Queued, Write, Drain };
     struct Conn {
         int fd = -1;
         Phase phase = Phase::Head;
@@ -186,6 +277,7 @@ class ConnectionLoop {
         HeadReader head;
         PhoneRequest request;
         std::uint64_t body_left = 0;
+        std::string queued;
         std::string out;
         std::size_t sent = 0;
         std::size_t drained = 0;
@@ -201,6 +293,7 @@ class ConnectionLoop {
                 if (fd >= 0) ::close(fd);
                 ::close(listener_);
                 listener_ = -1;  // the connections still here are served to their end
+                gone_->signal();
                 return;
             }
             if (fd < 0) {
@@ -227,8 +320,8 @@ class ConnectionLoop {
             Conn* oldest = nullptr;
             for (Conn& c : conns_) {
                 if (c.fd < 0) continue;
-                bool waiting = c.phase == Phase::Head || c.phase == Phase::Body;
-                bool oldest_waiting = oldest && (oldest->phase == Phase::Head || oldest->phase == Phase::Body);
+                bool waiting = is_waiting(c);
+                bool oldest_waiting = oldest && is_waiting(*oldest);
                 if (!oldest || (waiting && !oldest_waiting) ||
                     (waiting == oldest_waiting && c.since < oldest->since))
                     oldest = &c;
@@ -237,7 +330,7 @@ class ConnectionLoop {
                 refuse(fd);
                 return;
             }
-            if (oldest->phase == Phase::Head || oldest->phase == Phase::Body)
+            if (is_waiting(*oldest))
                 refuse(oldest->fd);
             else
                 ::close(oldest->fd);
@@ -272,6 +365,16 @@ class ConnectionLoop {
             if (n <= 0 || c.drained >= kDrainBytes) close(c);
             return;
         }
+        if (c.phase == Phase::Queued) {
+            if (n > 0) {
+                std::size_t want = static_cast<std::size_t>(c.request.content_length - c.queued.size());
+                c.queued.append(buffer, std::min(static_cast<std::size_t>(n), want));
+                return try_place(c, now);
+            }
+            // The peer may end its sending side once the whole body is out.
+            if (n == 0 && c.queued.size() == c.request.content_length) return try_place(c, now);
+            return reply(c, tavo_json_error(400, "Daten unvollständig"), now);
+        }
         if (c.phase == Phase::Head) {
             if (n < 0) return reply(c, tavo_json_error(400, "Lesefehler"), now);
             if (n == 0) return reply(c, tavo_json_error(400, "Verbindung beendet"), now);
@@ -303,18 +406,71 @@ class ConnectionLoop {
         reply(c, route_phone_request(*state_, c.request), now);
     }
 
+    static bool is_waiting(const Conn& c) {
+        return c.phase == Phase::Head || c.phase == Phase::Body || c.phase == Phase::Queued;
+    }
+    static bool queue_full(const Conn& c) {
+        return c.queued.size() >= c.request.content_length || c.queued.size() >= kQueuedBodyLimit;
+    }
+
     void hand_over(Conn& c, std::string_view rest, Clock::time_point now) {
-        if (state_->uploads.fetch_add(1) >= limits_.max_uploads) {
-            state_->uploads.fetch_sub(1);
-            return reply(c, tavo_json_error(503, kBusy), now);
-        }
+        c.phase = Phase::Queued;
+        c.queued.assign(rest.substr(
+            0, static_cast<std::size_t>(std::min<std::uint64_t>(rest.size(), c.request.content_length))));
+        c.deadline = now + std::min<Clock::duration>(kQueueWait, limits_.upload_yield_after / 2);
+        try_place(c, now);
+    }
+
+    // Starts the upload's thread once it has a place; it may take a lagging upload's place only when
+    // its own body is moving: a second's worth at the minimum rate, or all of it, has come. So peers
+    // that trickle never push each other, nor a phone, out.
+    void try_place(Conn& c, Clock::time_point now) {
+        std::uint64_t proof = std::min<std::uint64_t>(c.request.content_length, limits_.upload_min_rate);
+        std::shared_ptr<UploadPlace> place = take_upload_place(now, c.queued.size() >= proof);
+        if (!place) return;  // waits on, until its deadline
+        state_->uploads.fetch_add(1);
         try {
-            std::thread(serve_upload, c.fd, std::move(c.request), std::string(rest), state_).detach();
+            std::thread(serve_upload, c.fd, std::move(c.request), std::move(c.queued), state_, place, limits_)
+                .detach();
         } catch (const std::system_error&) {
             state_->uploads.fetch_sub(1);
+            release_place(*state_, place);
             return reply(c, tavo_json_error(503, kBusy), now);
         }
         c.fd = -1;  // the upload thread owns it now
+    }
+
+    // A place for a new upload: a free one, else (when it may) the one of the slowest upload that has
+    // had its time and still lags under the minimum rate (it is told to come back later); none when
+    // every upload moves.
+    std::shared_ptr<UploadPlace> take_upload_place(Clock::time_point now, bool may_take) {
+        std::lock_guard lock(state_->places_mutex);
+        std::size_t held = static_cast<std::size_t>(std::count_if(
+            state_->places.begin(), state_->places.end(), [](const auto& p) { return !p->yielded.load(); }));
+        if (held >= static_cast<std::size_t>(std::max(0, limits_.max_uploads))) {
+            UploadPlace* slowest = nullptr;
+            double slowest_rate = 0;
+            for (const auto& p : state_->places) {
+                if (p->yielded.load() || p->complete.load()) continue;
+                auto ran = now - p->start;
+                if (ran < limits_.upload_yield_after || ran <= Clock::duration::zero()) continue;
+                double rate =
+                    static_cast<double>(p->received.load()) / std::chrono::duration<double>(ran).count();
+                if (rate >= static_cast<double>(limits_.upload_min_rate)) continue;
+                if (!slowest || rate < slowest_rate) {
+                    slowest = p.get();
+                    slowest_rate = rate;
+                }
+            }
+            if (!slowest || !may_take) return nullptr;
+            slowest->yielded.store(true);
+            if (slowest->wake >= 0) (void)::eventfd_write(slowest->wake, 1);
+        }
+        auto place = std::make_shared<UploadPlace>();
+        if (place->wake < 0) return nullptr;
+        place->start = now;
+        state_->places.push_back(place);
+        return place;
     }
 
     void reply(Conn& c, const PhoneReply& r, Clock::time_point now) {
@@ -346,6 +502,8 @@ class ConnectionLoop {
                 return reply(c, tavo_json_error(400, "Lesefehler"), now);
             case Phase::Body:
                 return reply(c, tavo_json_error(400, "Daten unvollständig"), now);
+            case Phase::Queued:
+                return reply(c, tavo_json_error(503, kBusy), now);
             case Phase::Write:
             case Phase::Drain:
                 return close(c);
@@ -360,6 +518,7 @@ class ConnectionLoop {
     int listener_;
     std::shared_ptr<ServedState> state_;
     std::shared_ptr<std::atomic<bool>> stop_;
+    std::shared_ptr<ListenerGone> gone_;
     ServerLimits limits_;
     std::vector<Conn> conns_;
     std::array<char, kReadBufferSize> scratch_{};
@@ -520,10 +679,17 @@ PhoneReply route_phone_request(ServedState& state, const PhoneRequest& req) {
 }
 
 Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::TavoSession session,
-                                                    UploadNotifier notifier, std::uint16_t preferred_port,
+                                                    UploadNotifier notifier, std::vector<std::uint16_t> ports,
                                                     ServerLimits limits) {
-    auto bound = bind_listener(preferred_port);
-    if (!bound) bound = bind_listener(0);
+    ports.push_back(0);
+    Result<int, int> bound = Err{EADDRINUSE};
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (std::find(ports.begin(), ports.begin() + static_cast<std::ptrdiff_t>(i), ports[i]) !=
+            ports.begin() + static_cast<std::ptrdiff_t>(i))
+            continue;  // tried already
+        bound = bind_listener(ports[i]);
+        if (bound) break;
+    }
     if (!bound) return Err{os_error_text(bound.error())};
     int fd = *bound;
     sockaddr_in addr{};
@@ -537,9 +703,10 @@ Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::Tavo
     server.port_ = ntohs(addr.sin_port);
     server.shared_ = make_served_state(std::move(token), std::move(session), std::move(notifier));
     server.stop_ = std::make_shared<std::atomic<bool>>(false);
+    server.gone_ = std::make_shared<ListenerGone>();
     try {
-        std::thread([fd, shared = server.shared_, stop = server.stop_, limits] {
-            ConnectionLoop(fd, shared, stop, limits).run();
+        std::thread([fd, shared = server.shared_, stop = server.stop_, gone = server.gone_, limits] {
+            ConnectionLoop(fd, shared, stop, gone, limits).run();
         }).detach();
     } catch (const std::system_error& e) {
         ::close(fd);
@@ -551,7 +718,17 @@ Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::Tavo
 void stop_tavo_server(TavoServer server) {
     if (!server.stop_) return;
     server.stop_->store(true);
-    wake(server.port_);
+    // The next server of this run comes back on this port, which must be free by then: a phone's page
+    // belongs to its address.
+    auto until = Clock::now() + std::chrono::seconds(1);
+    std::unique_lock lock(server.gone_->mutex);
+    while (!server.gone_->gone && Clock::now() < until) {
+        lock.unlock();
+        wake(server.port_);
+        lock.lock();
+        server.gone_->cv.wait_until(lock, std::min(until, Clock::now() + std::chrono::milliseconds(100)),
+                                    [&] { return server.gone_->gone; });
+    }
 }
 
 void replace_served_session(TavoServer& server, doc::TavoSession session) {

@@ -4,7 +4,7 @@
 // hands every posted upload to a notifier. One request per connection. One thread accepts and reads
 // and answers every connection without waiting on any one of them, so a slow or silent peer costs a
 // descriptor for a bounded time, never a thread; only token holders' uploads get a thread of their
-// own, a few at a time.
+// own, a few at a time, and an upload that hardly moves gives its place up.
 
 #include <atomic>
 #include <chrono>
@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/result.hpp"
 #include "companion/phone_request.hpp"
@@ -29,7 +30,8 @@ using UploadNotifier = std::function<void(doc::TavoUpload)>;
 // The phone page served at "/" and "/index.html", byte for byte.
 extern const std::string_view PHONE_PAGE;
 
-struct ServedState;  // shared by the handle, the accepting thread and every upload thread
+struct ServedState;   // shared by the handle, the accepting thread and every upload thread
+struct ListenerGone;  // tells the stopping thread that the port is free again
 
 // What one server may hold at once. The defaults suit a phone or two on site and keep most of the
 // process's descriptors for saving, autosave and everything else.
@@ -37,6 +39,14 @@ struct ServerLimits {
     int max_connections = 0;  // 0: default_max_connections()
     int max_uploads = 8;      // token holders' uploads served at once, each on its own thread
     std::chrono::milliseconds head_deadline{10000};  // for the whole head, counted from the accept
+    // An upload's body may take upload_grace plus one second for every upload_min_rate bytes that
+    // have come: a phone on poor Wi-Fi gets through, a peer that trickles a byte now and then is
+    // cut off soon. 0 bytes per second leaves only the time-out of each read.
+    std::uint64_t upload_min_rate = 1024;  // bytes per second
+    std::chrono::milliseconds upload_grace{30000};
+    // With every place taken, a new upload takes the place of the slowest one that has run this long
+    // and still averages under the minimum rate, so tricklers never keep a phone out.
+    std::chrono::milliseconds upload_yield_after{1000};
 };
 
 // A quarter of the descriptor limit, between 16 and 512.
@@ -48,23 +58,25 @@ class TavoServer {
 
   private:
     friend Result<TavoServer, std::string> tavo_start_listener(std::string, doc::TavoSession, UploadNotifier,
-                                                               std::uint16_t, ServerLimits);
+                                                               std::vector<std::uint16_t>, ServerLimits);
     friend void stop_tavo_server(TavoServer);
     friend void replace_served_session(TavoServer&, doc::TavoSession);
     friend void replace_served_findings(TavoServer&, json::Value);
     std::shared_ptr<ServedState> shared_;
     std::shared_ptr<std::atomic<bool>> stop_;
+    std::shared_ptr<ListenerGone> gone_;
     std::uint16_t port_ = 0;
 };
 
-// Binds all IPv4 interfaces on the preferred port, else on any free port, and starts accepting.
-// The failure is the system's text of the last bind.
+// Binds all IPv4 interfaces on the first of the ports that is free, else on any free port, and
+// starts accepting. The failure is the system's text of the last bind.
 Result<TavoServer, std::string> tavo_start_listener(std::string token, doc::TavoSession session,
                                                     UploadNotifier notifier,
-                                                    std::uint16_t preferred_port = kPreferredPort,
+                                                    std::vector<std::uint16_t> ports = {kPreferredPort},
                                                     ServerLimits limits = {});
 
-// Stops accepting; requests being served run to their end.
+// Stops accepting and returns once the port is free for the next server (or after a second);
+// requests being served run to their end.
 void stop_tavo_server(TavoServer server);
 
 void replace_served_session(TavoServer& server, doc::TavoSession session);

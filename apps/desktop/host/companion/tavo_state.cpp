@@ -48,16 +48,21 @@ TavoInfo tavo_session_url(const TavoServer& server, std::string_view token) {
     return info;
 }
 
-Result<TavoInfo, std::string> tavo_start(TavoState& state, doc::TavoSession session,
-                                         UploadNotifier notifier) {
+Result<TavoInfo, std::string> tavo_start(TavoState& state, doc::TavoSession session, UploadNotifier notifier,
+                                         std::optional<std::uint16_t> remembered_port) {
     std::lock_guard lock(state.mutex);
     if (state.server) {
         replace_served_session(*state.server, std::move(session));
         return tavo_session_url(*state.server, state.token);
     }
+    std::vector<std::uint16_t> ports;
+    for (std::optional<std::uint16_t> p : {state.last_port, remembered_port})
+        if (p && *p != 0) ports.push_back(*p);
+    ports.push_back(state.preferred_port);
     auto started =
-        tavo_start_listener(state.token, std::move(session), std::move(notifier), state.preferred_port);
+        tavo_start_listener(state.token, std::move(session), std::move(notifier), std::move(ports));
     if (!started) return Err{"Skarvell Tavo konnte nicht starten: " + started.error()};
+    state.last_port = started->port();
     TavoInfo info = tavo_session_url(*started, state.token);
     state.server = std::move(started).value();
     return info;

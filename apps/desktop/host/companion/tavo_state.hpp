@@ -23,11 +23,16 @@ struct TavoState {
     std::mutex mutex;
     std::optional<TavoServer> server;
     std::uint16_t preferred_port = kPreferredPort;  // tests move it away from the real one
+    // The port of the last server of this run: a phone's page belongs to its address, port included,
+    // so a server that comes back elsewhere leaves the page, and what it holds, behind.
+    std::optional<std::uint16_t> last_port;
 };
 
-// Replaces the session of a running server, or starts one whose uploads go to the notifier. The
-// failure is the complete German message.
-Result<TavoInfo, std::string> tavo_start(TavoState& state, doc::TavoSession session, UploadNotifier notifier);
+// Replaces the session of a running server, or starts one whose uploads go to the notifier: on the
+// port of this run's last server, else the remembered one (of an earlier run), else the preferred
+// one, else any. The failure is the complete German message.
+Result<TavoInfo, std::string> tavo_start(TavoState& state, doc::TavoSession session, UploadNotifier notifier,
+                                         std::optional<std::uint16_t> remembered_port = std::nullopt);
 void tavo_stop(TavoState& state);
 std::optional<TavoInfo> tavo_status(TavoState& state);
 // Dropped when no server runs.

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "commands/command_table.hpp"
+#include "commands/tests/test_support.hpp"
 #include "companion/tavo_state.hpp"
 #include "companion/tests/loopback.hpp"
 
@@ -98,6 +99,34 @@ TEST(CompanionCommands, PhoneServerLifecycleAndUploadEvent) {
 
     EXPECT_EQ(c.call("tavo_stop").json, "null");
     EXPECT_EQ(c.call("tavo_status").json, "null");
+}
+
+// The port a phone's page was loaded from outlives the run: the settings keep it, and the next run's
+// server listens there again although another program holds the preferred port.
+TEST(CompanionCommands, TheNextRunServesPhonesOnTheSamePort) {
+    test::TempDir dir;
+    const auto settings = dir.path() / "settings.json";
+    companion::test::StandInServer other;
+    auto start = [&](test::Program& run) {
+        auto state = std::make_shared<companion::TavoState>(kToken);
+        state->preferred_port = other.port();
+        run.app.manage<companion::TavoState>(state);
+        std::string info = run.ok("tavo_start", kSession);
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(info, m, std::regex(R"("port":(\d+))"))) << info.substr(0, 200);
+        return m.empty() ? 0 : std::stoi(m[1].str());
+    };
+    int port = 0;
+    {
+        test::Program first(settings);
+        port = start(first);
+        EXPECT_NE(port, other.port());
+        EXPECT_NE(test::read_text(settings).find("\"tavoPort\": " + std::to_string(port)), std::string::npos);
+        first.ok("tavo_stop");
+    }
+    test::Program second(settings);
+    EXPECT_EQ(start(second), port);
+    second.ok("tavo_stop");
 }
 
 TEST(CompanionCommands, ArgumentsStateAndWalkErrors) {

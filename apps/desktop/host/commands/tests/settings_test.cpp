@@ -34,6 +34,7 @@ TEST(SettingsFile, RoundTripsEveryMember) {
     s.recent_files = {"C:\\Pläne\\Haus.skplan", "/home/a/b.skproj", ""};
     s.dwg_converter = "/opt/oda/ODAFileConverter";
     s.update_url = "https://updates.example/x";
+    s.tavo_port = 49152;
     auto draft = parse_settings(std::string(R"({"lastDraft":)") + kDraft + "}");
     ASSERT_TRUE(draft.ok()) << draft.error();
     s.last_draft = draft->last_draft;
@@ -53,6 +54,8 @@ TEST(SettingsFile, RoundTripsEveryMember) {
     EXPECT_EQ(back->recent_files, s.recent_files);
     EXPECT_EQ(back->dwg_converter, s.dwg_converter);
     EXPECT_EQ(back->update_url, s.update_url);
+    EXPECT_NE(text->find("\"tavoPort\": 49152"), std::string::npos);
+    EXPECT_EQ(back->tavo_port, s.tavo_port);
     ASSERT_TRUE(back->last_draft.has_value());
     EXPECT_EQ(*back->last_draft, *s.last_draft);
 }

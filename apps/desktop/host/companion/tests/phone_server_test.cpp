@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -73,8 +74,8 @@ const std::string kAuth = std::string("X-Skarvell-Token: ") + kToken + "\r\n";
 class PhoneServer : public ::testing::Test {
   protected:
     void SetUp() override {
-        auto started = tavo_start_listener(
-            kToken, session(), [u = uploads](doc::TavoUpload x) { u->add(std::move(x)); }, 0);
+        auto started = tavo_start_listener(kToken, session(),
+                                           [u = uploads](doc::TavoUpload x) { u->add(std::move(x)); }, {0});
         ASSERT_TRUE(started) << started.error();
         server = std::move(started).value();
     }
@@ -261,7 +262,7 @@ class LowDescriptorLimit {
 TEST(PhoneServerLoad, SlowPeersCannotCrowdOutARequestNorTakeThreadsOrDescriptors) {
     LowDescriptorLimit limit(256);
     ASSERT_EQ(default_max_connections(), 64);
-    auto started = tavo_start_listener(kToken, session(), nullptr, 0);
+    auto started = tavo_start_listener(kToken, session(), nullptr, {0});
     ASSERT_TRUE(started) << started.error();
     TavoServer server = std::move(started).value();
     EXPECT_EQ(exchange(server.port(), get("/favicon.ico")), reply(404, "Not Found", "text/plain", ""));
@@ -300,7 +301,7 @@ TEST(PhoneServerLoad, SlowPeersCannotCrowdOutARequestNorTakeThreadsOrDescriptors
 TEST(PhoneServerLoad, TheHeadHasOneDeadlineHoweverSlowlyItArrives) {
     ServerLimits limits;
     limits.head_deadline = std::chrono::milliseconds(300);
-    auto started = tavo_start_listener(kToken, session(), nullptr, 0, limits);
+    auto started = tavo_start_listener(kToken, session(), nullptr, {0}, limits);
     ASSERT_TRUE(started) << started.error();
     int fd = test::connect_loopback(started->port());
     ASSERT_GE(fd, 0);
@@ -347,7 +348,7 @@ TEST(PhoneServerLoad, UploadsBeyondTheirLimitAreToldToComeBack) {
     limits.max_uploads = 1;
     auto uploads = std::make_shared<Uploads>();
     auto started = tavo_start_listener(
-        kToken, session(), [uploads](doc::TavoUpload u) { uploads->add(std::move(u)); }, 0, limits);
+        kToken, session(), [uploads](doc::TavoUpload u) { uploads->add(std::move(u)); }, {0}, limits);
     ASSERT_TRUE(started) << started.error();
     std::string body = R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2}]})";
     std::string request = post("/api/findings", body, kAuth);
@@ -365,10 +366,119 @@ TEST(PhoneServerLoad, UploadsBeyondTheirLimitAreToldToComeBack) {
     stop_tavo_server(std::move(started).value());
 }
 
+// Exactly `size` bytes, or what came before the peer closed.
+std::string read_some(int fd, std::size_t size) {
+    std::string out;
+    char buf[4096];
+    while (out.size() < size) {
+        ssize_t n = ::recv(fd, buf, std::min(sizeof buf, size - out.size()), 0);
+        if (n <= 0) break;
+        out.append(buf, static_cast<std::size_t>(n));
+    }
+    return out;
+}
+
+// Token holders whose uploads hardly move (eight phones on a bad site network, or one peer that
+// trickles a byte every few seconds) hold the upload places only for a while: a phone whose upload
+// moves takes the place of the slowest of them, an upload that moves keeps its own, a trickler that
+// comes back finds a free place but pushes no one out, and whoever falls behind the minimum rate is
+// cut off once the grace has passed.
+TEST(PhoneServerLoad, TricklingUploadsNeitherKeepAPhoneOutNorHoldTheirPlacesForEver) {
+    ServerLimits limits;
+    limits.max_uploads = 8;
+    limits.upload_min_rate = 1024;
+    limits.upload_grace = std::chrono::milliseconds(2500);
+    limits.upload_yield_after = std::chrono::milliseconds(300);
+    auto uploads = std::make_shared<Uploads>();
+    auto started = tavo_start_listener(
+        kToken, session(), [uploads](doc::TavoUpload u) { uploads->add(std::move(u)); }, {0}, limits);
+    ASSERT_TRUE(started) << started.error();
+    const std::uint16_t port = started->port();
+    const std::string one = R"({"planId":"p1","findings":[{"id":"1","pageId":"a","x":1,"y":2}]})";
+    const std::string trickle_head =
+        "POST /api/findings HTTP/1.1\r\nContent-Length: 1000\r\n" + kAuth + "\r\n";
+
+    // Seven tricklers and a phone that sends 80 kB in pieces of 4 kB every 100 ms.
+    std::mutex tricklers_mutex;
+    std::vector<int> tricklers;
+    auto trickler = [&] {
+        int fd = test::connect_loopback(port);
+        EXPECT_GE(fd, 0);
+        test::send_bytes(fd, trickle_head);
+        std::lock_guard l(tricklers_mutex);
+        tricklers.push_back(fd);
+        return fd;
+    };
+    for (int i = 0; i < 7; ++i) trickler();
+    std::string steady_body = one + std::string(80000 - one.size(), ' ');
+    std::string steady_request = post("/api/findings", steady_body, kAuth);
+    int steady = test::connect_loopback(port);
+    ASSERT_GE(steady, 0);
+    std::size_t steady_head = steady_request.size() - steady_body.size();
+    test::send_bytes(steady, std::string_view(steady_request).substr(0, steady_head));
+    std::atomic<bool> trickling{true};
+    std::thread senders([&] {
+        std::size_t at = steady_head;
+        while (trickling.load()) {
+            {
+                std::lock_guard l(tricklers_mutex);
+                for (int fd : tricklers) (void)::send(fd, " ", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+            }
+            if (at < steady_request.size()) {
+                std::size_t n = std::min<std::size_t>(4000, steady_request.size() - at);
+                test::send_bytes(steady, std::string_view(steady_request).substr(at, n));
+                at += n;
+                if (at == steady_request.size()) ::shutdown(steady, SHUT_WR);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    // The heads sent before a later connection is answered have been taken in.
+    EXPECT_TRUE(test::exchange(port, get("/")).starts_with("HTTP/1.1 200 OK\r\n"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+
+    // Every place is held; a phone gets one from the tricklers, not from the steady upload.
+    EXPECT_EQ(test::exchange(port, post("/api/findings", one, kAuth)),
+              json_reply(200, "OK", "{\"received\":1}"));
+    // The trickler that gave its place up comes back and takes the place the phone left; one more
+    // finds every place held and takes none from the others.
+    trickler();
+    int pushing = test::connect_loopback(port);
+    ASSERT_GE(pushing, 0);
+    test::send_bytes(pushing, trickle_head);
+    const std::string busy = error_reply(503, "Service Unavailable", kBusy);
+    EXPECT_EQ(read_some(pushing, busy.size()), busy);
+    ::close(pushing);
+    EXPECT_EQ(test::read_all(steady), json_reply(200, "OK", "{\"received\":1}"));
+    ::close(steady);
+    EXPECT_EQ(uploads->count(), 2u);
+
+    // Past the grace the tricklers are cut off although each of them still sends.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    trickling.store(false);
+    senders.join();
+    std::size_t yielded = 0, cut = 0;
+    for (int fd : tricklers) {
+        ::shutdown(fd, SHUT_WR);
+        std::string got = test::read_all(fd);
+        if (got == busy)
+            ++yielded;
+        else if (got == error_reply(400, "Bad Request", "Daten unvollständig"))
+            ++cut;
+        else
+            ADD_FAILURE() << got;
+        ::close(fd);
+    }
+    EXPECT_EQ(yielded, 1u);
+    EXPECT_EQ(cut, 7u);
+    EXPECT_EQ(uploads->count(), 2u);
+    stop_tavo_server(std::move(started).value());
+}
+
 TEST(PhoneServerStart, FallsBackToAFreePortWhenThePreferredIsTaken) {
     test::StandInServer holder;  // holds a port on 127.0.0.1
     // Binding 0.0.0.0 on a port that 127.0.0.1 holds fails, so the server takes another.
-    auto started = tavo_start_listener(kToken, session(), nullptr, holder.port());
+    auto started = tavo_start_listener(kToken, session(), nullptr, {holder.port()});
     ASSERT_TRUE(started) << started.error();
     EXPECT_NE(started->port(), holder.port());
     EXPECT_NE(started->port(), 0);

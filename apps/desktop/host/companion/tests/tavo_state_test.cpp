@@ -61,6 +61,41 @@ TEST(TavoState, StartTwiceKeepsPortAndTokenAndReplacesTheSession) {
     EXPECT_FALSE(tavo_status(state));
 }
 
+// A phone's page belongs to its address, port included: the server comes back where it was, within a
+// run and in the next one (which remembers the port through the settings), and only a port that
+// another program holds sends it on to the preferred one and then to any.
+TEST(TavoState, ThePhoneServerComesBackOnItsLastPort) {
+    test::StandInServer other;  // another program on the preferred port
+    auto port_of = [](Result<TavoInfo, std::string>& r) {
+        EXPECT_TRUE(r) << (r ? "" : r.error());
+        return r ? r->port : std::uint16_t{0};
+    };
+    TavoState run(kToken);
+    run.preferred_port = other.port();
+    auto first = tavo_start(run, session("A"), nullptr);
+    std::uint16_t home = port_of(first);
+    EXPECT_NE(home, other.port());
+    for (int i = 0; i < 3; ++i) {
+        tavo_stop(run);
+        auto again = tavo_start(run, session("A"), nullptr);
+        EXPECT_EQ(port_of(again), home);
+    }
+    tavo_stop(run);
+
+    TavoState next_run(kToken);
+    next_run.preferred_port = other.port();
+    auto remembered = tavo_start(next_run, session("A"), nullptr, home);
+    EXPECT_EQ(port_of(remembered), home);
+
+    // That port is held now (by next_run): a third run takes the preferred port when it is free.
+    TavoState third_run(kToken);
+    third_run.preferred_port = test::closed_port();
+    auto preferred = tavo_start(third_run, session("A"), nullptr, home);
+    EXPECT_EQ(port_of(preferred), third_run.preferred_port);
+    tavo_stop(third_run);
+    tavo_stop(next_run);
+}
+
 TEST(QrSvg, ModuleSizeQuietZoneAndColours) {
     EXPECT_EQ(qr_module_size(29), 6);  // a 37-unit symbol: 222 units square
     EXPECT_EQ(qr_module_size(21), 8);
