@@ -5,7 +5,7 @@
 
 import { create } from 'zustand';
 import { produce, setAutoFreeze } from 'immer';
-import type { PlanDocument, Rect } from '../types';
+import type { Page, PlanDocument, Rect } from '../types';
 import { findNonFinite } from './finite';
 import { resetCamera, sameRect, setCamera, viewOf } from './camera';
 import { dropScenes } from '@/lib/scene/pageScene';
@@ -16,6 +16,7 @@ import { pageActions } from './pageActions';
 import { selectionActions } from './selectionActions';
 import { titleActions } from './titleActions';
 import type { DocumentState, DocumentStore } from './storeTypes';
+import { selectPage } from './queries';
 
 // The working copy freezes what it hands out only in the tests, which thus still catch a record
 // changed behind the store's back. In the window, freezing costs more than it guards: the web view
@@ -254,3 +255,8 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
     get().setView(last);
   },
 }));
+
+/** The page the editor shows, as the store holds it now. */
+export function currentPage(): Page | null {
+  return selectPage(useDocumentStore.getState());
+}

@@ -3,6 +3,7 @@
 import type { Draft } from 'immer';
 import type { Entity, Layer, Page, PlanDocument } from '../types';
 import type { DocumentState, DocumentStore } from './storeTypes';
+import { selectPage } from './queries';
 
 export type SetState = (partial: Partial<DocumentState>) => void;
 export type GetState = () => DocumentStore;
@@ -24,7 +25,7 @@ export interface PageStep {
 export function onActivePage(get: GetState, fn: (step: PageStep) => void, always = false): boolean {
   if (!activePage(get())) return false;
   return get().apply((doc, state) => {
-    const page = state.doc?.pages[state.pageIndex];
+    const page = activePage(state);
     if (!page) return;
     fn({ draft: doc.pages[state.pageIndex], page, doc, state });
   }, always);
@@ -50,9 +51,8 @@ export function writeEntities(draft: Draft<Layer>, before: readonly Entity[], ne
   }
 }
 
-export function activePage(state: DocumentState): Page | null {
-  return state.doc?.pages[state.pageIndex] ?? null;
-}
+/** The active page of a state. */
+export const activePage = selectPage;
 
 /** Ids of the entities on the layers the test accepts. */
 export function idsOnLayers(page: Page, test: (layer: Layer) => boolean): Set<string> {

@@ -15,7 +15,7 @@ import type {
 } from '@/app/types';
 import { errorMessage } from '@/app/commands';
 import { ORIENTATION_LABELS, PAPER_FORMATS } from '@/app/labels';
-import { useDocumentStore } from '@/app/store/documentStore';
+import { currentPage, useDocumentStore } from '@/app/store/documentStore';
 import { viewOf } from '@/app/store/camera';
 import {
   atLeast,
@@ -37,11 +37,6 @@ import { useEscape } from '@/shared/ui/useEscape';
 export interface CopyDialogProps {
   io: EditorIO;
   onClose: () => void;
-}
-
-function currentPage(): Page | null {
-  const s = useDocumentStore.getState();
-  return s.doc?.pages[s.pageIndex] ?? null;
 }
 
 function Modal({

@@ -4,7 +4,7 @@
 
 import type { Page, Point, Rect } from '@/app/types';
 import type { PromptOptions } from '@/shared/ui/usePrompt';
-import { useDocumentStore } from '@/app/store/documentStore';
+import { currentPage, useDocumentStore } from '@/app/store/documentStore';
 import { viewOf } from '@/app/store/camera';
 import { findEntity, selectedEntities } from '@/app/store/queries';
 import {
@@ -33,10 +33,6 @@ export interface EditContext {
 }
 
 const store = () => useDocumentStore.getState();
-const currentPage = (): Page | null => {
-  const s = store();
-  return s.doc?.pages[s.pageIndex] ?? null;
-};
 
 const NUMBER_START = /^\s*[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?/;
 

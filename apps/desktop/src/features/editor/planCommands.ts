@@ -2,7 +2,7 @@
 // tab of the page, and the search for duplicate lines.
 
 import type { Entity, Page, SheetEdge } from '@/app/types';
-import { useDocumentStore } from '@/app/store/documentStore';
+import { currentPage, useDocumentStore } from '@/app/store/documentStore';
 import { findDuplicateLines } from '@/lib/geometry';
 import { drawingArea, newId } from '@/lib/sheet';
 import type { EditContext } from './editCommands';
@@ -112,10 +112,6 @@ export function buildFireOrder(page: Page, makeId: () => string = newId): Entity
 }
 
 const store = () => useDocumentStore.getState();
-const currentPage = () => {
-  const s = store();
-  return s.doc?.pages[s.pageIndex] ?? null;
-};
 
 export function insertFireOrder(ctx: EditContext): void {
   const page = currentPage();

@@ -5,7 +5,7 @@
 import type { Entity, Page, Point, Rect } from '@/app/types';
 import { useDocumentStore } from '@/app/store/documentStore';
 import type { Tool } from '@/app/store/editing';
-import { tracePageOf } from '@/app/store/queries';
+import { selectPage, tracePageOf } from '@/app/store/queries';
 import { viewOf } from '@/app/store/camera';
 import {
   DUPLICATE_TOLERANCE,
@@ -96,7 +96,7 @@ export interface PointerInput {
 }
 
 const store = () => useDocumentStore.getState();
-const activePage = (s: DocumentState = store()): Page | null => s.doc?.pages[s.pageIndex] ?? null;
+const activePage = (s: DocumentState = store()): Page | null => selectPage(s);
 
 export const isPointTool = (t: Tool) => POINT_TOOLS.includes(t);
 /** Tools that show the crosshair at the cursor. */
