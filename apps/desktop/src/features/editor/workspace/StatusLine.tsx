@@ -13,9 +13,13 @@ export function StatusLine({ status, page, count }: { status: CanvasStatus; page
   const unit = page.setup.units?.length ?? 'mm';
   const c = status.cursorWorld;
   return (
-    <div className="ws-status" role="status">
-      <span className="ws-status-hint ellipsis">{status.hint || 'Bereit'}</span>
-      {count > 0 && <span>{count} ausgewählt</span>}
+    <div className="ws-status">
+      {/* Read out when it changes, without interrupting; the cursor position, which changes with
+          every move of the pointer, stays outside. */}
+      <span className="ws-status-live" role="status" aria-live="polite" aria-atomic="true">
+        <span className="ws-status-hint ellipsis">{status.hint || 'Bereit'}</span>
+        {count > 0 && <span>{count} ausgewählt</span>}
+      </span>
       <span className="ws-status-cursor">
         {c ? `x ${cursorText(c.x, unit)}  y ${cursorText(c.y, unit)} ${unit}` : ''}
       </span>
