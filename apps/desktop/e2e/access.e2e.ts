@@ -104,7 +104,7 @@ describe('the editor for assistive technology and the keyboard', () => {
     for (const name of ['Strichstärke', 'Linienart', 'Symbolbibliothek wählen'])
       expect(nodes).toContainEqual({ role: 'combobox', name });
     expect(nodes.filter((n) => n.role === 'menubar')).toEqual([{ role: 'menubar', name: 'Menüleiste' }]);
-    const status = page.getByRole('status').filter({ has: page.locator('.ws-status-hint') });
+    const status = page.locator('.ws-status-hint[role="status"]');
     await expect(status.getAttribute('aria-live')).resolves.toBe('polite');
     await expect(status.textContent()).resolves.toMatch(/^Klicken wählt aus/);
     // The cursor position changes with every move of the pointer and is not read out.

@@ -1,4 +1,4 @@
-import { memo, useEffect, useId, useMemo, useRef, useState } from 'react';
+import { memo, useEffect, useMemo, useRef, useState } from 'react';
 import { Pencil, Trash2 } from 'lucide-react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import type { CustomSymbol, Entity } from '@/app/types';
@@ -94,7 +94,6 @@ export function EntityThumb({ entities }: { entities: readonly Entity[] }) {
 }
 
 export const SymbolPalette = memo(function SymbolPalette({ onImport }: { onImport?: () => void }) {
-  const id = useId();
   const [library, setLibrary] = useState('all');
   const [search, setSearch] = useState('');
   const [favorites, setFavorites] = useState<string[]>(readFavorites);
@@ -272,13 +271,9 @@ export const SymbolPalette = memo(function SymbolPalette({ onImport }: { onImpor
   return (
     <div className="ws-symbols">
       <div className="ws-symbols-head">
-        <label htmlFor={`${id}-library`} className="visually-hidden">
-          Symbolbibliothek wählen
-        </label>
         <select
-          id={`${id}-library`}
           className="input"
-          title="Symbolbibliothek"
+          aria-label="Symbolbibliothek wählen"
           value={library}
           onChange={(e) => setLibrary(e.target.value)}
         >

@@ -20,7 +20,6 @@ import {
   History,
   Shapes,
 } from 'lucide-react';
-import { useId } from 'react';
 import type { Dash, Pen } from '@/app/types';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { formatGerman } from '@/lib/geometry';
@@ -67,7 +66,6 @@ export function MainToolbar(p: MainToolbarProps) {
   const hasClip = useDocumentStore((s) => s.clipboard.length > 0);
   const hasViews = useDocumentStore((s) => s.viewHistory.length > 0);
   const s = useDocumentStore.getState;
-  const id = useId();
   const widths = WIDTHS.includes(pen.width) ? WIDTHS : [...WIDTHS, pen.width].sort((a, b) => a - b);
   return (
     <div role="toolbar" aria-label="Symbolleiste" className="ws-toolbar">
@@ -84,14 +82,9 @@ export function MainToolbar(p: MainToolbarProps) {
         <Printer size={18} />
       </IconButton>
       <Sep />
-      {/* Named by a label element: WebKitGTK tells assistive technology no aria-label of a
-          drop-down. */}
-      <label htmlFor={`${id}-width`} className="visually-hidden">
-        Strichstärke
-      </label>
       <select
-        id={`${id}-width`}
         className="input ws-select"
+        aria-label="Strichstärke"
         title="Strichstärke"
         value={String(pen.width)}
         onChange={(e) => changePen({ width: Number(e.target.value) })}
@@ -102,12 +95,9 @@ export function MainToolbar(p: MainToolbarProps) {
           </option>
         ))}
       </select>
-      <label htmlFor={`${id}-dash`} className="visually-hidden">
-        Linienart
-      </label>
       <select
-        id={`${id}-dash`}
         className="input ws-select"
+        aria-label="Linienart"
         title="Linienart"
         value={pen.dash ?? 'solid'}
         onChange={(e) => changePen({ dash: e.target.value as Dash })}
