@@ -49,7 +49,7 @@ describe('connecting phones from the editor', () => {
   }
 
   async function menu(page: Page, entry: RegExp): Promise<void> {
-    await page.getByRole('button', { name: 'Begehung', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Begehung', exact: true }).click();
     await page.getByRole('menu', { name: 'Begehung' }).getByRole('menuitem', { name: entry }).click();
   }
 

@@ -38,7 +38,7 @@ describe('keys while a dialog is open', () => {
   }
 
   async function openFromMenu(page: Page, menu: string, entry: string, title: string) {
-    await page.getByRole('button', { name: menu, exact: true }).click();
+    await page.getByRole('menuitem', { name: menu, exact: true }).click();
     await page.getByRole('menuitem', { name: entry }).click();
     const dialog = page.getByRole('dialog', { name: title });
     await dialog.waitFor();

@@ -45,7 +45,7 @@ describe('number and text fields', () => {
     try {
       const target = join(folder, 'Seite.svg');
       await bridge.queueDialogs([{ op: 'dialog.save', answer: target }]);
-      await page.getByRole('button', { name: 'Export', exact: true }).click();
+      await page.getByRole('menuitem', { name: 'Export', exact: true }).click();
       await page.getByRole('menuitem', { name: /^SVG…/ }).click();
       await page
         .getByText(/Seite\.svg/)
@@ -171,7 +171,7 @@ describe('number and text fields', () => {
     const layerName = /Ebene „(.+)“/.exec(await page.getByText(/^Ebene „/).innerText())![1];
     // Locking drops the text from the selection; the search finds and selects it again.
     await page.getByLabel(`${layerName} gesperrt`).click();
-    await page.getByRole('button', { name: 'Bearbeiten', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Bearbeiten', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Suchen …/ }).click();
     await page.getByLabel('Suchen nach').fill('Sammelplatz');
     await page.getByRole('list', { name: 'Treffer' }).getByRole('button').first().click();
@@ -189,7 +189,7 @@ describe('number and text fields', () => {
     ['1e-320', 'Faktor zu klein – die Auswahl würde zu einem Punkt.'],
   ])('refuses to scale by %s and keeps the plan unchanged', async (factor, message) => {
     const { page, problems } = await planWithWall();
-    await page.getByRole('button', { name: 'Transformieren', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Transformieren', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Skalieren …/ }).click();
     const prompt = page.getByRole('dialog', { name: 'Skalieren' });
     await prompt.getByLabel('Faktor').fill(factor);
@@ -227,7 +227,7 @@ describe('number and text fields', () => {
 
   it('a long title-block value stops at 200 characters and stays inside its cell', async () => {
     const { page, problems } = await openNewPlan(browser, bridge);
-    await page.getByRole('button', { name: 'Plan', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Plan', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Schriftfeld ausfüllen …/ }).click();
     const dialog = page.getByRole('dialog', { name: /Schriftfeld/ });
     const address = dialog.getByLabel('Adresse', { exact: true });

@@ -233,7 +233,7 @@ describe('the program in Chromium against the host', () => {
     };
     const importSvg = async (paths: string[]) => {
       await bridge.queueDialogs([{ op: 'dialog.open', answer: paths }]);
-      await page.getByRole('button', { name: 'Import', exact: true }).click();
+      await page.getByRole('menuitem', { name: 'Import', exact: true }).click();
       await page.getByRole('menuitem', { name: /^Symbole aus SVG…/ }).click();
     };
 
@@ -248,7 +248,7 @@ describe('the program in Chromium against the host', () => {
     await notice.waitFor();
     await expectBarsFree(notice);
     // The menus open while the notice stays.
-    await page.getByRole('button', { name: 'Transformieren', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Transformieren', exact: true }).click();
     await page.getByRole('menu', { name: 'Transformieren' }).waitFor();
     await page.keyboard.press('Escape');
     expect(await notice.isVisible()).toBe(true);
@@ -269,9 +269,9 @@ describe('the program in Chromium against the host', () => {
     await page.getByRole('button', { name: /^Öffnen…/ }).click();
     await page.getByTestId('plan-title').filter({ hasText: 'Erdgeschoss' }).waitFor();
 
-    await page.getByRole('button', { name: 'Bearbeiten', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Bearbeiten', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Alles auswählen/ }).click();
-    await page.getByRole('button', { name: 'Transformieren', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Transformieren', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Drehen …/ }).click();
     const prompt = page.getByRole('dialog', { name: 'Drehen' });
     const angle = prompt.getByLabel('Winkel in Grad (im Uhrzeigersinn)');

@@ -70,27 +70,29 @@ describe('the editor from the keyboard alone', () => {
     // F10 reaches the menu bar; Down opens "Datei" at its first entry; Escape closes it and leaves the
     // focus on the menu's button.
     await page.keyboard.press('F10');
-    expect(await focused(page)).toEqual({ role: 'button', name: 'Datei' });
+    expect(await focused(page)).toEqual({ role: 'menuitem', name: 'Datei' });
     await page.keyboard.press('ArrowDown');
     await page.getByRole('menu', { name: 'Datei' }).waitFor();
     expect((await focused(page)).name).toMatch(/^Neu …/);
     await page.keyboard.press('Escape');
     await page.getByRole('menu').waitFor({ state: 'detached' });
-    expect(await focused(page)).toEqual({ role: 'button', name: 'Datei' });
+    expect(await focused(page)).toEqual({ role: 'menuitem', name: 'Datei' });
 
     // Right walks to "Bearbeiten"; Enter opens it; Down walks to "Alles auswählen", Enter chooses it.
     await page.keyboard.press('ArrowRight');
-    expect(await focused(page)).toEqual({ role: 'button', name: 'Bearbeiten' });
+    expect(await focused(page)).toEqual({ role: 'menuitem', name: 'Bearbeiten' });
     await page.keyboard.press('Enter');
     await page.getByRole('menu', { name: 'Bearbeiten' }).waitFor();
     await pressUntil(page, 'ArrowDown', 'menuitem', 'Alles auswählen');
     await page.keyboard.press('Enter');
     await page.getByText('1 ausgewählt').waitFor();
-    expect(await focused(page)).toEqual({ role: 'button', name: 'Bearbeiten' });
+    expect(await focused(page)).toEqual({ role: 'menuitem', name: 'Bearbeiten' });
     // Escape on the closed menu leaves the bar; the arrows then no longer walk it.
     await page.keyboard.press('Escape');
-    expect((await focused(page)).role).not.toBe('button');
-    await expect(menubar.getByRole('button', { name: 'Datei' }).getAttribute('tabindex')).resolves.toBe('-1');
+    expect((await focused(page)).role).not.toBe('menuitem');
+    await expect(menubar.getByRole('menuitem', { name: 'Datei' }).getAttribute('tabindex')).resolves.toBe(
+      '-1',
+    );
 
     // Tab comes to the page tabs (one stop for all of them); Right switches to the next page.
     await pressUntil(page, 'Tab', 'tab');
@@ -128,7 +130,7 @@ describe('the editor from the keyboard alone', () => {
     await expect.poll(drawn).not.toBe(before);
     // Alt alone, as F10, brings the focus to the menu bar (its last menu) and back.
     await page.keyboard.press('Alt');
-    expect(await focused(page)).toEqual({ role: 'button', name: 'Bearbeiten' });
+    expect(await focused(page)).toEqual({ role: 'menuitem', name: 'Bearbeiten' });
     await page.keyboard.press('Alt');
     expect(await focused(page)).toEqual({ role: 'application', name: 'Zeichenfläche' });
 

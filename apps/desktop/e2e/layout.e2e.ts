@@ -126,7 +126,7 @@ describe('editor layout', () => {
 
   it("keeps the legend editor's buttons in the window while it lists entries", async () => {
     const { page, problems } = await newPlan();
-    await page.getByRole('button', { name: 'Plan', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Plan', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Legende bearbeiten/ }).click();
     const editor = page.getByRole('dialog', { name: 'Legende bearbeiten' });
     for (const kind of ['Fläche', 'Linie', 'Fluchtweg'])
@@ -144,7 +144,7 @@ describe('editor layout', () => {
   ])('lets a notice and the search panel stand apart, both usable, in a window of %i × %i', async (w, h) => {
     const { page, problems } = await newPlan();
     await page.setViewportSize({ width: w, height: h });
-    await page.getByRole('button', { name: 'Plan', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Plan', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Brandschutzordnung Teil A einfügen/ }).click();
     const notice = page.getByRole('status').filter({ hasText: 'Brandschutzordnung eingefügt' });
     await notice.waitFor();
@@ -170,14 +170,14 @@ describe('editor layout', () => {
     const { page, problems } = await newPlan();
     await page.setViewportSize({ width: 1000, height: 650 });
     const bar = page.getByRole('menubar', { name: 'Menüleiste' });
-    const menus = bar.locator('button[aria-haspopup="menu"]');
+    const menus = bar.locator('[role="menuitem"][aria-haspopup="menu"]');
     await expect.poll(() => menus.count()).toBe(14);
     const boxes = await Promise.all((await menus.all()).map(async (m) => (await m.boundingBox())!));
     for (const box of boxes) {
       expect(box.x + box.width).toBeLessThanOrEqual(1000);
       expect(box.y).toBe(boxes[0].y);
     }
-    await bar.getByRole('button', { name: 'Hilfe', exact: true }).click();
+    await bar.getByRole('menuitem', { name: 'Hilfe', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Nach Updates suchen/ }).waitFor();
     expect(problems).toEqual([]);
     await page.close();
@@ -186,7 +186,9 @@ describe('editor layout', () => {
   it('shows every menu entry on one line, inside the smallest window', async () => {
     const { page, problems } = await newPlan();
     await page.setViewportSize({ width: 1000, height: 650 });
-    const menus = page.getByRole('menubar', { name: 'Menüleiste' }).locator('button[aria-haspopup="menu"]');
+    const menus = page
+      .getByRole('menubar', { name: 'Menüleiste' })
+      .locator('[role="menuitem"][aria-haspopup="menu"]');
     for (const button of await menus.all()) {
       await button.click();
       const list = page.locator('.menu-list');
@@ -208,7 +210,7 @@ describe('editor layout', () => {
 
   it('draws the dimension tools in the dark design clearly against their bar', async () => {
     const { page, problems } = await newPlan();
-    await page.getByRole('button', { name: 'Ansicht', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Ansicht', exact: true }).click();
     await page.getByRole('menuitem', { name: /Design: Dunkel/ }).click();
     await expect
       .poll(() => page.evaluate(() => document.documentElement.classList.contains('dark')))
@@ -250,9 +252,9 @@ describe('editor layout', () => {
 
   it('shows a dark line entry of the legend editor clearly in the dark design', async () => {
     const { page, problems } = await newPlan();
-    await page.getByRole('button', { name: 'Ansicht', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Ansicht', exact: true }).click();
     await page.getByRole('menuitem', { name: /Design: Dunkel/ }).click();
-    await page.getByRole('button', { name: 'Plan', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Plan', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Legende bearbeiten/ }).click();
     const editor = page.getByRole('dialog', { name: 'Legende bearbeiten' });
     await editor.locator('input[type="color"]').nth(1).fill('#1e293b');
@@ -265,7 +267,7 @@ describe('editor layout', () => {
 
   it('shows the drawing of an own symbol clearly on its tile in the dark design', async () => {
     const { page, problems } = await newPlan();
-    await page.getByRole('button', { name: 'Ansicht', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Ansicht', exact: true }).click();
     await page.getByRole('menuitem', { name: /Design: Dunkel/ }).click();
     const canvas = (await page.getByRole('application', { name: 'Zeichenfläche' }).boundingBox())!;
     await page.locator('[title^="Rechteck"]').first().click();
@@ -273,7 +275,7 @@ describe('editor layout', () => {
     await page.mouse.click(canvas.x + canvas.width * 0.3, canvas.y + canvas.height * 0.45);
     await page.keyboard.press('Escape');
     await page.keyboard.press('Control+a');
-    await page.getByRole('button', { name: 'Anordnen', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Anordnen', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Auswahl als eigenes Symbol speichern/ }).click();
     const dialog = page.getByRole('dialog', { name: 'Neues eigenes Symbol' });
     await dialog.getByRole('button', { name: 'OK' }).click();

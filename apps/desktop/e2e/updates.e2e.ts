@@ -43,7 +43,7 @@ describe('installing an update with unsaved changes', () => {
       else await route.continue();
     });
 
-    await page.getByRole('button', { name: 'Hilfe', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Hilfe', exact: true }).click();
     await page.getByRole('menuitem', { name: /^Nach Updates suchen/ }).click();
     const updates = page.getByRole('dialog', { name: 'Updates' });
     await updates.getByRole('button', { name: 'Nach Updates suchen' }).click();

@@ -3,10 +3,12 @@ import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
 import { inDesktopHost, shell } from './app/host';
 import { applyTheme, isDark, subscribeTheme } from './app/theme';
+import { markKeyboardFocus } from './shared/ui/keyFocus';
 import './styles.css';
 
 // Before the first paint, so a dark choice never flashes light.
 applyTheme();
+markKeyboardFocus();
 
 if (inDesktopHost()) {
   const syncWindowTheme = () => {

@@ -1,5 +1,7 @@
 #include "shell/dialog_options.hpp"
 
+#include <algorithm>
+
 #include "shell/call.hpp"
 
 namespace sk::host {
@@ -77,6 +79,14 @@ std::string file_dialog_answer(const FileDialogOptions& options, const std::vect
         out += json_quote(chosen[i]);
     }
     return out + "]";
+}
+
+PageChooserTexts page_chooser_texts(const std::vector<std::string>& accepted, bool multiple) {
+    bool pictures =
+        !accepted.empty() && std::all_of(accepted.begin(), accepted.end(),
+                                         [](const std::string& t) { return t.rfind("image/", 0) == 0; });
+    if (pictures) return {multiple ? "Bilder wählen" : "Bild wählen", "Bilder"};
+    return {multiple ? "Dateien wählen" : "Datei wählen", "Passende Dateien"};
 }
 
 }  // namespace sk::host

@@ -59,4 +59,13 @@ std::string case_insensitive_pattern(std::string_view extension);
 // The answer of a file dialog as JSON: null when cancelled, a path, or for several files a list.
 std::string file_dialog_answer(const FileDialogOptions& options, const std::vector<std::string>& chosen);
 
+// The German texts of the chooser that a file field of the page opens, from the types the field
+// accepts ("image/png", "image/*", ".svg"): a field for pictures alone asks for a picture, any other
+// for a file; in the plural when it takes several.
+struct PageChooserTexts {
+    std::string title;
+    std::string filter_name;
+};
+PageChooserTexts page_chooser_texts(const std::vector<std::string>& accepted, bool multiple);
+
 }  // namespace sk::host

@@ -12,6 +12,26 @@ TEST(DialogOptions, ExtensionPatternsIgnoreLetterCase) {
     EXPECT_EQ(case_insensitive_pattern("x*?"), "*.[xX][*][?]");
 }
 
+TEST(DialogOptions, PageFileFieldsAskForPicturesOrFiles) {
+    struct Case {
+        std::vector<std::string> accepted;
+        bool multiple;
+        std::string title, filter;
+    };
+    const Case cases[] = {
+        {{"image/*"}, false, "Bild wählen", "Bilder"},
+        {{"image/png", "image/jpeg", "image/svg+xml"}, true, "Bilder wählen", "Bilder"},
+        {{"image/png", ".dxf"}, false, "Datei wählen", "Passende Dateien"},
+        {{"application/pdf"}, true, "Dateien wählen", "Passende Dateien"},
+        {{}, false, "Datei wählen", "Passende Dateien"},
+    };
+    for (const auto& c : cases) {
+        auto t = page_chooser_texts(c.accepted, c.multiple);
+        EXPECT_EQ(t.title, c.title) << c.accepted.size();
+        EXPECT_EQ(t.filter_name, c.filter) << c.accepted.size();
+    }
+}
+
 TEST(DialogOptions, MessageButtonsAndTheirAnswers) {
     struct Case {
         std::optional<std::string_view> preset;

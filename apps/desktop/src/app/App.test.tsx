@@ -517,7 +517,7 @@ describe('templates', () => {
     api.saveTemplate.mockResolvedValue([own]);
     await openRecent();
     await screen.findByTestId('plan-title');
-    click('Plan');
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Plan' }));
     fireEvent.click(screen.getByRole('menuitem', { name: /^Schriftfeld gestalten …/ }));
     const dialog = await screen.findByRole('dialog', { name: 'Schriftfeld' });
     const field = (label: string, value: string) =>
@@ -532,7 +532,7 @@ describe('templates', () => {
       expect.objectContaining({ id: 'user-buero', name: 'Büro' }),
     );
     fireEvent.click(within(dialog).getByRole('button', { name: 'Schließen' }));
-    click('Datei');
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Datei' }));
     fireEvent.click(screen.getByRole('menuitem', { name: /^Schriftfeld-Vorlagen …/ }));
     const nav = await screen.findByRole('navigation', { name: 'Vorlagenliste' });
     within(nav).getByRole('button', { name: /^Büro/ });

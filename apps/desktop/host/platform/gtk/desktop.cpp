@@ -691,6 +691,16 @@ void DesktopApp::build_window() {
                          static_cast<DesktopApp*>(self)->on_load_changed(e);
                      }),
                      this);
+    // A file field of the page (the logo of a new plan, of a title block) opens a chooser with German
+    // texts, as every other file choice does.
+    g_signal_connect(
+        view_, "run-file-chooser",
+        G_CALLBACK(+[](WebKitWebView*, WebKitFileChooserRequest* request, gpointer self) -> gboolean {
+            auto* app = static_cast<DesktopApp*>(self);
+            dialogs::show_page_file_chooser(app->window_ ? GTK_WINDOW(app->window_) : nullptr, request);
+            return TRUE;
+        }),
+        this);
     // A page that asks for a new window gets none; its link, if a web address, was handled above.
     g_signal_connect(
         view_, "create",

@@ -230,4 +230,49 @@ void show_file_chooser(GtkWindow* parent, FileDialogOptions options, host::Reply
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }
 
+void show_page_file_chooser(GtkWindow* parent, WebKitFileChooserRequest* request) {
+    std::vector<std::string> accepted;
+    if (const gchar* const* types = webkit_file_chooser_request_get_mime_types(request)) {
+        for (; *types; ++types) accepted.emplace_back(*types);
+    }
+    bool multiple = webkit_file_chooser_request_get_select_multiple(request);
+    auto texts = host::page_chooser_texts(accepted, multiple);
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        texts.title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_OPEN, "_Öffnen", "_Abbrechen");
+    GtkFileChooser* fc = GTK_FILE_CHOOSER(chooser);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_file_chooser_set_select_multiple(fc, multiple);
+    if (!accepted.empty()) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, texts.filter_name.c_str());
+        for (const auto& t : accepted) {
+            if (t.size() > 1 && t[0] == '.') {
+                gtk_file_filter_add_pattern(filter, host::case_insensitive_pattern(t.substr(1)).c_str());
+            } else {
+                gtk_file_filter_add_mime_type(filter, t.c_str());
+            }
+        }
+        gtk_file_chooser_add_filter(fc, filter);  // takes the filter
+    }
+    g_signal_connect_data(
+        chooser, "response", G_CALLBACK(+[](GtkNativeDialog* d, gint response, gpointer data) {
+            auto* req = static_cast<WebKitFileChooserRequest*>(data);
+            GSList* files = response == GTK_RESPONSE_ACCEPT
+                                ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(d))
+                                : nullptr;
+            std::vector<const gchar*> names;
+            for (GSList* it = files; it; it = it->next) names.push_back(static_cast<const gchar*>(it->data));
+            names.push_back(nullptr);
+            if (names.size() > 1) {
+                webkit_file_chooser_request_select_files(req, names.data());
+            } else {
+                webkit_file_chooser_request_cancel(req);
+            }
+            g_slist_free_full(files, g_free);
+            g_object_unref(d);
+        }),
+        g_object_ref(request), [](gpointer data, GClosure*) { g_object_unref(data); }, GConnectFlags(0));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+}
+
 }  // namespace sk::platform::dialogs

@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
 
 #include <string>
 
@@ -18,5 +19,7 @@ Result<host::FileDialogOptions, std::string> read_file_options(JSCValue* args, b
 
 void show_message(GtkWindow* parent, host::MessageDialogOptions options, host::Reply reply);
 void show_file_chooser(GtkWindow* parent, host::FileDialogOptions options, host::Reply reply);
+// The chooser of a file field of the page, with German texts: the engine's own asks in English.
+void show_page_file_chooser(GtkWindow* parent, WebKitFileChooserRequest* request);
 
 }  // namespace sk::platform::dialogs

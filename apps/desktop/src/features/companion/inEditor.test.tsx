@@ -38,7 +38,7 @@ function mount() {
 }
 
 function choose(entry: RegExp) {
-  fireEvent.click(screen.getByRole('button', { name: 'Begehung' }));
+  fireEvent.click(screen.getByRole('menuitem', { name: 'Begehung' }));
   fireEvent.click(
     within(screen.getByRole('menu', { name: 'Begehung' })).getByRole('menuitem', { name: entry }),
   );
@@ -88,7 +88,7 @@ describe('the companion in the editor', () => {
     screen.getByRole('dialog', { name: 'Befunde (1)' });
     fireEvent.click(screen.getAllByRole('button', { name: 'Schließen' })[0]);
     expect(screen.queryByRole('dialog')).toBeNull();
-    fireEvent.click(screen.getByRole('button', { name: 'Begehung' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Begehung' }));
     fireEvent.click(screen.getByRole('menuitemcheckbox', { name: /Befunde im Plan anzeigen/ }));
     expect(pin()).toBeNull();
   });

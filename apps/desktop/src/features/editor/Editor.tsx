@@ -142,6 +142,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
     handlers.current = h;
   });
   const importSvg = useCallback(() => handlers.current.importSvgSymbols(), []);
+  const coordinateField = useRef<HTMLInputElement>(null);
 
   useEffect(() => {
     const onKey = (e: KeyboardEvent) => {
@@ -170,6 +171,12 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
         selectAll: x.selectAll,
         group: x.group,
         ungroup: x.ungroup,
+        coordinates: () => {
+          // Behind an open dialog the field is out of reach, as the rest of the editor is.
+          if (modalDialogOpen()) return;
+          coordinateField.current?.focus();
+          coordinateField.current?.select();
+        },
       };
       run[action]();
     };
@@ -219,7 +226,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const none = count === 0;
   return (
     <div className="frame ws-editor">
-      <div className="ws-menubar" role="menubar" aria-label="Menüleiste">
+      <div className="ws-menubar">
         <button
           type="button"
           className="ws-icon-btn"
@@ -229,7 +236,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
         >
           <Home size={16} />
         </button>
-        <MenuBar menus={menus} enabled={noModalDialog} />
+        <MenuBar label="Menüleiste" menus={menus} enabled={noModalDialog} />
         <span className="spacer" />
         <span className="ws-file" title={path ?? ''}>
           {fileLabel(path)} – {page.name}
@@ -250,7 +257,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
         onZoomIn={() => h.zoomBy(1.5)}
         onZoomOut={() => h.zoomBy(1 / 1.5)}
       />
-      <InputBar status={status} unit={unit} mmPerUnit={mmPerUnit} />
+      <InputBar status={status} unit={unit} mmPerUnit={mmPerUnit} fieldRef={coordinateField} />
       {!find && <ToastSlot>{banner}</ToastSlot>}
       <div className="ws-middle">
         <DockColumn side="left" panels={panels} />

@@ -250,6 +250,21 @@ describe('parallel path', () => {
       } as Entity,
       'left',
     ],
+    [
+      'a 10 m × 1 m area shrunk by 0.6 m, which would turn inside out',
+      {
+        type: 'area',
+        id: 'a',
+        points: [
+          { x: 0, y: 0 },
+          { x: 10000, y: 0 },
+          { x: 10000, y: 1000 },
+          { x: 0, y: 1000 },
+        ],
+        fill: '#22c55e',
+      } as Entity,
+      'right',
+    ],
   ])('refuses %s', async (_, e, side) => {
     open([unitPage('mm', [e])]);
     st().select(e.id);

@@ -92,7 +92,11 @@ describe('buildFindingsReport', () => {
     expect(t).toContain('Tür &lt;klemmt&gt;');
     expect(t).toContain('erfasst von Eva');
     expect(
-      t.some((x) => x.startsWith('ohne Titel<tspan xml:space="preserve" font-weight="normal" fill="#16a34a">\u00a0· Erledigt')),
+      t.some((x) =>
+        x.startsWith(
+          'ohne Titel<tspan xml:space="preserve" font-weight="normal" fill="#16a34a">\u00a0· Erledigt',
+        ),
+      ),
     ).toBe(true);
     expect(svg.match(/<svg x=/g)).toHaveLength(1);
     // Findings of a page follow in number order: b (1) before a (2).

@@ -159,7 +159,7 @@ describe('the dialog', () => {
     };
     const actions = { home: vi.fn(), newPlan: vi.fn(), open: vi.fn(), save: vi.fn(), saveAs: vi.fn() };
     render(<Editor actions={actions} io={io} />);
-    fireEvent.click(screen.getByRole('button', { name: 'Plan' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Plan' }));
     fireEvent.click(screen.getByRole('menuitem', { name: /^Schriftfeld gestalten …/ }));
     const dialog = await screen.findByRole('dialog', { name: 'Schriftfeld' });
     expect(within(dialog).getByRole('tab', { selected: true }).textContent).toBe('Gestaltung (Felder, Logo)');
@@ -167,7 +167,7 @@ describe('the dialog', () => {
     expect(st().titleDialogOpen).toBe(false);
     expect(screen.queryByRole('dialog', { name: 'Schriftfeld' })).toBeNull();
     // Escape belongs to the dialog while it is open; the canvas keeps its selection.
-    fireEvent.click(screen.getByRole('button', { name: 'Plan' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Plan' }));
     fireEvent.click(screen.getByRole('menuitem', { name: /^Schriftfeld ausfüllen …/ }));
     screen.getByRole('tab', { name: 'Ausfüllen', selected: true });
     act(() => st().select(['e1']));

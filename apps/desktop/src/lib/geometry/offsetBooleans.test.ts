@@ -82,6 +82,53 @@ describe('parallelOf', () => {
   });
 });
 
+describe('parallelOf refuses a copy that would be empty or turned inside out', () => {
+  // World mm. Drawn like these, a positive distance lies inside a closed shape; reversed, a negative one.
+  const strip = pts(0, 0, 10000, 0, 10000, 1000, 0, 1000);
+  const ell = pts(0, 0, 3000, 0, 3000, 1000, 1000, 1000, 1000, 3000, 0, 3000);
+  const u = pts(0, 0, 0, 5000, 1000, 5000, 1000, 0);
+  const reversed = (p: Point[]) => [...p].reverse();
+  const ring = area(square(0, 0, 10000), { holes: [square(2000, 2000, 2000), square(6000, 6000, 2000)] });
+  const copied = (e: Entity, dist: number) =>
+    parallelOf(e, dist, idMaker()) as Extract<Entity, { points: Point[] }> | null;
+
+  it.each([
+    ['a 10 m × 1 m area 0.6 m inward', area(strip), 600],
+    ['the same area drawn the other way round', area(reversed(strip)), -600],
+    ['a 10 m × 1 m closed line 0.6 m inward', line(strip, { closed: true }), 600],
+    ['a 10 m × 1 m area 0.5 m inward (nothing left)', area(strip), 500],
+    ['an L with 1 m arms 0.7 m inward', area(ell), 700],
+    ['the L drawn the other way round', area(reversed(ell)), -700],
+    ['an open line bent into a 1 m U, 0.6 m into the U', line(u), -600],
+    ['a wall bent into a 1 m U, 0.6 m into the U', wall(u), -600],
+    ['a ring with holes shrunk beyond its middle', ring, 6000],
+  ] as [string, Entity, number][])('%s gives no copy', (_name, e, dist) => {
+    expect(copied(e, dist)).toBeNull();
+  });
+
+  it.each([
+    ['the area 0.4 m inward', area(strip), 400, 9200 * 200],
+    ['the area 0.6 m outward', area(strip), -600, 11200 * 2200],
+    ['the L 0.3 m inward', area(ell), 300, 2400 * 400 + 400 * 2000],
+    ['the L 0.7 m outward', area(ell), -700, 4400 * 2400 + 2400 * 2000],
+    ['the ring with holes 1 m inward, without its holes', ring, 1000, 8000 * 8000],
+  ] as [string, Entity, number, number][])('%s still gives a copy', (_name, e, dist, enclosed) => {
+    const r = copied(e, dist);
+    expect(r).not.toBeNull();
+    expect(ringArea(r!.points)).toBeCloseTo(enclosed, 3);
+    expect(r).not.toHaveProperty('holes');
+  });
+
+  it.each([
+    ['the U line out of the U', line(u), 600, 4],
+    ['a straight line, either side', line(pts(0, 0, 5000, 0)), -600, 2],
+    ['a straight line, far off', line(pts(0, 0, 5000, 0)), 1e6, 2],
+    ['a line turning back on itself', line(pts(0, 0, 10, 0, 0, 0)), 1, 3],
+  ] as [string, Entity, number, number][])('%s still gives a copy', (_name, e, dist, n) => {
+    expect(copied(e, dist)?.points).toHaveLength(n);
+  });
+});
+
 describe('polygons and booleans', () => {
   it.each([
     ['an open line', line(square(0, 0, 1))],

@@ -168,13 +168,16 @@ export function Menu({ label, items, bar }: MenuProps) {
   };
 
   return (
-    <div ref={ref} style={{ position: 'relative', display: 'inline-block' }}>
+    <div ref={ref} role={bar ? 'none' : undefined} style={{ position: 'relative', display: 'inline-block' }}>
       <button
         ref={(el) => {
           button.current = el;
           bar?.buttonRef(el);
         }}
         type="button"
+        // In a bar the button is one of the bar's entries; a button that only opens a list would be
+        // announced as a combo box.
+        role={bar ? 'menuitem' : undefined}
         className="menu-button"
         aria-haspopup="menu"
         aria-expanded={open}
@@ -268,6 +271,8 @@ function useAltAlone(onAlt: () => void): void {
 }
 
 export interface MenuBarProps {
+  /** The bar's accessible name. */
+  label: string;
   menus: { label: string; items: MenuProps['items'] }[];
   /** Whether F10 and Alt may take the focus now (not while a modal dialog has it). */
   enabled?: () => boolean;
@@ -278,7 +283,7 @@ export interface MenuBarProps {
  * menus (open or closed), F10 or Alt alone brings the focus to the bar and takes it back to where it
  * came from, as does Escape on a closed menu.
  */
-export function MenuBar({ menus, enabled }: MenuBarProps) {
+export function MenuBar({ label, menus, enabled }: MenuBarProps) {
   const [openAt, setOpenAt] = useState<number | null>(null);
   const [focusFirst, setFocusFirst] = useState(false);
   const [stop, setStop] = useState(0);
@@ -316,7 +321,7 @@ export function MenuBar({ menus, enabled }: MenuBarProps) {
   }, [toggleFocus]);
 
   return (
-    <>
+    <div role="menubar" aria-label={label} className="menubar">
       {menus.map((m, i) => (
         <Menu
           key={m.label}
@@ -347,6 +352,6 @@ export function MenuBar({ menus, enabled }: MenuBarProps) {
           }}
         />
       ))}
-    </>
+    </div>
   );
 }

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, within } from '@testing-library/react';
 import { useState } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { ColorInput } from './ColorInput';
@@ -106,31 +106,42 @@ describe('MenuBar from the keyboard', () => {
     render(
       <>
         <input aria-label="Vorher" />
-        <div role="menubar">
-          <MenuBar
-            menus={[
-              {
-                label: 'Datei',
-                items: [
-                  { label: 'Neu', onSelect: onSelect('Neu') },
-                  'separator',
-                  { label: 'Drucken', disabled: true, onSelect: onSelect('Drucken') },
-                  { label: 'Speichern', onSelect: onSelect('Speichern') },
-                ],
-              },
-              { label: 'Bearbeiten', items: [{ label: 'Rückgängig', onSelect: onSelect('Rückgängig') }] },
-            ]}
-          />
-        </div>
+        <MenuBar
+          label="Menüleiste"
+          menus={[
+            {
+              label: 'Datei',
+              items: [
+                { label: 'Neu', onSelect: onSelect('Neu') },
+                'separator',
+                { label: 'Drucken', disabled: true, onSelect: onSelect('Drucken') },
+                { label: 'Speichern', onSelect: onSelect('Speichern') },
+              ],
+            },
+            { label: 'Bearbeiten', items: [{ label: 'Rückgängig', onSelect: onSelect('Rückgängig') }] },
+          ]}
+        />
       </>,
     );
     return { chosen, behind, cleanup: () => window.removeEventListener('keydown', behind) };
   }
 
+  it('is one menu bar whose menus are its entries, each opening a menu', () => {
+    const { cleanup } = bar();
+    const menubar = screen.getByRole('menubar', { name: 'Menüleiste' });
+    const entries = within(menubar).getAllByRole('menuitem');
+    expect(entries.map((e) => [e.textContent, e.getAttribute('aria-haspopup')])).toEqual([
+      ['Datei', 'menu'],
+      ['Bearbeiten', 'menu'],
+    ]);
+    expect(within(menubar).queryAllByRole('button')).toEqual([]);
+    cleanup();
+  });
+
   it('F10 reaches the bar, the arrows walk menus and entries, Escape goes back step by step', () => {
     const { chosen, behind, cleanup } = bar();
-    const datei = screen.getByRole('button', { name: 'Datei' });
-    const bearbeiten = screen.getByRole('button', { name: 'Bearbeiten' });
+    const datei = screen.getByRole('menuitem', { name: 'Datei' });
+    const bearbeiten = screen.getByRole('menuitem', { name: 'Bearbeiten' });
     // One Tab stop for the whole bar.
     expect([datei.tabIndex, bearbeiten.tabIndex]).toEqual([0, -1]);
     screen.getByLabelText('Vorher').focus();
@@ -169,7 +180,7 @@ describe('MenuBar from the keyboard', () => {
 
   it('Enter or Space opens a menu at its first entry and chooses one, the focus back on the button', () => {
     const { chosen, cleanup } = bar();
-    const datei = screen.getByRole('button', { name: 'Datei' });
+    const datei = screen.getByRole('menuitem', { name: 'Datei' });
     datei.focus();
     // A key press on a button arrives as a click without a click count.
     fireEvent.click(datei, { detail: 0 });
@@ -197,7 +208,7 @@ describe('MenuBar from the keyboard', () => {
     expect(focused()).toBe(before);
     fireEvent.keyDown(window, { key: 'Alt', altKey: true });
     fireEvent.keyUp(window, { key: 'Alt' });
-    expect(focused()).toBe(screen.getByRole('button', { name: 'Datei' }));
+    expect(focused()).toBe(screen.getByRole('menuitem', { name: 'Datei' }));
     fireEvent.keyDown(window, { key: 'F10' });
     expect(focused()).toBe(before);
     cleanup();

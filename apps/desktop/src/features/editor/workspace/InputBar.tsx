@@ -1,4 +1,4 @@
-import { useState, type KeyboardEvent } from 'react';
+import { useState, type KeyboardEvent, type Ref } from 'react';
 import { Magnet } from 'lucide-react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import type { SnapKind } from '@/app/store/editing';
@@ -6,6 +6,7 @@ import { formatGerman } from '@/lib/geometry';
 import * as I from '@/shared/ui/cadIcons';
 import type { CanvasStatus } from '../canvas/status';
 import { IconButton, Sep } from './IconButton';
+import { COORDINATE_FIELD_KEY } from './shortcuts';
 
 export const SNAP_BUTTONS: readonly { kind: SnapKind; label: string; icon: typeof I.SnapEndIcon }[] = [
   { kind: 'end', label: 'Endpunkt fangen', icon: I.SnapEndIcon },
@@ -38,13 +39,23 @@ export function boxCommand(box: Box, typed: Partial<Record<Box, string>>, live: 
   return box === 'x' || box === 'y' ? `${v('x')};${v('y')}` : `@${v('l')}<${v('w')}`;
 }
 
+/**
+ * Hands Enter or Escape on to the drawing area, as if pressed outside the line: the drawing area
+ * takes its keys on the whole window but leaves alone what goes to a text field.
+ */
+function passToDrawing(key: 'Enter' | 'Escape'): void {
+  window.dispatchEvent(new globalThis.KeyboardEvent('keydown', { key }));
+}
+
 export interface InputBarProps {
   status: CanvasStatus;
   unit: string;
   mmPerUnit: number;
+  /** The free coordinate field, for the editor's key that brings the focus there. */
+  fieldRef?: Ref<HTMLInputElement>;
 }
 
-export function InputBar({ status, unit, mmPerUnit }: InputBarProps) {
+export function InputBar({ status, unit, mmPerUnit, fieldRef }: InputBarProps) {
   const snap = useDocumentStore((s) => s.snap);
   const objectSnap = useDocumentStore((s) => s.objectSnap);
   const snapKinds = useDocumentStore((s) => s.snapKinds);
@@ -70,8 +81,30 @@ export function InputBar({ status, unit, mmPerUnit }: InputBarProps) {
     } else if (e.key === 'Escape') {
       setTyped({});
       setInvalid(false);
+      passToDrawing('Escape');
     }
   };
+  // Enter on the empty field finishes the running input (a wall, route or polyline has no point
+  // count of its own); Escape drops what is typed and cancels the drawing.
+  const onFreeKey = (e: KeyboardEvent<HTMLInputElement>) => {
+    if (e.key === 'Escape') {
+      setFree('');
+      setInvalid(false);
+      passToDrawing('Escape');
+      return;
+    }
+    if (e.key !== 'Enter') return;
+    e.preventDefault();
+    if (free.trim() === '') {
+      setInvalid(false);
+      passToDrawing('Enter');
+      return;
+    }
+    const ok = st().submitCoordinate(free);
+    setInvalid(!ok);
+    if (ok) setFree('');
+  };
+  const freeTip = `x;y = absolut · @dx;dy = relativ · @Länge<Winkel = polar · leer + Enter beendet, Esc bricht ab (${COORDINATE_FIELD_KEY})`;
   return (
     <div role="toolbar" aria-label="Eingabezeile" className="ws-inputbar">
       {boxes.map(({ box, tip }) => (
@@ -88,23 +121,22 @@ export function InputBar({ status, unit, mmPerUnit }: InputBarProps) {
           />
         </label>
       ))}
-      <label className="ws-input-box" title="x;y = absolut · @dx;dy = relativ · @Länge<Winkel = polar">
+      <label className="ws-input-box" title={freeTip}>
         <span>Koordinate:</span>
         <input
+          ref={fieldRef}
           className={`input ws-coord-free${invalid ? ' is-invalid' : ''}`}
           placeholder="x;y · @dx;dy · @l<w"
+          aria-label="Koordinate:"
+          aria-keyshortcuts={COORDINATE_FIELD_KEY}
           aria-invalid={invalid}
           value={free}
           onChange={(e) => setFree(e.target.value)}
-          onKeyDown={(e) => {
-            if (e.key !== 'Enter') return;
-            e.preventDefault();
-            if (free.trim() === '') return;
-            const ok = st().submitCoordinate(free);
-            setInvalid(!ok);
-            if (ok) setFree('');
-          }}
+          onKeyDown={onFreeKey}
         />
+        <kbd className="ws-key" aria-hidden="true">
+          {COORDINATE_FIELD_KEY}
+        </kbd>
       </label>
       <Sep />
       <IconButton label="Objektfang ein/aus" active={objectSnap} onClick={() => st().toggleObjectSnap()}>

@@ -37,6 +37,8 @@ export function PageTabs({ ask }: { ask: Ask }) {
   const st = useDocumentStore.getState;
   const n = doc.pages.length;
 
+  // The prompt's field had the focus; once it closes the focus goes back to the tab it was asked
+  // for, so that the tab's keys work on (a removed page hands it to the page shown next).
   const rename = async (i: number) => {
     const v = await ask({
       title: 'Seite umbenennen',
@@ -45,6 +47,7 @@ export function PageTabs({ ask }: { ask: Ask }) {
       validate: blankName,
     });
     if (v !== null) st().renamePage(i, v);
+    tabs.current[i]?.focus();
   };
   const remove = async (i: number) => {
     const v = await ask({
@@ -53,7 +56,12 @@ export function PageTabs({ ask }: { ask: Ask }) {
       options: [{ value: 'yes', label: 'Ja, Seite löschen' }],
       confirmLabel: 'Löschen',
     });
-    if (v === 'yes') st().removePage(i);
+    if (v !== 'yes') {
+      tabs.current[i]?.focus();
+      return;
+    }
+    focusActive.current = true;
+    st().removePage(i);
   };
   const slotAt = (x: number) =>
     tabs.current.slice(0, n).filter((el) => {

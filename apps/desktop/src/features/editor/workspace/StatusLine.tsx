@@ -13,9 +13,19 @@ export function StatusLine({ status, page, count }: { status: CanvasStatus; page
   const unit = page.setup.units?.length ?? 'mm';
   const c = status.cursorWorld;
   return (
-    <div className="ws-status" role="status">
-      <span className="ws-status-hint ellipsis">{status.hint || 'Bereit'}</span>
-      {count > 0 && <span>{count} ausgewählt</span>}
+    <div className="ws-status">
+      {/* Hint and count are read out when they change, without interrupting; the cursor position,
+          which changes with every move of the pointer, is not. Each live region holds its text
+          directly: WebKitGTK passes on no text of a live region whose text lies in the items of a
+          flex row inside it. */}
+      <span className="ws-status-hint ellipsis" role="status" aria-live="polite" aria-atomic="true">
+        {status.hint || 'Bereit'}
+      </span>
+      {count > 0 && (
+        <span role="status" aria-live="polite" aria-atomic="true">
+          {count} ausgewählt
+        </span>
+      )}
       <span className="ws-status-cursor">
         {c ? `x ${cursorText(c.x, unit)}  y ${cursorText(c.y, unit)} ${unit}` : ''}
       </span>

@@ -26,7 +26,7 @@ function setup(api: Record<string, Fn> = {}, dialogs: Record<string, Fn | undefi
 }
 
 function choose(menu: string, entry: string) {
-  fireEvent.click(screen.getByRole('button', { name: menu }));
+  fireEvent.click(screen.getByRole('menuitem', { name: menu }));
   fireEvent.click(
     screen.getByRole('menuitem', { name: new RegExp(`^${entry.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}`) }),
   );

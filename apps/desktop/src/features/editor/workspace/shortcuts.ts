@@ -3,6 +3,9 @@
 import type { Tool } from '@/app/store/editing';
 import { toolForKey } from '../tools/toolDefs';
 
+/** The key that brings the focus to the input line's free coordinate field, from anywhere. */
+export const COORDINATE_FIELD_KEY = 'F6';
+
 export type ShortcutAction =
   | 'save'
   | 'saveAs'
@@ -20,6 +23,7 @@ export type ShortcutAction =
   | 'selectAll'
   | 'group'
   | 'ungroup'
+  | 'coordinates'
   | { tool: Tool };
 
 export interface KeyLike {
@@ -48,6 +52,8 @@ export function modalDialogOpen(): boolean {
 
 export function shortcutFor(e: KeyLike, typing: boolean): ShortcutAction | null {
   const ctrl = e.ctrlKey || e.metaKey;
+  // The coordinate field is reached from any field too, as a desktop program's command line is.
+  if (e.key === COORDINATE_FIELD_KEY) return ctrl || e.altKey || e.shiftKey ? null : 'coordinates';
   const k = e.key.toLowerCase();
   if (ctrl && !e.altKey) {
     switch (k) {

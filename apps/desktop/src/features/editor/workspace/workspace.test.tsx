@@ -33,6 +33,9 @@ describe('shortcuts', () => {
     ['L while typing', key('l'), true, null],
     ['K', key('k'), false, { tool: 'measure' }],
     ['Escape belongs to the canvas', key('Escape'), false, null],
+    ['F6 reaches the coordinate field', key('F6'), false, 'coordinates'],
+    ['F6 also from another field', key('F6'), true, 'coordinates'],
+    ['Shift+F6 does not', key('F6', { shift: true }), false, null],
   ])('%s', (_n, e, typing, action) => {
     expect(shortcutFor(e, typing)).toEqual(action);
   });
@@ -289,7 +292,7 @@ describe('the editor window', () => {
     st().select('e1');
     const o = io();
     render(<Editor actions={actions()} io={o} />);
-    fireEvent.click(screen.getByRole('button', { name: 'Anordnen' }));
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Anordnen' }));
     fireEvent.click(screen.getByRole('menuitem', { name: 'Objekt ändern …' }));
     expect(o.notify).toHaveBeenCalledWith(
       '„Objekt ändern“ gibt es für Symbole, eigene Symbole und Gruppen.',
