@@ -10,8 +10,8 @@
 #include "commands/service_state.hpp"
 #include "commands/session_commands.hpp"
 #include "commands/symbol_library.hpp"
-#include "commands/text.hpp"
 #include "commands/template_commands.hpp"
+#include "commands/text.hpp"
 #include "model/document/document_schema.hpp"
 #include "model/files/project.hpp"
 

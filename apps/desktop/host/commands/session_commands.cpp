@@ -97,10 +97,11 @@ Result<std::optional<LockOwner>, CommandError> lock_plan(ServiceState& svc, cons
     host::diag("Sperre für " + lossy_utf8(p) + " nicht möglich: " + failed.text);
     if (folder_is_read_only(p, failed.error)) {
         return Err{command_error(
-            "readonly", "\u201e" + lossy_utf8(last_component(p)) +
-                            "\u201c liegt in einem schreibgeschützten Ordner: Der Plan kann nur "
-                            "schreibgeschützt geöffnet werden. Eigene Änderungen mit \u201eSpeichern unter\u201c "
-                            "als neue Datei sichern.")};
+            "readonly",
+            "\u201e" + lossy_utf8(last_component(p)) +
+                "\u201c liegt in einem schreibgeschützten Ordner: Der Plan kann nur "
+                "schreibgeschützt geöffnet werden. Eigene Änderungen mit \u201eSpeichern unter\u201c "
+                "als neue Datei sichern.")};
     }
     return std::optional<LockOwner>();
 }

@@ -260,7 +260,8 @@ TEST(SaveOrder, SavesQueuedWhenTheProgramEndsAreWrittenAndAnswered) {
         for (int i = 0; i < 10; ++i) {
             host::Call c;
             c.cmd = "save_plan";
-            c.args_json = save_args(dir / ("p" + std::to_string(i) + ".skplan"), i, std::size_t(2) << 20, rng);
+            c.args_json =
+                save_args(dir / ("p" + std::to_string(i) + ".skplan"), i, std::size_t(2) << 20, rng);
             c.reply = host::Reply([&, i](host::Answer a) { answers.add(a, "save " + std::to_string(i)); },
                                   "save_plan");
             ASSERT_TRUE(p.table.invoke_handler(c, p.app));

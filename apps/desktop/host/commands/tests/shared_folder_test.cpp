@@ -100,10 +100,10 @@ TEST(SharedFolder, APlanOfSeveralNamesIsSavedUnderOneAndSaysSo) {
 
     auto saved = save_plan(*p.svc, plan.string(), titled("Neu"), false);
     ASSERT_TRUE(saved.ok());
-    EXPECT_EQ(saved->notice,
-              std::optional<std::string>("\u201eHaus.skplan\u201c hatte 1 weiteren Namen (harte Verknüpfung): Der "
-                                         "neue Stand steht nur unter diesem Namen, die anderen zeigen weiter den "
-                                         "alten."));
+    EXPECT_EQ(saved->notice, std::optional<std::string>(
+                                 "\u201eHaus.skplan\u201c hatte 1 weiteren Namen (harte Verknüpfung): Der "
+                                 "neue Stand steht nur unter diesem Namen, die anderen zeigen weiter den "
+                                 "alten."));
     EXPECT_EQ(files::read_plan_file(plan)->meta.title, "Neu");
     EXPECT_EQ(files::read_plan_file(other)->meta.title, "Haus");
     // The reply carries it; the next save of the one name has nothing more to say.
@@ -164,9 +164,11 @@ TEST(SharedFolder, AReadOnlyFolderMakesThePlanReadOnlyAndTheSaveNamesThePlan) {
     const std::string lock = report.substr(0, report.find('\n'));
     const std::string rest = report.substr(lock.size() + 1);
     const std::string save = rest.substr(0, rest.find('\n'));
-    EXPECT_EQ(lock, "{\"code\":\"readonly\",\"message\":\"\u201eHaus.skplan\u201c liegt in einem schreibgeschützten "
-                    "Ordner: Der Plan kann nur schreibgeschützt geöffnet werden. Eigene Änderungen mit "
-                    "\u201eSpeichern unter\u201c als neue Datei sichern.\"}");
+    EXPECT_EQ(
+        lock,
+        "{\"code\":\"readonly\",\"message\":\"\u201eHaus.skplan\u201c liegt in einem schreibgeschützten "
+        "Ordner: Der Plan kann nur schreibgeschützt geöffnet werden. Eigene Änderungen mit "
+        "\u201eSpeichern unter\u201c als neue Datei sichern.\"}");
     EXPECT_EQ(rest.substr(save.size() + 1), "free");
     EXPECT_NE(save.find("\"code\":\"io\""), std::string::npos) << save;
     EXPECT_NE(save.find("Zugriff verweigert (" + plan.string() + ")"), std::string::npos) << save;
@@ -205,7 +207,9 @@ TEST(SharedFolder, ASaveThatRunsOutOfSpaceNamesThePlanAndKeepsIt) {
         u.rect = {0, 0, 10, 10};
         u.opacity = 1;
         big.pages.front().layers.front().entities.push_back(std::move(u));
-        struct rlimit small {64 * 1024, 64 * 1024};
+        struct rlimit small {
+            64 * 1024, 64 * 1024
+        };
         ::setrlimit(RLIMIT_FSIZE, &small);
         auto r = save_plan(*p.svc, plan.string(), std::move(big), true);
         return r ? std::string("saved") : r.error().message;
