@@ -27,8 +27,8 @@ unsigned hard_link_count(const std::string& path) {
 // further names of the old file keep the old content. Keeping them would mean rewriting the file in
 // place, which a crash or a full disk could leave damaged under every name, so the save says so.
 std::string split_links_notice(const std::string& file_name, unsigned names) {
-    return "\u201e" + file_name + "\u201c hatte " + std::to_string(names - 1) +
-           (names == 2 ? " weiteren Namen" : " weitere Namen") +
+    return "\u201e" + file_name + "\u201c hatte " +
+           (names == 2 ? std::string("einen weiteren Namen") : std::to_string(names - 1) + " weitere Namen") +
            " (harte Verknüpfung): Der neue Stand steht nur unter diesem Namen, die anderen zeigen weiter "
            "den alten.";
 }

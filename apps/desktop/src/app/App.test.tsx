@@ -334,7 +334,7 @@ describe('file servers', () => {
 
   it('what the host says about a save is shown', async () => {
     const notice =
-      '„EG.skplan“ hatte 1 weiteren Namen (harte Verknüpfung): Der neue Stand steht nur unter diesem Namen, die anderen zeigen weiter den alten.';
+      '„EG.skplan“ hatte einen weiteren Namen (harte Verknüpfung): Der neue Stand steht nur unter diesem Namen, die anderen zeigen weiter den alten.';
     api.savePlan.mockResolvedValue({ path: PATH, document: planDoc('EG'), notice });
     await openRecent();
     await screen.findByTestId('plan-title');

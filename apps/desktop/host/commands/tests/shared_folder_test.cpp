@@ -100,10 +100,11 @@ TEST(SharedFolder, APlanOfSeveralNamesIsSavedUnderOneAndSaysSo) {
 
     auto saved = save_plan(*p.svc, plan.string(), titled("Neu"), false);
     ASSERT_TRUE(saved.ok());
-    EXPECT_EQ(saved->notice, std::optional<std::string>(
-                                 "\u201eHaus.skplan\u201c hatte 1 weiteren Namen (harte Verknüpfung): Der "
-                                 "neue Stand steht nur unter diesem Namen, die anderen zeigen weiter den "
-                                 "alten."));
+    EXPECT_EQ(saved->notice,
+              std::optional<std::string>(
+                  "\u201eHaus.skplan\u201c hatte einen weiteren Namen (harte Verknüpfung): Der "
+                  "neue Stand steht nur unter diesem Namen, die anderen zeigen weiter den "
+                  "alten."));
     EXPECT_EQ(files::read_plan_file(plan)->meta.title, "Neu");
     EXPECT_EQ(files::read_plan_file(other)->meta.title, "Haus");
     // The reply carries it; the next save of the one name has nothing more to say.
