@@ -58,6 +58,10 @@ struct CommandCall {
     void wait_turn(const std::string& path) const {
         if (turn) turn->wait_for(file_turn_key(path));
     }
+    // The same for a file that the command names itself, by a key of its own.
+    void wait_turn_named(const std::string& key) const {
+        if (turn) turn->wait_for(key);
+    }
 };
 
 using CommandFn = std::function<Outcome(CommandCall&)>;

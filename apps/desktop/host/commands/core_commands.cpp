@@ -30,10 +30,10 @@ namespace sk::cmd {
 
 namespace {
 
-// A crash copy's turn is that of its plan copy in the autosave folder; a key that names no copy
-// is refused by the command and needs none.
-void wait_autosave_turn(CommandCall& call, ServiceState& svc, const std::string& key) {
-    if (is_valid_autosave_key(key)) call.wait_turn((autosave_dir(svc) / (key + ".skplan")).string());
+// A crash copy's turn is that of its key: the autosave folder is the same for every call, and may not
+// exist yet when the first copy is asked for. A key that names no copy is refused by the command.
+void wait_autosave_turn(CommandCall& call, const std::string& key) {
+    if (is_valid_autosave_key(key)) call.wait_turn_named("autosave:" + key);
 }
 
 void add_session_commands(CommandTable& t) {
@@ -132,7 +132,7 @@ void add_autosave_commands(CommandTable& t) {
         SK_ARG(key, call.args.text("key"));
         SK_ARG(original_path, call.args.optional_text("originalPath"));
         SK_ARG(document, call.args.record<doc::Document>("document"));
-        wait_autosave_turn(call, svc, key);
+        wait_autosave_turn(call, key);
         auto r = write_autosave(svc, key, original_path, document);
         if (!r) return std::move(r).error();
         return reply_of(*r);
@@ -144,7 +144,7 @@ void add_autosave_commands(CommandTable& t) {
     t.add("load_autosave", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(key, call.args.text("key"));
-        wait_autosave_turn(call, svc, key);
+        wait_autosave_turn(call, key);
         auto r = load_autosave(svc, key);
         if (!r) return std::move(r).error();
         return reply_of(*r);

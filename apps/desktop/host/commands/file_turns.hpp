@@ -28,7 +28,8 @@ class FileTurns {
         Ticket(const Ticket&) = delete;
         Ticket& operator=(const Ticket&) = delete;
         ~Ticket();
-        // Names the file (as file_turn_key gives it) and waits for the earlier calls of that file.
+        // Names the file (by file_turn_key, or a key of the command's own) and waits for the earlier
+        // calls of that file.
         void wait_for(const std::string& key);
 
       private:
