@@ -1,5 +1,6 @@
 #include "commands/session_commands.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,7 +74,7 @@ bool folder_is_read_only(const std::string& plan_path, int error) {
     std::string_view name = last_component(folder);
     folder.resize(folder.size() - name.size());
     if (folder.empty()) folder = ".";
-    return ::access(folder.c_str(), W_OK) != 0;
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 }  // namespace
