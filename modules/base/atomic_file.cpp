@@ -176,7 +176,8 @@ Result<void, IoError> carry_attributes(const fs::path& from, int to, const fs::p
                        "übernehmen: " +
                            describe_errno(code) + " (" + named.string() + ")"};
     };
-    auto names = read_sized([&](char* buf, std::size_t size) { return ::listxattr(from.c_str(), buf, size); });
+    auto names =
+        read_sized([&](char* buf, std::size_t size) { return ::listxattr(from.c_str(), buf, size); });
     if (!names) {
         if (names.error() == ENOTSUP || names.error() == ENOSYS) return {};
         return Err{fail(names.error())};
