@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -140,6 +141,64 @@ bool is_our_temporary_name(std::string_view name) {
     return name[name.size() - kExt.size() - kDigits - 1] == '.';
 }
 
+// The list of extended attribute names of a file, or the value of one: the size is asked first and
+// asked again when the attribute grew meanwhile (the kernel caps both at 64 KiB).
+template <class Read>
+Result<std::string, int> read_sized(Read read) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ssize_t n = read(nullptr, 0);
+        if (n < 0) return Err{errno};
+        std::string buf(static_cast<std::size_t>(n), '\0');
+        if (n == 0) return buf;
+        ssize_t got = read(buf.data(), buf.size());
+        if (got >= 0) {
+            buf.resize(static_cast<std::size_t>(got));
+            return buf;
+        }
+        if (errno != ERANGE) return Err{errno};
+    }
+    return Err{ERANGE};
+}
+
+// What a file server sets on a plan besides its mode and group: the POSIX ACL (stored as the
+// attribute "system.posix_acl_access") and the users' own attributes ("user.*"). The other name
+// spaces belong to the system (security labels are given anew) or to the administrator.
+bool carried_attribute(std::string_view name) {
+    return name.substr(0, 5) == "user." || name == "system.posix_acl_access";
+}
+
+// Gives the new file the ACL and user attributes of the file it replaces, so that colleagues keep
+// their access on a share managed by ACLs. A file system without attributes has none to carry.
+Result<void, IoError> carry_attributes(const fs::path& from, int to, const fs::path& named) {
+    auto fail = [&](int code) {
+        return IoError{code, false,
+                       "Zugriffsrechte (ACL) und erweiterte Attribute der bisherigen Datei lassen sich nicht "
+                       "übernehmen: " +
+                           describe_errno(code) + " (" + named.string() + ")"};
+    };
+    auto names =
+        read_sized([&](char* buf, std::size_t size) { return ::listxattr(from.c_str(), buf, size); });
+    if (!names) {
+        if (names.error() == ENOTSUP || names.error() == ENOSYS) return {};
+        return Err{fail(names.error())};
+    }
+    std::string_view list = *names;
+    while (!list.empty()) {
+        std::size_t end = list.find('\0');
+        std::string name(list.substr(0, end));
+        list.remove_prefix(end == std::string_view::npos ? list.size() : end + 1);
+        if (!carried_attribute(name)) continue;
+        auto value = read_sized(
+            [&](char* buf, std::size_t size) { return ::getxattr(from.c_str(), name.c_str(), buf, size); });
+        if (!value) {
+            if (value.error() == ENODATA) continue;  // removed meanwhile
+            return Err{fail(value.error())};
+        }
+        if (::fsetxattr(to, name.c_str(), value->data(), value->size(), 0) != 0) return Err{fail(errno)};
+    }
+    return {};
+}
+
 }  // namespace
 
 void remove_stale_temporary_files(const fs::path& dir) {
@@ -189,7 +248,7 @@ Result<AtomicFile, IoError> AtomicFile::create(const fs::path& requested) {
         int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EINTR || errno == EEXIST) continue;
-            return Err{io_error(errno, temp)};
+            return Err{io_error(errno, requested)};
         }
         // A cleaner of another process may have taken the brand-new file for a stale one between
         // the open and the lock; then it is gone or going, and another name is tried. A file
@@ -206,14 +265,23 @@ Result<AtomicFile, IoError> AtomicFile::create(const fs::path& requested) {
         if (replaces) {
             if (old.st_gid != mine.st_gid) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
             (void)::fchmod(fd, old.st_mode & 0777);
+            // After the mode: an ACL sets the group bits to its mask.
+            if (auto carried = carry_attributes(target, fd, requested); !carried) {
+                ::close(fd);
+                ::unlink(temp.c_str());
+                return Err{std::move(carried).error()};
+            }
         }
-        return AtomicFile(fd, std::move(temp), target);
+        return AtomicFile(fd, std::move(temp), target, requested);
     }
-    return Err{io_error(EEXIST, dir / (name.string() + ".tmp"))};
+    return Err{io_error(EEXIST, requested)};
 }
 
 AtomicFile::AtomicFile(AtomicFile&& other) noexcept
-    : fd_(other.fd_), temp_(std::move(other.temp_)), target_(std::move(other.target_)) {
+    : fd_(other.fd_),
+      temp_(std::move(other.temp_)),
+      target_(std::move(other.target_)),
+      named_(std::move(other.named_)) {
     other.fd_ = -1;
     other.temp_.clear();
 }
@@ -224,6 +292,7 @@ AtomicFile& AtomicFile::operator=(AtomicFile&& other) noexcept {
         fd_ = other.fd_;
         temp_ = std::move(other.temp_);
         target_ = std::move(other.target_);
+        named_ = std::move(other.named_);
         other.fd_ = -1;
         other.temp_.clear();
     }
@@ -248,13 +317,13 @@ Result<void, IoError> AtomicFile::write(std::string_view bytes) {
 }
 
 Result<void, IoError> AtomicFile::write(const void* data, std::size_t size) {
-    if (fd_ < 0) return Err{io_error(EBADF, temp_)};
+    if (fd_ < 0) return Err{io_error(EBADF, named_)};
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         ssize_t n = ::write(fd_, p, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Err{io_error(errno, temp_)};
+            return Err{io_error(errno, named_)};
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -263,16 +332,16 @@ Result<void, IoError> AtomicFile::write(const void* data, std::size_t size) {
 }
 
 Result<void, IoError> AtomicFile::commit() {
-    if (fd_ < 0 || temp_.empty()) return Err{io_error(EBADF, temp_)};
+    if (fd_ < 0 || temp_.empty()) return Err{io_error(EBADF, named_)};
     if (::fsync(fd_) != 0) {
-        IoError e = io_error(errno, temp_);
+        IoError e = io_error(errno, named_);
         abandon();
         return Err{std::move(e)};
     }
     // Renamed while still open and locked, so that no cleaner can take it for a stale file; the
     // data are on the disk already, and closing what is now the target cannot lose them.
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
-        IoError e = io_error(errno, target_);
+        IoError e = io_error(errno, named_);
         abandon();
         return Err{std::move(e)};
     }

@@ -2,8 +2,9 @@
 // Files on disk are replaced in one step: the bytes go to a temporary file of a unique name ending
 // ".tmp" in the target's folder, are flushed, and the temporary file is renamed over the target.
 // A failure at any point removes the temporary file and leaves the target as it was. The
-// replacement keeps the mode and group of the file it replaces, and a target that is a symbolic
-// link keeps being one: the file it leads to is replaced. A writer keeps its temporary file locked
+// replacement keeps the mode, group, POSIX ACL and user attributes ("user.*") of the file it
+// replaces, and a target that is a symbolic link keeps being one: the file it leads to is replaced.
+// Further hard links of the old file keep the old content. A writer keeps its temporary file locked
 // until the rename, so the temporary files that killed writers leave behind can be told apart and
 // are removed the next time something is written into their folder.
 
@@ -52,6 +53,9 @@ public:
     const std::filesystem::path& temp_path() const { return temp_; }
     // The file that commit replaces (a link's destination where the path named a link).
     const std::filesystem::path& target() const { return target_; }
+    // The path as the caller named the file: what failures name, since the temporary file is
+    // nothing the user knows.
+    const std::filesystem::path& named() const { return named_; }
 
     // Flushes the data to the disk, closes, renames over the target and flushes the folder.
     // On failure the temporary file is removed and the target is untouched.
@@ -60,11 +64,12 @@ public:
     void abandon();
 
 private:
-    AtomicFile(int fd, std::filesystem::path temp, std::filesystem::path target)
-        : fd_(fd), temp_(std::move(temp)), target_(std::move(target)) {}
+    AtomicFile(int fd, std::filesystem::path temp, std::filesystem::path target, std::filesystem::path named)
+        : fd_(fd), temp_(std::move(temp)), target_(std::move(target)), named_(std::move(named)) {}
     int fd_ = -1;
     std::filesystem::path temp_;
     std::filesystem::path target_;
+    std::filesystem::path named_;
 };
 
 // Removes the temporary files of our name pattern in the folder that no writer holds any more:

@@ -31,6 +31,7 @@ class Bridge::App final : public sk::host::AppHandle {
         return {};
     }
     void spawn(std::function<void()> task) override { b_.tasks_.spawn(std::move(task)); }
+    void spawn_file_task(std::function<void()> task) override { b_.file_tasks_.spawn(std::move(task)); }
     void run_on_main(std::function<void()> fn) override { b_.loop_.post(std::move(fn)); }
     // A test harness launches no programs; the test reads back what would have been opened.
     Result<void, std::string> open_path(const std::filesystem::path& path) override {
@@ -78,7 +79,8 @@ Bridge::Bridge(BridgeConfig config, StaticFiles files, std::unique_ptr<sk::host:
       shell_(events_),
       app_(std::make_unique<App>(*this)),
       handler_(std::move(handler)),
-      tasks_(config_.task_threads) {}
+      tasks_(config_.task_threads),
+      file_tasks_(config_.task_threads, sk::host::AtShutdown::Finish) {}
 
 Bridge::~Bridge() { shut_down(); }
 

@@ -76,6 +76,8 @@ class Bridge {
     // Waits up to `wait` for the connections in progress to end; true when none is left, after
     // which the bridge may be destroyed.
     bool wait_idle(std::chrono::milliseconds wait);
+    // Saves, crash copies and plan reads given to the file workers and not yet ended.
+    std::size_t file_tasks_pending() const { return file_tasks_.pending(); }
 
     // Ends every wait for events and stops running commands after the one in progress.
     void shut_down();
@@ -103,6 +105,8 @@ class Bridge {
     std::unique_ptr<App> app_;
     std::unique_ptr<sk::host::CommandHandler> handler_;
     sk::host::TaskPool tasks_;
+    // After tasks_: taken down first, finishing the saves it holds while tasks_ still runs.
+    sk::host::TaskPool file_tasks_;
     MainLoop loop_;  // last: stopped first, while everything its jobs use still exists
 };
 

@@ -83,8 +83,11 @@ int main(int argc, char** argv) {
     ::close(listen_fd);
     bridge->shut_down();
     // Connections still open are answered by now or about to be; give them a moment, then let the
-    // command table release what it holds (plan and autosave locks) before the process ends.
-    if (bridge->wait_idle(std::chrono::seconds(2))) bridge.reset();
+    // command table release what it holds (plan and autosave locks) before the process ends. Saves
+    // already asked for are waited for as long as they run: they are written, never dropped.
+    bool idle = bridge->wait_idle(std::chrono::seconds(2));
+    while (!idle && bridge->file_tasks_pending() > 0) idle = bridge->wait_idle(std::chrono::seconds(2));
+    if (idle) bridge.reset();
     std::fflush(stdout);
     std::fflush(stderr);
     _exit(0);

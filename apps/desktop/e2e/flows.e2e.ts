@@ -141,6 +141,29 @@ describe('the program in Chromium against the host', () => {
       expect((reread.ok as { meta: { title: string } }).meta.title).toBe('Erdgeschoss Nord');
   });
 
+  it('a second save asked for while the first runs waits for it, and its plan is the one on disk', async () => {
+    const bridge = await bridgeFor();
+    expect(await missing(bridge, SAVE)).toEqual([]);
+    const plans = folder('skarvell-e2e-plans-');
+    const path = join(plans, 'UG.skplan');
+    await planFile(bridge, path, 'Untergeschoss');
+    const { page } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByTestId('plan-title').filter({ hasText: 'Untergeschoss' }).waitFor();
+
+    const save = page.getByRole('button', { name: 'Speichern', exact: true });
+    await page.getByLabel('Titel', { exact: true }).fill('Untergeschoss A');
+    await save.click();
+    await page.getByLabel('Titel', { exact: true }).fill('Untergeschoss B');
+    await save.click();
+    await expect.poll(async () => (await bridge.state()).title).toBe('UG.skplan – Skarvell');
+    const reread = await bridge.call('read_plan', { path });
+    expect((reread.ok as { meta: { title: string } }).meta.title).toBe('Untergeschoss B');
+    expect(await page.getByRole('alert').count()).toBe(0);
+  });
+
   it('a plan that another window holds asks first; overwriting saves with force', async () => {
     const other = await bridgeFor();
     const bridge = await bridgeFor();

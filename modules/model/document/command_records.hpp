@@ -224,6 +224,9 @@ struct SymbolLibrary {
 struct SavedPlan {
     std::string path;
     Document document;
+    // What the user should know about the save that is no failure (the file had further names that
+    // keep the old content); left out of the reply when there is nothing to say.
+    std::optional<std::string> notice;
     friend bool operator==(const SavedPlan&, const SavedPlan&) = default;
 };
 

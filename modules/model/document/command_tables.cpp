@@ -97,7 +97,8 @@ constexpr Field kDwgConverter[] = {field<&DwgConverter::kind>("kind"), field<&Dw
 
 constexpr Field kSymbolLibrary[] = {field<&SymbolLibrary::symbols>("symbols", Def),
                                     field<&SymbolLibrary::assets>("assets", Def)};
-constexpr Field kSavedPlan[] = {field<&SavedPlan::path>("path"), field<&SavedPlan::document>("document")};
+constexpr Field kSavedPlan[] = {field<&SavedPlan::path>("path"), field<&SavedPlan::document>("document"),
+                                field<&SavedPlan::notice>("notice", Def, Omit)};
 
 constexpr Field kLockOwner[] = {field<&LockOwner::user>("user", Def),
                                 field<&LockOwner::computer>("computer", Def),

@@ -18,7 +18,7 @@ struct ZipWriter::Sink {
     std::optional<IoError> failure;
 
     void fail(int code) {
-        if (!failure) failure = io_error(code, file->temp_path());
+        if (!failure) failure = io_error(code, file->named());
     }
 };
 

@@ -41,9 +41,10 @@ void answer(const host::Reply& reply, Outcome outcome) {
 
 namespace {
 
-void run(const CommandFn& fn, host::Call& call, host::AppHandle& app) {
+void run(const CommandFn& fn, host::Call& call, host::AppHandle& app, FileTurns::Ticket* turn = nullptr) {
     Args args(call);
     CommandCall cc{call.cmd, args, app};
+    cc.turn = turn;
     answer(call.reply, fn(cc));
 }
 
@@ -59,6 +60,16 @@ bool CommandTable::invoke_handler(host::Call& call, host::AppHandle& app) {
         CommandFn fn = entry.fn;
         host::AppHandle* a = &app;
         app.spawn([moved, fn, a] { run(fn, *moved, *a); });
+        return true;
+    }
+    if (entry.runs == Runs::File) {
+        auto moved = std::make_shared<host::Call>(std::move(call));
+        CommandFn fn = entry.fn;
+        host::AppHandle* a = &app;
+        std::lock_guard lock(file_mutex_);
+        // The ticket ends with the task, run or dropped, so later calls of the file never wait for it
+        // in vain.
+        app.spawn_file_task([moved, fn, a, ticket = turns_.take()] { run(fn, *moved, *a, ticket.get()); });
         return true;
     }
     run(entry.fn, call, app);

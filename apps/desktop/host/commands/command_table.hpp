@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -12,6 +13,7 @@
 
 #include "commands/args.hpp"
 #include "commands/command_error.hpp"
+#include "commands/file_turns.hpp"
 #include "model/document/record_json.hpp"
 #include "shell/call.hpp"
 
@@ -49,6 +51,17 @@ struct CommandCall {
 
     // The registered service state, or the rejection naming the parameter and the command.
     Result<ServiceState*, Rejection> svc() const;
+
+    // The call's turn among the calls of the user's files (Runs::File); none for other calls.
+    FileTurns::Ticket* turn = nullptr;
+    // Waits until the earlier calls of the file at this path have ended (nothing for other calls).
+    void wait_turn(const std::string& path) const {
+        if (turn) turn->wait_for(file_turn_key(path));
+    }
+    // The same for a file that the command names itself, by a key of its own.
+    void wait_turn_named(const std::string& key) const {
+        if (turn) turn->wait_for(key);
+    }
 };
 
 using CommandFn = std::function<Outcome(CommandCall&)>;
@@ -56,6 +69,8 @@ using CommandFn = std::function<Outcome(CommandCall&)>;
 enum class Runs {
     EventLoop,  // on the thread that delivered the call
     Task,       // moved with its reply onto a worker thread
+    File,       // the user's files: onto the file workers, which no long import holds up, and in
+                // call order for each file (CommandCall::wait_turn)
 };
 
 class CommandTable final : public host::CommandHandler {
@@ -73,6 +88,10 @@ class CommandTable final : public host::CommandHandler {
         CommandFn fn;
     };
     std::map<std::string, Entry, std::less<>> entries_;
+    // Tickets are handed out and their tasks queued under one lock, so the workers meet them in
+    // ticket order even when calls arrive on several threads.
+    std::mutex file_mutex_;
+    FileTurns turns_;
 };
 
 // Answers a call with an outcome.

@@ -11,6 +11,7 @@
 #include "commands/session_commands.hpp"
 #include "commands/symbol_library.hpp"
 #include "commands/template_commands.hpp"
+#include "commands/text.hpp"
 #include "model/document/document_schema.hpp"
 #include "model/files/project.hpp"
 
@@ -29,6 +30,12 @@ namespace sk::cmd {
 
 namespace {
 
+// A crash copy's turn is that of its key: the autosave folder is the same for every call, and may not
+// exist yet when the first copy is asked for. A key that names no copy is refused by the command.
+void wait_autosave_turn(CommandCall& call, const std::string& key) {
+    if (is_valid_autosave_key(key)) call.wait_turn_named("autosave:" + key);
+}
+
 void add_session_commands(CommandTable& t) {
     t.add("take_startup_action", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
@@ -46,7 +53,9 @@ void add_session_commands(CommandTable& t) {
     t.add("lock_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
-        return reply_of(lock_plan(svc, path));
+        auto r = lock_plan(svc, path);
+        if (!r) return std::move(r).error();
+        return reply_of(*r);
     });
     t.add("unlock_plan", Runs::EventLoop, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
@@ -61,33 +70,39 @@ void free_later(CommandCall& call, doc::Document document) {
     call.app.spawn([held = std::make_shared<doc::Document>(std::move(document))]() mutable { held.reset(); });
 }
 
-// Reading and writing plan files runs on worker threads: a plan of tens of thousands of objects or
-// tens of MB of images takes far longer than a frame, and the window answers meanwhile. Their service
-// state is guarded part by part, as for every other task.
+// Reading and writing plan files runs on the file workers: a plan of tens of thousands of objects or
+// tens of MB of images takes far longer than a frame, and the window answers meanwhile; no import
+// holds them up. Calls of one plan file take their turns in call order, so the last save asked for
+// is the one on disk. Their service state is guarded part by part, as for every other task.
 void add_plan_commands(CommandTable& t) {
-    t.add("open_plan", Runs::Task, [](CommandCall& call) -> Outcome {
+    t.add("open_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
+        call.wait_turn(path);
         auto r = open_plan(svc, path);
         if (!r) return std::move(r).error();
         Outcome out = r->reply ? Outcome{JsonResult{std::move(*r->reply)}} : reply_of(r->document);
         free_later(call, std::move(r->document));
         return out;
     });
-    t.add("read_plan", Runs::Task, [](CommandCall& call) -> Outcome {
+    t.add("read_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
+        call.wait_turn(path);
         auto r = read_plan_command(svc, path);
         if (!r) return std::move(r).error();
         auto out = reply_of(*r);
         free_later(call, std::move(r).value());
         return out;
     });
-    t.add("save_plan", Runs::Task, [](CommandCall& call) -> Outcome {
+    t.add("save_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         SK_ARG(document, call.args.record<doc::Document>("document"));
         SK_ARG(force, call.args.optional_flag("force"));
+        // The lock and change tests belong to the turn too: an earlier save of this process is no
+        // foreign change.
+        call.wait_turn(ensure_extension(path, "skplan"));
         auto r = save_plan(svc, path, std::move(document), force.value_or(false));
         if (!r) return std::move(r).error();
         return reply_of(*r);
@@ -109,13 +124,15 @@ void add_plan_commands(CommandTable& t) {
     });
 }
 
-// Autosave copies are whole documents too: written and read on worker threads.
+// Autosave copies are whole documents too: written and read on the file workers, each copy's calls
+// in call order.
 void add_autosave_commands(CommandTable& t) {
-    t.add("write_autosave", Runs::Task, [](CommandCall& call) -> Outcome {
+    t.add("write_autosave", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(key, call.args.text("key"));
         SK_ARG(original_path, call.args.optional_text("originalPath"));
         SK_ARG(document, call.args.record<doc::Document>("document"));
+        wait_autosave_turn(call, key);
         auto r = write_autosave(svc, key, original_path, document);
         if (!r) return std::move(r).error();
         return reply_of(*r);
@@ -124,9 +141,10 @@ void add_autosave_commands(CommandTable& t) {
         SK_SVC(svc);
         return reply_of(list_autosaves(svc));
     });
-    t.add("load_autosave", Runs::Task, [](CommandCall& call) -> Outcome {
+    t.add("load_autosave", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(key, call.args.text("key"));
+        wait_autosave_turn(call, key);
         auto r = load_autosave(svc, key);
         if (!r) return std::move(r).error();
         return reply_of(*r);

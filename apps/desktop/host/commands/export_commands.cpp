@@ -202,32 +202,35 @@ Outcome text_outcome(Result<std::string, CommandError> r) {
 
 }  // namespace
 
+// Exports of large drawings take seconds: they run on the workers of long work, so that the window
+// stays drawn and a save or a lock asked for meanwhile is not held up. Printing stays on the event
+// loop, where the default program is opened.
 void add_export_commands(CommandTable& t) {
-    t.add("export_pdf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("export_pdf", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(pages, call.args.record<std::vector<doc::PageSvg>>("pages"));
         SK_ARG(title, call.args.text("title"));
         return text_outcome(export_pdf(path, pages, title));
     });
-    t.add("export_png", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("export_png", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(page, call.args.record<doc::PageSvg>("page"));
         SK_ARG(dpi, call.args.single_number("dpi"));
         return text_outcome(export_png(path, page, dpi));
     });
-    t.add("export_svg", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("export_svg", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(svg, call.args.text("svg"));
         return text_outcome(export_svg(path, svg));
     });
-    t.add("export_dxf", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("export_dxf", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(layers, call.args.record<std::vector<doc::PrimitiveLayer>>("layers"));
         auto r = export_dxf(path, layers);
         if (!r) return std::move(r).error();
         return reply_of(*r);
     });
-    t.add("export_table", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("export_table", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(table, call.args.record<doc::Table>("table"));
         return text_outcome(export_table(path, table));

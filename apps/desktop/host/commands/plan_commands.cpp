@@ -1,5 +1,7 @@
 #include "commands/plan_commands.hpp"
 
+#include <sys/stat.h>
+
 #include "commands/plan_io.hpp"
 #include "commands/plan_lock.hpp"
 #include "commands/plan_prefetch.hpp"
@@ -12,7 +14,24 @@ namespace {
 
 CommandError io(const files::PlanFileError& e) { return command_error("io", e.display_text()); }
 
+// How many names (hard links) the file that a save replaces has; 0 when there is none yet.
+unsigned hard_link_count(const std::string& path) {
+    struct stat st;
+    if (!names_a_file(path) || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+    return static_cast<unsigned>(st.st_nlink);
+}
+
 }  // namespace
+
+// A save replaces the file by a new one, so that a failure at any moment leaves the old one whole;
+// further names of the old file keep the old content. Keeping them would mean rewriting the file in
+// place, which a crash or a full disk could leave damaged under every name, so the save says so.
+std::string split_links_notice(const std::string& file_name, unsigned names) {
+    return "\u201e" + file_name + "\u201c hatte " +
+           (names == 2 ? std::string("einen weiteren Namen") : std::to_string(names - 1) + " weitere Namen") +
+           " (harte Verknüpfung): Der neue Stand steht nur unter diesem Namen, die anderen zeigen weiter "
+           "den alten.";
+}
 
 std::string_view program_version() { return host::kVersion; }
 
@@ -57,11 +76,14 @@ Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const std::string& 
     }
     document.meta.modified = now_rfc3339();
     document.meta.app_version = std::string(program_version());
+    const unsigned names = hard_link_count(p);
     auto written = write_plan(document, p);
     if (!written) return Err{io(written.error())};
     record_file_mtime(svc, p);
     push_recent_file(svc, p);
-    return SavedPlan{lossy_utf8(p), std::move(document)};
+    SavedPlan saved{lossy_utf8(p), std::move(document), std::nullopt};
+    if (names > 1) saved.notice = split_links_notice(lossy_utf8(last_component(p)), names);
+    return saved;
 }
 
 Result<files::Project, CommandError> open_project(ServiceState& svc, const std::string& path) {

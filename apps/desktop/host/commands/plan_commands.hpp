@@ -19,6 +19,9 @@ namespace sk::cmd {
 // The reply of save_plan: the path written, then the document as saved.
 using doc::SavedPlan;
 
+// The notice of a save that gave a file of several names (hard links) a new content under one.
+std::string split_links_notice(const std::string& file_name, unsigned names);
+
 // The program version stamped into every saved plan.
 std::string_view program_version();
 

@@ -117,7 +117,7 @@ bool HeldPlanLock::guards(std::string_view plan_path) const {
 
 LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner) {
     if (!names_a_file(plan_path))
-        return Failed{describe_errno(EINVAL) + " (" + lock_file_path(plan_path) + ")"};
+        return Failed{describe_errno(EINVAL) + " (" + lock_file_path(plan_path) + ")", EINVAL};
     fs::path lock_path = lock_file_path(real_plan_path(plan_path));
     remove_stale_temporary_files(lock_path.parent_path().empty() ? fs::path(".") : lock_path.parent_path());
     platform::LockAcquire got = platform::acquire_file_lock(lock_path);
@@ -125,7 +125,7 @@ LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owne
         case platform::LockAcquire::Kind::Busy:
             return HeldBy{read_lock_owner(lock_path)};
         case platform::LockAcquire::Kind::Failed:
-            return Failed{describe_errno(got.error) + " (" + lock_path.string() + ")"};
+            return Failed{describe_errno(got.error) + " (" + lock_path.string() + ")", got.error};
         case platform::LockAcquire::Kind::Acquired:
             break;
     }
@@ -133,7 +133,7 @@ LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owne
     // A lock file left behind by a holder that died is taken over with its old content gone.
     if (::ftruncate(fd, 0) != 0) {
         int e = errno;
-        return Failed{describe_errno(e) + " (" + lock_path.string() + ")"};
+        return Failed{describe_errno(e) + " (" + lock_path.string() + ")", e};
     }
     // The owner record is a courtesy to other users: the lock holds even when it cannot be written.
     std::string text = lock_owner_file_text(owner);

@@ -75,6 +75,7 @@ struct HeldBy {
 };
 struct Failed {
     std::string text;
+    int error = 0;  // errno of the failure, 0 when it has none
 };
 using LockAttempt = std::variant<Acquired, HeldBy, Failed>;
 

@@ -1,5 +1,10 @@
 #include "commands/session_commands.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "commands/text.hpp"
 #include "shell/diag.hpp"
 
@@ -57,11 +62,28 @@ std::optional<LockOwner> lock_holder(ServiceState& svc, const std::string& path)
     return find_lock_holder(p);
 }
 
-std::optional<LockOwner> lock_plan(ServiceState& svc, const std::string& path) {
+namespace {
+
+// Whether a lock file failed because the plan's folder takes no new files from this user: a
+// read-only file system, or a folder without the right to write. A folder that takes files but
+// refuses this one lock file (a stale foreign lock file, say) is not read-only.
+bool folder_is_read_only(const std::string& plan_path, int error) {
+    if (error == EROFS) return true;
+    if (error != EACCES && error != EPERM) return false;
+    std::string folder = real_plan_path(plan_path);
+    std::string_view name = last_component(folder);
+    folder.resize(folder.size() - name.size());
+    if (folder.empty()) folder = ".";
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0;
+}
+
+}  // namespace
+
+Result<std::optional<LockOwner>, CommandError> lock_plan(ServiceState& svc, const std::string& path) {
     std::string p = ensure_extension(path, "skplan");
     std::lock_guard g(svc.plan_lock_mutex);
     if (svc.held_plan_lock) {
-        if (svc.held_plan_lock->guards(p)) return std::nullopt;
+        if (svc.held_plan_lock->guards(p)) return std::optional<LockOwner>();
         // Released before the new one is tried: a failed attempt leaves no lock at all.
         svc.held_plan_lock.reset();
     }
@@ -69,11 +91,20 @@ std::optional<LockOwner> lock_plan(ServiceState& svc, const std::string& path) {
     LockAttempt attempt = create_lock_file(p, owner);
     if (auto* got = std::get_if<Acquired>(&attempt)) {
         svc.held_plan_lock.emplace(std::move(got->lock));
-        return std::nullopt;
+        return std::optional<LockOwner>();
     }
-    if (auto* held = std::get_if<HeldBy>(&attempt)) return held->owner;
-    host::diag("Sperre für " + lossy_utf8(p) + " nicht möglich: " + std::get<Failed>(attempt).text);
-    return std::nullopt;
+    if (auto* held = std::get_if<HeldBy>(&attempt)) return std::optional<LockOwner>(held->owner);
+    const Failed& failed = std::get<Failed>(attempt);
+    host::diag("Sperre für " + lossy_utf8(p) + " nicht möglich: " + failed.text);
+    if (folder_is_read_only(p, failed.error)) {
+        return Err{command_error(
+            "readonly",
+            "\u201e" + lossy_utf8(last_component(p)) +
+                "\u201c liegt in einem schreibgeschützten Ordner: Der Plan kann nur "
+                "schreibgeschützt geöffnet werden. Eigene Änderungen mit \u201eSpeichern unter\u201c "
+                "als neue Datei sichern.")};
+    }
+    return std::optional<LockOwner>();
 }
 
 void unlock_plan(ServiceState& svc) {

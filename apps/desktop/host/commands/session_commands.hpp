@@ -1,11 +1,14 @@
 #pragma once
-// The bodies of the commands around the recent files, the start-up action and the plan lock. None of
-// them fails: what goes wrong is answered as nothing, or logged.
+// The bodies of the commands around the recent files, the start-up action and the plan lock. Only
+// lock_plan fails, for a plan that can only be read; otherwise what goes wrong is answered as
+// nothing, or logged.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/result.hpp"
+#include "commands/command_error.hpp"
 #include "commands/plan_lock.hpp"
 #include "commands/service_state.hpp"
 #include "model/document/command_records.hpp"
@@ -20,9 +23,11 @@ doc::StartupAction take_startup_action(ServiceState& svc);
 
 // Who else holds the plan's lock; this process's own lock counts as nobody.
 std::optional<LockOwner> lock_holder(ServiceState& svc, const std::string& path);
-// Takes the plan's lock: none when this process holds it now (or taking it failed, which is logged),
-// else the other holder.
-std::optional<LockOwner> lock_plan(ServiceState& svc, const std::string& path);
+// Takes the plan's lock: none when this process holds it now (or taking it failed for a reason that
+// is only logged), else the other holder. A plan in a folder where no lock file may be made (a
+// read-only share, a folder without the right to write) is refused with code "readonly": nobody could
+// see that it is being edited, and no save could replace it.
+Result<std::optional<LockOwner>, CommandError> lock_plan(ServiceState& svc, const std::string& path);
 void unlock_plan(ServiceState& svc);
 
 }  // namespace sk::cmd

@@ -79,6 +79,11 @@ class AppHandle {
     // Runs a task on one of the shell's worker threads. Tasks may answer their call's reply there.
     virtual void spawn(std::function<void()> task) = 0;
 
+    // Runs a task of the user's files (saving, crash copies, opening) on workers of their own, so it
+    // never waits behind long work given to spawn. Tasks queued when the program is told to end are
+    // still run. A shell without such workers runs them as spawn does.
+    virtual void spawn_file_task(std::function<void()> task) { spawn(std::move(task)); }
+
     // Runs a function on the main thread, after the current call has returned.
     virtual void run_on_main(std::function<void()> fn) = 0;
 

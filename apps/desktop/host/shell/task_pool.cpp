@@ -6,7 +6,7 @@
 
 namespace sk::host {
 
-TaskPool::TaskPool(size_t threads) {
+TaskPool::TaskPool(size_t threads, AtShutdown at_shutdown) : at_shutdown_(at_shutdown) {
     if (threads == 0) threads = 1;
     workers_.reserve(threads);
     for (size_t i = 0; i < threads; ++i) {
@@ -15,6 +15,12 @@ TaskPool::TaskPool(size_t threads) {
 }
 
 TaskPool::~TaskPool() {
+    if (at_shutdown_ == AtShutdown::Finish) {
+        // The workers empty the queue before they see the stop; a task may still queue more work
+        // meanwhile, and that is finished too.
+        std::unique_lock lock(mutex_);
+        drained_.wait(lock, [this] { return queue_.empty() && running_ == 0; });
+    }
     for (auto& w : workers_) w.request_stop();
     ready_.notify_all();
     workers_.clear();  // joins
@@ -33,6 +39,11 @@ void TaskPool::spawn(std::function<void()> task) {
     ready_.notify_one();
 }
 
+size_t TaskPool::pending() const {
+    std::lock_guard lock(mutex_);
+    return queue_.size() + running_;
+}
+
 void TaskPool::work(std::stop_token stop) {
     while (!stop.stop_requested()) {
         std::function<void()> task;
@@ -41,6 +52,7 @@ void TaskPool::work(std::stop_token stop) {
             if (!ready_.wait(lock, stop, [this] { return !queue_.empty(); })) return;
             task = std::move(queue_.front());
             queue_.pop_front();
+            ++running_;
         }
         // A task that throws must not take the program down with it; its reply, released with the
         // task, still rejects the call.
@@ -51,6 +63,13 @@ void TaskPool::work(std::stop_token stop) {
         } catch (...) {
             diag("Hintergrundaufgabe abgebrochen");
         }
+        // Released before the count drops, so that a finished pool owns nothing of its tasks.
+        task = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            --running_;
+        }
+        drained_.notify_all();
     }
 }
 

@@ -172,5 +172,28 @@ TEST(TaskPool, QueuedTasksAreReleasedAtShutdown) {
     EXPECT_EQ(rec.answers.size(), 1u);
 }
 
+TEST(TaskPool, TheFileLaneFinishesItsQueueAtShutdown) {
+    Recorder rec;
+    std::atomic<int> ran{0};
+    std::atomic<bool> go{false};
+    {
+        TaskPool pool(1, AtShutdown::Finish);
+        pool.spawn([&go] {
+            while (!go) std::this_thread::yield();
+        });
+        for (int i = 0; i < 5; ++i) {
+            pool.spawn([&ran, reply = Reply(rec.sink(), "save_plan")] {
+                ++ran;
+                reply.resolve_null();
+            });
+        }
+        EXPECT_EQ(pool.pending(), 6u);
+        go = true;
+    }
+    EXPECT_EQ(ran.load(), 5);
+    ASSERT_EQ(rec.answers.size(), 5u);
+    for (const Answer& a : rec.answers) EXPECT_EQ(a.kind, Answer::Kind::Json);
+}
+
 }  // namespace
 }  // namespace sk::host

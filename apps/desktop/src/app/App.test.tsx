@@ -5,7 +5,7 @@ import { fakeCommands, fakeDialogs, type FakeCommands } from '@/test/fakeHost';
 import { App } from './App';
 import { useFileAccess } from './fileAccess';
 import { initialDocumentState, useDocumentStore } from './store/documentStore';
-import type { LockOwner } from './types';
+import type { LockOwner, PlanDocument } from './types';
 import { windowTitle } from './windowTitle';
 
 const st = () => useDocumentStore.getState();
@@ -239,6 +239,108 @@ describe('saving', () => {
     await act(async () => answer());
     expect(st().doc?.meta.title).toBe('Noch neuer');
     expect(st().dirty).toBe(true);
+  });
+});
+
+describe('one save at a time', () => {
+  /** savePlan answers only when the test says so; each call waits in `pending`. */
+  function heldSaves() {
+    const pending: { doc: PlanDocument; answer: () => void }[] = [];
+    api.savePlan.mockImplementation(
+      (path: string, doc: PlanDocument) =>
+        new Promise((r) => pending.push({ doc, answer: () => r({ path, document: doc }) })),
+    );
+    return pending;
+  }
+  const retitle = (title: string) =>
+    act(() => {
+      st().apply((d) => {
+        d.meta.title = title;
+      });
+    });
+
+  it('a second save waits for the first, and the plan is saved for what was written last', async () => {
+    const pending = heldSaves();
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    retitle('Erste');
+    click('Speichern');
+    await waitFor(() => expect(api.savePlan).toHaveBeenCalledTimes(1));
+    retitle('Zweite');
+    click('Speichern');
+    await act(async () => {});
+    expect(api.savePlan).toHaveBeenCalledTimes(1);
+
+    await act(async () => pending[0].answer());
+    // The first answer is older than the plan: it stays changed until the second save is written.
+    await waitFor(() => expect(api.savePlan).toHaveBeenCalledTimes(2));
+    expect(st().dirty).toBe(true);
+    expect(pending[1].doc.meta.title).toBe('Zweite');
+    expect(api.lockPlan).toHaveBeenCalledTimes(2); // opening, first save
+
+    await act(async () => pending[1].answer());
+    await waitFor(() => expect(st().dirty).toBe(false));
+    expect(st().doc?.meta.title).toBe('Zweite');
+  });
+
+  it('a save asked for again while the plan is written, without changes, writes nothing more', async () => {
+    const pending = heldSaves();
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    retitle('Erste');
+    click('Speichern');
+    await waitFor(() => expect(api.savePlan).toHaveBeenCalledTimes(1));
+    click('Speichern');
+    await act(async () => pending[0].answer());
+    await waitFor(() => expect(st().dirty).toBe(false));
+    await act(async () => {});
+    expect(api.savePlan).toHaveBeenCalledTimes(1);
+  });
+
+  it('a failed save does not stop the next one', async () => {
+    api.savePlan.mockRejectedValueOnce({ code: 'io', message: 'Datenträger voll' });
+    api.savePlan.mockResolvedValue({ path: PATH, document: planDoc('EG') });
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    retitle('Erste');
+    click('Speichern');
+    click('Speichern');
+    await waitFor(() => expect(st().dirty).toBe(false));
+    expect(api.savePlan).toHaveBeenCalledTimes(2);
+    screen.getByText('Speichern fehlgeschlagen: Datenträger voll');
+  });
+});
+
+describe('file servers', () => {
+  const readOnly =
+    '„EG.skplan“ liegt in einem schreibgeschützten Ordner: Der Plan kann nur schreibgeschützt geöffnet werden. Eigene Änderungen mit „Speichern unter“ als neue Datei sichern.';
+
+  it('a plan in a folder without the right to write opens read-only and says why', async () => {
+    api.lockPlan.mockRejectedValue({ code: 'readonly', message: readOnly });
+    await openRecent();
+    await screen.findByText(readOnly);
+    expect(useFileAccess.getState()).toEqual(expect.objectContaining({ readOnly: true, holder: null }));
+    click('Speichern');
+    await waitFor(() => expect(dialogs.pickSave).toHaveBeenCalledWith('EG.skplan', 'plan'));
+    expect(api.savePlan).not.toHaveBeenCalled();
+  });
+
+  it('another failure of the lock still counts as no holder', async () => {
+    api.lockPlan.mockRejectedValue({ code: 'io', message: 'irgendwas' });
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    expect(useFileAccess.getState()).toEqual(expect.objectContaining({ readOnly: false, holder: null }));
+  });
+
+  it('what the host says about a save is shown', async () => {
+    const notice =
+      '„EG.skplan“ hatte einen weiteren Namen (harte Verknüpfung): Der neue Stand steht nur unter diesem Namen, die anderen zeigen weiter den alten.';
+    api.savePlan.mockResolvedValue({ path: PATH, document: planDoc('EG'), notice });
+    await openRecent();
+    await screen.findByTestId('plan-title');
+    edit();
+    click('Speichern');
+    await screen.findByText(notice);
   });
 });
 

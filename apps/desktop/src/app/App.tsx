@@ -149,6 +149,18 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
     await quiet(() => api.unlockPlan(), undefined);
   };
 
+  /**
+   * Takes a plan's lock: the other holder, if any. A plan in a folder that takes no lock file can only
+   * be read: then `readOnly` is the host's message, for the notice. Other failures count as no holder.
+   */
+  const takeLock = async (path: string): Promise<{ holder: LockOwner | null; readOnly: string | null }> => {
+    try {
+      return { holder: (await api.lockPlan(path)) ?? null, readOnly: null };
+    } catch (e) {
+      return { holder: null, readOnly: isCommandError(e) && e.code === 'readonly' ? errorMessage(e) : null };
+    }
+  };
+
   const openProjectPath = async (path: string) => {
     try {
       const data = await api.openProject(path);
@@ -209,18 +221,23 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       }
       // The photos decode meanwhile, off the main thread, and are there for the first painting.
       preparePictures(doc);
+      let onlyReadable: string | null = null;
       if (other) {
         await quiet(() => api.unlockPlan(), undefined);
       } else {
-        const quicker = await quiet(() => api.lockPlan(path), null);
-        if (quicker) {
+        const quicker = await takeLock(path);
+        if (quicker.holder) {
           readOnly = true;
-          holder = quicker;
+          holder = quicker.holder;
+        } else if (quicker.readOnly) {
+          readOnly = true;
+          onlyReadable = quicker.readOnly;
         }
       }
       store().load(doc, path);
       access().set(readOnly, holder);
       setView({ kind: 'editor' });
+      if (onlyReadable) setNotice(onlyReadable);
       if (holder) {
         const who = describeOwner(holder);
         const name = fileName(path);
@@ -294,17 +311,38 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
     setView(store().doc ? { kind: 'editor' } : homeView());
   };
 
+  // One save at a time: a second Ctrl+S, or the save of the close question, waits for the save under
+  // way. The host then meets the saves in the order they were asked for, and the plan is marked saved
+  // only for the document that was written last. lastSaved is what the last save wrote, and where.
+  const saving = useRef<Promise<unknown>>(Promise.resolve());
+  const savesAsked = useRef(0);
+  const lastSaved = useRef<{ doc: PlanDocument | null; path: string } | null>(null);
+
   /** Takes the lock of a freshly saved path and marks the plan writable. */
   const adoptSaved = async (saved: SavedPlan, sent: PlanDocument) => {
     if (store().doc === sent) {
       store().markSaved(saved.path, keepUnchanged(sent, saved.document));
+      lastSaved.current = { doc: store().doc, path: saved.path };
     } else {
       // Edits made while the save ran are newer than the answer: keep them (still unsaved), only the
       // file the plan now belongs to changes.
       useDocumentStore.setState({ path: saved.path });
     }
-    const holder = await quiet(() => api.lockPlan(saved.path), null);
-    access().set(false, holder);
+    const got = await takeLock(saved.path);
+    access().set(got.readOnly !== null, got.holder);
+    if (saved.notice || got.readOnly) setNotice([saved.notice, got.readOnly].filter(Boolean).join(' '));
+  };
+
+  /** Runs a save after the saves asked for before it; `waited` says whether one was under way. */
+  const oneSaveAtATime = <T,>(run: (waited: boolean) => Promise<T>): Promise<T> => {
+    const waited = savesAsked.current > 0;
+    savesAsked.current += 1;
+    const turn = () => run(waited);
+    const next = saving.current.then(turn, turn).finally(() => {
+      savesAsked.current -= 1;
+    });
+    saving.current = next.catch(() => undefined);
+    return next;
   };
 
   const onCreated = async (created: PlanDocument) => {
@@ -321,8 +359,11 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       );
       if (target) {
         try {
-          const saved = await api.savePlan(target, doc);
-          await adoptSaved(saved, doc);
+          const saved = await oneSaveAtATime(async () => {
+            const written = await api.savePlan(target, doc);
+            await adoptSaved(written, doc);
+            return written;
+          });
           await updateProject(addPlan(proj.data, saved.path));
           setNotice(`Plan gespeichert und ins Projekt „${proj.data.name}“ aufgenommen.`);
         } catch (e) {
@@ -343,7 +384,24 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
     }
   };
 
-  const saveTo = async (target: string | null): Promise<boolean> => {
+  /** Saves to the target (none: ask for one) once the saves asked for before have ended. */
+  const saveTo = (target: string | null): Promise<boolean> => oneSaveAtATime(() => saveNow(target));
+
+  /**
+   * Saves to the plan's own path as it stands when the save's turn comes. A save that waited for
+   * another one which wrote this very document to this path has nothing left to write.
+   */
+  const saveOwn = (): Promise<boolean> =>
+    oneSaveAtATime((waited) => {
+      const { doc, path, dirty } = store();
+      const written = lastSaved.current;
+      if (waited && doc && path && !dirty && written?.doc === doc && written.path === path) {
+        return Promise.resolve(true);
+      }
+      return saveNow(path);
+    });
+
+  const saveNow = async (target: string | null): Promise<boolean> => {
     // The file keeps the view the page is shown in.
     store().keepView();
     const { doc, path } = store();
@@ -388,7 +446,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       autosaver.discard();
       return true;
     }
-    return saveTo(path);
+    return saveOwn();
   };
 
   const openDialog = async () => {
@@ -403,9 +461,11 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       const doc = await api.loadAutosave(item.key);
       const original = item.originalPath ?? null;
       store().load(doc, original);
+      let onlyReadable: string | null = null;
       if (original) {
-        const holder = await quiet(() => api.lockPlan(original), null);
-        access().set(holder !== null, holder);
+        const got = await takeLock(original);
+        onlyReadable = got.readOnly;
+        access().set(got.holder !== null || got.readOnly !== null, got.holder);
       } else {
         await release();
       }
@@ -416,7 +476,9 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       const title = item.title || 'Plan';
       setNotice(
         original
-          ? `„${title}“ wiederhergestellt. Bitte speichern – erst dann ist die Datei „${fileName(original)}“ aktuell.`
+          ? onlyReadable
+            ? `„${title}“ wiederhergestellt. ${onlyReadable}`
+            : `„${title}“ wiederhergestellt. Bitte speichern – erst dann ist die Datei „${fileName(original)}“ aktuell.`
           : `„${title}“ wiederhergestellt. Bitte mit „Speichern unter“ sichern.`,
       );
     } catch (e) {
@@ -446,7 +508,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       if (await canLeave()) await wizardOrError();
     },
     open: () => void openDialog(),
-    save: () => void saveTo(store().path),
+    save: () => void saveOwn(),
     saveAs: () => void saveTo(null),
     templates: () => setTemplatesOpen(true),
     updates: () => setUpdateOpen(true),

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <thread>
+
 #include "commands/tests/test_support.hpp"
 
 namespace sk::cmd::test {
@@ -140,6 +143,63 @@ TEST(PrintFileName, FromTitle) {
                                            {spaced, std::string(59, 'b') + "  (Druck).pdf"}}) {
         EXPECT_EQ(print_file_name(c.title), c.file) << c.title;
     }
+}
+
+// Holds the tasks it is given; run_all starts each on a thread of its own, all at once.
+class ThreadedApp final : public host::AppHandle {
+  public:
+    Result<void, std::string> emit(std::string_view, std::string) override { return {}; }
+    void spawn(std::function<void()> task) override { held.push_back(std::move(task)); }
+    void run_on_main(std::function<void()> fn) override { fn(); }
+    Result<void, std::string> open_path(const fs::path&) override { return {}; }
+    void run_all() {
+        std::vector<std::thread> threads;
+        for (auto& task : held) threads.emplace_back(std::move(task));
+        for (auto& t : threads) t.join();
+        held.clear();
+    }
+    std::vector<std::function<void()>> held;
+};
+
+TEST(ExportLanes, ExportsRunOffTheEventLoopAndSideBySideGiveTheSameFiles) {
+    TempDir dir;
+    auto svc = create_service_state(dir / "settings.json", host::StartupAction::none()).value();
+    ThreadedApp app;
+    app.manage<ServiceState>(svc);
+    CommandTable table;
+    add_core_commands(table);
+    std::mutex answers_mutex;
+    std::vector<host::Answer> answers;
+    const int n = 4;
+    for (int i = 0; i < n; ++i) {
+        for (const char* cmd : {"export_png", "export_pdf"}) {
+            host::Call c;
+            c.cmd = cmd;
+            const std::string file = (dir / (std::string(cmd) + std::to_string(i))).string();
+            c.args_json =
+                std::string(cmd) == "export_png"
+                    ? "{\"path\":" + json_string(file) + ",\"page\":" + kPage + ",\"dpi\":60}"
+                    : "{\"path\":" + json_string(file) + ",\"pages\":[" + kPage + "],\"title\":\"Plan\"}";
+            c.reply = host::Reply(
+                [&](host::Answer a) {
+                    std::lock_guard lock(answers_mutex);
+                    answers.push_back(std::move(a));
+                },
+                cmd);
+            ASSERT_TRUE(table.invoke_handler(c, app));
+        }
+    }
+    EXPECT_TRUE(answers.empty()) << "an export answered on the calling thread";
+    EXPECT_EQ(app.held.size(), 2u * n);
+    app.run_all();
+    ASSERT_EQ(answers.size(), 2u * n);
+    for (const auto& a : answers) EXPECT_EQ(a.kind, host::Answer::Kind::Json) << a.json;
+    const std::string png = read_text(dir / "export_png0.png");
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    for (int i = 1; i < n; ++i)
+        EXPECT_EQ(read_text(dir / ("export_png" + std::to_string(i) + ".png")), png) << i;
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(read_text(dir / ("export_pdf" + std::to_string(i) + ".pdf")).substr(0, 5), "%PDF-");
 }
 
 class OpenerApp final : public host::AppHandle {

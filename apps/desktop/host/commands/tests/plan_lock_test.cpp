@@ -164,7 +164,8 @@ TEST(PlanLock, AnotherProcessHoldsUntilItEnds) {
     if (pid == 0) {
         ScopedEnv other("USERNAME", "kind");
         auto svc = create_service_state(dir / "child" / "settings.json", host::StartupAction::none()).value();
-        bool got = !lock_plan(*svc, plan.string());
+        auto taken = lock_plan(*svc, plan.string());
+        bool got = taken.ok() && !*taken;
         char c = got ? '1' : '0';
         (void)!::write(ready[1], &c, 1);
         (void)!::read(done[0], &c, 1);

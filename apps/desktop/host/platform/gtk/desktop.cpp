@@ -232,7 +232,8 @@ class DesktopApp;
 
 class DesktopApp final : public host::AppHandle {
   public:
-    explicit DesktopApp(DesktopStart start) : start_(std::move(start)), pool_(4) {}
+    explicit DesktopApp(DesktopStart start)
+        : start_(std::move(start)), pool_(4), file_pool_(4, host::AtShutdown::Finish) {}
     ~DesktopApp() override = default;
 
     int run();
@@ -259,6 +260,7 @@ class DesktopApp final : public host::AppHandle {
     }
 
     void spawn(std::function<void()> task) override { pool_.spawn(std::move(task)); }
+    void spawn_file_task(std::function<void()> task) override { file_pool_.spawn(std::move(task)); }
 
     void run_on_main(std::function<void()> fn) override {
         auto* f = new std::function<void()>(std::move(fn));
@@ -291,6 +293,8 @@ class DesktopApp final : public host::AppHandle {
 
     DesktopStart start_;
     host::TaskPool pool_;
+    // After pool_: taken down first, while the tasks it finishes can still hand work to pool_.
+    host::TaskPool file_pool_;
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
     std::atomic<bool> alive_{false};
@@ -772,15 +776,21 @@ int DesktopApp::run() {
     gtk_widget_show_all(window_);
     if (start_.test_probe) watch_main_loop();
     // Logging out and shutting down end the program with SIGTERM or SIGHUP. The main loop takes
-    // them between two commands, never inside a save, and closes the window without asking the
-    // page: the teardown that follows releases the plan's lock file with the service state, and the
+    // them between two calls and closes the window without asking the page. Saves and crash copies
+    // already asked for are written to their end before the program goes (the file workers finish
+    // their queue); the teardown then releases the plan's lock file with the service state, and the
     // crash copy of unsaved changes stays for the next start.
     for (int sig : {SIGTERM, SIGHUP}) {
         g_unix_signal_add(
             sig,
             +[](gpointer self) -> gboolean {
                 auto* app = static_cast<DesktopApp*>(self);
-                host::diag("Beendet durch das System: Sperren werden freigegeben");
+                const size_t open_files = app->file_pool_.pending();
+                host::diag(open_files == 0
+                               ? std::string("Beendet durch das System: Sperren werden freigegeben")
+                               : "Beendet durch das System: " + std::to_string(open_files) +
+                                     " Dateiaufträge (Speichern, Sicherungskopie, Öffnen) werden noch "
+                                     "abgeschlossen, dann werden die Sperren freigegeben");
                 if (app->window_) gtk_widget_destroy(app->window_);
                 return G_SOURCE_REMOVE;
             },

@@ -69,6 +69,8 @@ export interface AutosaveInfo {
 export interface SavedPlan {
   path: string;
   document: PlanDocument;
+  /** Something the user should know about a save that succeeded (the file had further names). */
+  notice?: string;
 }
 
 export type StartupAction =
