@@ -5,6 +5,7 @@
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 #include <poppler.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <span>
@@ -111,6 +112,30 @@ bool draw_page(cairo_t* cr, const ParsedPage& page, double width, double height)
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
+}
+
+void put_u32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+// Cairo writes no resolution into its PNG, so viewers, office programs and print shops take the
+// image at 72 or 96 dpi and show a 300 dpi sheet three or four times too large. A pHYs chunk (pixels
+// per metre) goes right behind the header, where it must stand before the image data.
+std::string with_resolution(std::string png, float dpi) {
+    constexpr std::size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;  // signature and the whole IHDR chunk
+    if (png.size() < kAfterHeader || png.compare(12, 4, "IHDR") != 0) return png;
+    auto per_metre = static_cast<std::uint32_t>(std::lround(static_cast<double>(dpi) / 0.0254));
+    std::string chunk;
+    put_u32(chunk, 9);
+    chunk += "pHYs";
+    put_u32(chunk, per_metre);
+    put_u32(chunk, per_metre);
+    chunk.push_back(1);  // unit: metre
+    auto crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
+    put_u32(chunk, static_cast<std::uint32_t>(crc));
+    png.insert(kAfterHeader, chunk);
+    return png;
 }
 
 // The PDF of parsed pages; texts stay text, their fonts embedded.
@@ -268,7 +293,7 @@ Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float
     status = cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
     cairo_surface_destroy(surface);
     if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::image(cairo_status_to_string(status))};
-    return bytes;
+    return with_resolution(std::move(bytes), dpi);
 }
 
 }  // namespace sk::exports
