@@ -11,6 +11,7 @@
 #include <span>
 #include <string>
 
+#include "base/svg_message.hpp"
 #include "export/fonts.hpp"
 
 namespace sk::exports {
@@ -65,13 +66,15 @@ Result<ParsedPage, std::string> parse_svg(const doc::PageSvg& page) {
     g_object_unref(stream);
     if (!read) {
         g_object_unref(handle);
-        return Err{take_message(error, "unbekannter Fehler")};
+        bool said = error != nullptr && error->message != nullptr;
+        std::string text = take_message(error, "unbekannter Fehler");
+        return Err{said ? svg_parser_message(text) : text};
     }
     // The stylesheet applies to a loaded drawing and cascades it again.
     if (!rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8*>(fonts.default_family_css.data()),
                                     fonts.default_family_css.size(), &error)) {
         g_object_unref(handle);
-        return Err{take_message(error, "Stilvorgabe abgelehnt")};
+        return Err{"Stilvorgabe abgelehnt (" + take_message(error, "ohne Angabe") + ")"};
     }
     rsvg_handle_set_dpi(handle, kCssPxPerInch);
 
@@ -112,6 +115,12 @@ bool draw_page(cairo_t* cr, const ParsedPage& page, double width, double height)
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
+}
+
+// Cairo names its failures in English; running out of memory is the one a user can act on.
+std::string cairo_failure(cairo_status_t status) {
+    if (status == CAIRO_STATUS_NO_MEMORY) return "Speicher reicht nicht";
+    return std::string("Fehler der Grafikbibliothek (") + cairo_status_to_string(status) + ")";
 }
 
 void put_u32(std::string& out, std::uint32_t v) {
@@ -180,7 +189,7 @@ Result<std::string, ExportError> render_pdf(std::span<const doc::PageSvg> pages,
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::pdf(cairo_status_to_string(status))};
+    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::pdf(cairo_failure(status))};
     return bytes;
 }
 
@@ -277,8 +286,7 @@ Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float
     cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        return Err{ExportError::image(status == CAIRO_STATUS_NO_MEMORY ? "Speicher reicht nicht"
-                                                                       : cairo_status_to_string(status))};
+        return Err{ExportError::image(cairo_failure(status))};
     }
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
@@ -292,7 +300,7 @@ Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float
     std::string bytes;
     status = cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::image(cairo_status_to_string(status))};
+    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::image(cairo_failure(status))};
     return with_resolution(std::move(bytes), dpi);
 }
 
