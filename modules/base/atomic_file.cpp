@@ -31,12 +31,43 @@ std::string describe_errno(int code) {
         case ENAMETOOLONG: return "Dateiname ist zu lang";
         case EMFILE:
         case ENFILE: return "zu viele geöffnete Dateien";
-        case EBUSY: return "Datei wird gerade verwendet";
+        case EBUSY:
+        case ETXTBSY: return "Datei wird gerade verwendet";
         case EXDEV: return "Ziel liegt auf einem anderen Dateisystem";
         case EFBIG: return "Datei ist zu groß";
+        // Our own checks give EINVAL for a path that names no file or no ordinary one; the system
+        // gives it for names a file system cannot hold (a colon on a memory stick) and for
+        // operations a file does not allow.
+        case EINVAL: return "ungültiger Dateiname oder keine gewöhnliche Datei";
+        case ENXIO:
+        case ENODEV: return "Gerät nicht vorhanden";
+        case ENOMEM: return "nicht genug Arbeitsspeicher";
+        case EAGAIN: return "Datei ist vorübergehend nicht verfügbar";
+        case EINTR: return "Vorgang wurde unterbrochen";
+        case EOPNOTSUPP: return "Vorgang wird vom Dateisystem nicht unterstützt";
+        case ENOTEMPTY: return "Ordner ist nicht leer";
+        case EMLINK: return "zu viele Verknüpfungen";
+        case EOVERFLOW: return "Datei ist für das System zu groß";
+        case ESTALE: return "Netzwerkdatei ist nicht mehr gültig (Freigabe neu verbinden)";
+        case ETIMEDOUT: return "Zeitüberschreitung";
+        case EHOSTDOWN:
+        case EHOSTUNREACH:
+        case ENETDOWN:
+        case ENETUNREACH: return "Netzwerk oder Server nicht erreichbar";
+        case ECONNREFUSED: return "Verbindung abgelehnt";
+        case ECONNRESET:
+        case ECONNABORTED:
+        case EPIPE: return "Verbindung wurde unterbrochen";
+        case ENOLCK: return "keine Dateisperren verfügbar";
+        case ECANCELED: return "Vorgang wurde abgebrochen";
         case 0: return "unbekannter Fehler";
-        default: return std::string("Systemfehler: ") + std::strerror(code);
+        // Anything rarer keeps the system's own words, behind German ones.
+        default: return "Systemfehler " + std::to_string(code) + " (" + std::strerror(code) + ")";
     }
+}
+
+IoError not_regular_file_error(const fs::path& path) {
+    return IoError{EINVAL, false, "ist keine gewöhnliche Datei (" + path.string() + ")"};
 }
 
 IoError io_error(int code, const fs::path& path) {
@@ -360,7 +391,9 @@ Result<void, IoError> write_file_atomic(const fs::path& target, std::string_view
 }
 
 Result<std::string, IoError> read_file_limited(const fs::path& path, std::size_t limit) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK until the type is known: a named pipe chosen in place of a file would otherwise hold
+    // the open, and the worker behind it, until some writer comes along.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return Err{io_error(errno, path)};
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
@@ -368,10 +401,11 @@ Result<std::string, IoError> read_file_limited(const fs::path& path, std::size_t
         ::close(fd);
         return Err{std::move(e)};
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return Err{io_error(EISDIR, path)};
+        return Err{S_ISDIR(st.st_mode) ? io_error(EISDIR, path) : not_regular_file_error(path)};
     }
+    if (int fl = ::fcntl(fd, F_GETFL); fl >= 0) (void)::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     auto too_large = [&] {
         ::close(fd);
         return IoError{EFBIG, true, "Datei ist größer als " + std::to_string(limit) + " Bytes (" +

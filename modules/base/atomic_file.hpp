@@ -28,6 +28,8 @@ struct IoError {
 std::string describe_errno(int code);
 // "<description> (<path>)".
 IoError io_error(int code, const std::filesystem::path& path);
+// A path that names a device, a pipe or a socket where a file was wanted (code EINVAL).
+IoError not_regular_file_error(const std::filesystem::path& path);
 
 // A temporary file that either becomes the target (commit) or disappears (destructor, abandon).
 // Only one thread uses one AtomicFile.

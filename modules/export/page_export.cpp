@@ -5,11 +5,13 @@
 #include <gio/gio.h>
 #include <librsvg/rsvg.h>
 #include <poppler.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <span>
 #include <string>
 
+#include "base/svg_message.hpp"
 #include "export/fonts.hpp"
 
 namespace sk::exports {
@@ -64,13 +66,15 @@ Result<ParsedPage, std::string> parse_svg(const doc::PageSvg& page) {
     g_object_unref(stream);
     if (!read) {
         g_object_unref(handle);
-        return Err{take_message(error, "unbekannter Fehler")};
+        bool said = error != nullptr && error->message != nullptr;
+        std::string text = take_message(error, "unbekannter Fehler");
+        return Err{said ? svg_parser_message(text) : text};
     }
     // The stylesheet applies to a loaded drawing and cascades it again.
     if (!rsvg_handle_set_stylesheet(handle, reinterpret_cast<const guint8*>(fonts.default_family_css.data()),
                                     fonts.default_family_css.size(), &error)) {
         g_object_unref(handle);
-        return Err{take_message(error, "Stilvorgabe abgelehnt")};
+        return Err{"Stilvorgabe abgelehnt (" + take_message(error, "ohne Angabe") + ")"};
     }
     rsvg_handle_set_dpi(handle, kCssPxPerInch);
 
@@ -111,6 +115,36 @@ bool draw_page(cairo_t* cr, const ParsedPage& page, double width, double height)
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
+}
+
+// Cairo names its failures in English; running out of memory is the one a user can act on.
+std::string cairo_failure(cairo_status_t status) {
+    if (status == CAIRO_STATUS_NO_MEMORY) return "Speicher reicht nicht";
+    return std::string("Fehler der Grafikbibliothek (") + cairo_status_to_string(status) + ")";
+}
+
+void put_u32(std::string& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((v >> shift) & 0xff));
+}
+
+// Cairo writes no resolution into its PNG, so viewers, office programs and print shops take the
+// image at 72 or 96 dpi and show a 300 dpi sheet three or four times too large. A pHYs chunk (pixels
+// per metre) goes right behind the header, where it must stand before the image data.
+std::string with_resolution(std::string png, float dpi) {
+    constexpr std::size_t kAfterHeader = 8 + 4 + 4 + 13 + 4;  // signature and the whole IHDR chunk
+    if (png.size() < kAfterHeader || png.compare(12, 4, "IHDR") != 0) return png;
+    auto per_metre = static_cast<std::uint32_t>(std::lround(static_cast<double>(dpi) / 0.0254));
+    std::string chunk;
+    put_u32(chunk, 9);
+    chunk += "pHYs";
+    put_u32(chunk, per_metre);
+    put_u32(chunk, per_metre);
+    chunk.push_back(1);  // unit: metre
+    auto crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4));
+    put_u32(chunk, static_cast<std::uint32_t>(crc));
+    png.insert(kAfterHeader, chunk);
+    return png;
 }
 
 // The PDF of parsed pages; texts stay text, their fonts embedded.
@@ -155,7 +189,7 @@ Result<std::string, ExportError> render_pdf(std::span<const doc::PageSvg> pages,
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::pdf(cairo_status_to_string(status))};
+    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::pdf(cairo_failure(status))};
     return bytes;
 }
 
@@ -252,8 +286,7 @@ Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float
     cairo_status_t status = cairo_surface_status(surface);
     if (status != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        return Err{ExportError::image(status == CAIRO_STATUS_NO_MEMORY ? "Speicher reicht nicht"
-                                                                       : cairo_status_to_string(status))};
+        return Err{ExportError::image(cairo_failure(status))};
     }
     cairo_t* cr = cairo_create(surface);
     cairo_set_source_rgb(cr, 1.0, 1.0, 1.0);
@@ -267,8 +300,8 @@ Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float
     std::string bytes;
     status = cairo_surface_write_to_png_stream(surface, append_bytes, &bytes);
     cairo_surface_destroy(surface);
-    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::image(cairo_status_to_string(status))};
-    return bytes;
+    if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::image(cairo_failure(status))};
+    return with_resolution(std::move(bytes), dpi);
 }
 
 }  // namespace sk::exports

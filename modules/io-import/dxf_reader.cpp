@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 
 namespace sk::imp {
 
@@ -9,6 +10,45 @@ namespace {
 
 constexpr std::string_view kBinarySentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
 constexpr std::size_t kDxfMaxTags = 30'000'000;
+
+// The value of a decimal number that from_chars found out of range, which leaves its result
+// untouched: a coordinate of 1e999 must not turn into 0 and put its object where it never was.
+// Out of range means a magnitude above the largest double (infinite) or below the smallest (zero),
+// so the decimal exponent of the first significant digit tells which.
+double out_of_range_value(std::string_view s) {
+    bool negative = !s.empty() && s.front() == '-';
+    if (negative) s.remove_prefix(1);
+    std::size_t i = 0;
+    long long lead = 0;  // exponent of the first significant digit before any "e"
+    bool significant = false;
+    std::size_t int_start = i;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') ++i;
+    for (std::size_t k = int_start; k < i; ++k)
+        if (s[k] != '0') {
+            lead = static_cast<long long>(i - k) - 1;
+            significant = true;
+            break;
+        }
+    if (i < s.size() && s[i] == '.') {
+        ++i;
+        for (long long j = 1; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i, ++j)
+            if (!significant && s[i] != '0') {
+                lead = -j;
+                significant = true;
+            }
+    }
+    long long exponent = 0;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+        ++i;
+        bool down = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+            if (exponent < 1'000'000) exponent = exponent * 10 + (s[i] - '0');
+        if (down) exponent = -exponent;
+    }
+    double magnitude = significant && lead + exponent > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -magnitude : magnitude;
+}
 
 bool is_numeric_code(int c) {
     return (c >= 10 && c <= 99) || (c >= 110 && c <= 149) || (c >= 160 && c <= 179) ||
@@ -251,9 +291,9 @@ class Reader {
         if (!s.empty() && s.front() == '+') s.remove_prefix(1);
         double v = 0.0;
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-        if (ec == std::errc::result_out_of_range) return v;
-        if (ec != std::errc{} || p != s.data() + s.size() || s.empty())
-            return Err{"Ungültige Zahl in Zeile " + std::to_string(cur_.where)};
+        bool whole = p == s.data() + s.size() && !s.empty();
+        if (ec == std::errc::result_out_of_range && whole) return out_of_range_value(s);
+        if (ec != std::errc{} || !whole) return Err{"Ungültige Zahl in Zeile " + std::to_string(cur_.where)};
         return v;
     }
 

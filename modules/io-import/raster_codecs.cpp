@@ -757,7 +757,9 @@ struct PngFailure {
 };
 void png_fail(png_structp png, png_const_charp msg) {
     auto* f = static_cast<PngFailure*>(png_get_error_ptr(png));
-    f->message = msg ? msg : "PNG konnte nicht geschrieben werden";
+    // The encoder's words are English; they follow the German statement.
+    f->message = msg && *msg ? std::string("PNG konnte nicht geschrieben werden (") + msg + ")"
+                             : std::string("PNG konnte nicht geschrieben werden");
     std::longjmp(f->jump, 1);
 }
 void png_warn(png_structp, png_const_charp) {}

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "base/base64.hpp"
+#include "base/svg_message.hpp"
 #include "io-import/image_import.hpp"
 
 namespace sk::imp {
@@ -33,6 +34,13 @@ std::string gerror_text(GError* e, const char* fallback) {
     return out.empty() ? fallback : out;
 }
 
+// Why the parser refused the file, in German; without a message of its own, that it gave none.
+std::string parser_refusal(GError* e) {
+    bool said = e && e->message && *e->message;
+    std::string text = gerror_text(e, "unbekannter Fehler");
+    return said ? svg_parser_message(text) : text;
+}
+
 // The document's own size: its width and height in absolute units, else those of its view box.
 bool document_size(RsvgHandle* h, double& w, double& ht) {
     if (rsvg_handle_get_intrinsic_size_in_pixels(h, &w, &ht)) return true;
@@ -53,7 +61,7 @@ Result<doc::ImportedImage, ImportError> parse_svg(std::string_view bytes) {
     // From memory and without a base file: librsvg then resolves no reference outside the document.
     std::unique_ptr<RsvgHandle, GObjectUnref> handle(
         rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(bytes.data()), bytes.size(), &error));
-    if (!handle) return Err{image_error("SVG ungültig: " + gerror_text(error, "unbekannter Fehler"))};
+    if (!handle) return Err{image_error("SVG ungültig: " + parser_refusal(error))};
     rsvg_handle_set_dpi(handle.get(), 96.0);
 
     double w = 0, h = 0;
@@ -72,10 +80,12 @@ Result<doc::ImportedImage, ImportError> parse_svg(std::string_view bytes) {
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (!drawn) return Err{image_error("SVG ungültig: " + gerror_text(error, "unbekannter Fehler"))};
+    if (!drawn) return Err{image_error("SVG ungültig: " + parser_refusal(error))};
     if (status != CAIRO_STATUS_SUCCESS)
-        return Err{image_error(std::string("SVG konnte nicht geschrieben werden: ") +
-                               cairo_status_to_string(status))};
+        return Err{image_error(status == CAIRO_STATUS_NO_MEMORY
+                                   ? std::string("SVG konnte nicht geschrieben werden: Speicher reicht nicht")
+                                   : std::string("SVG konnte nicht geschrieben werden (") +
+                                         cairo_status_to_string(status) + ")")};
 
     float f = 1000.0f / std::max(wf, hf);
     auto side = [&](float v) {

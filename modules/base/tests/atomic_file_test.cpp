@@ -145,6 +145,43 @@ TEST_F(AtomicFileTest, ReadLimitedHonoursTheLimitExactly) {
     EXPECT_FALSE(sk::read_file_limited(dir, 10).ok());
 }
 
+// A named pipe or a device picked in place of a file is refused at once, never waited on for a writer.
+TEST_F(AtomicFileTest, ReadLimitedRefusesWhatIsNoOrdinaryFile) {
+    fs::path fifo = dir / "plan.dxf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        fs::path path;
+        std::string message;
+    } cases[] = {
+        {fifo, "ist keine gewöhnliche Datei (" + fifo.string() + ")"},
+        {"/dev/null", "ist keine gewöhnliche Datei (/dev/null)"},
+        {dir, "ist ein Ordner (" + dir.string() + ")"},
+    };
+    for (const Case& c : cases) {
+        auto r = sk::read_file_limited(c.path, 10);
+        ASSERT_FALSE(r.ok()) << c.path;
+        EXPECT_EQ(r.error().message, c.message);
+        EXPECT_FALSE(r.error().too_large);
+    }
+}
+
+// The system's texts are English; what the user reads is German, the rare rest with the English behind.
+TEST(DescribeErrno, GermanForWhatFilesAndSharesMeet) {
+    struct Case {
+        int code;
+        const char* text;
+    } cases[] = {
+        {EINVAL, "ungültiger Dateiname oder keine gewöhnliche Datei"},
+        {ETXTBSY, "Datei wird gerade verwendet"},
+        {ESTALE, "Netzwerkdatei ist nicht mehr gültig (Freigabe neu verbinden)"},
+        {EHOSTUNREACH, "Netzwerk oder Server nicht erreichbar"},
+        {ENOMEM, "nicht genug Arbeitsspeicher"},
+        {ENOLCK, "keine Dateisperren verfügbar"},
+        {EDOM, "Systemfehler 33 (Numerical argument out of domain)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sk::describe_errno(c.code), c.text) << c.code;
+}
+
 mode_t mode_of(const fs::path& p) {
     struct stat st {};
     EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;

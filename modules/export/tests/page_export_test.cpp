@@ -185,5 +185,50 @@ TEST(PngExport, A4At300DpiOnWhite) {
     EXPECT_EQ(px, "srgb(0,0,0) srgb(255,255,255)") << px;
 }
 
+// The image says at what resolution it was made, so that a viewer or a print shop takes it at the
+// sheet's true size; Python's zlib checks the chunk and ImageMagick reads it back as dpi.
+TEST(PngExport, CarriesItsResolution) {
+    TempDir dir;
+    struct Case {
+        float dpi;
+        const char* per_metre;  // pHYs of both axes, unit metre
+        const char* identify;   // as ImageMagick reads it back in pixels per inch
+    } cases[] = {
+        {150, "5906 5906 1", "150 150 PixelsPerInch"},
+        {300, "11811 11811 1", "300 300 PixelsPerInch"},
+        {600, "23622 23622 1", "600 600 PixelsPerInch"},
+        {72.5f, "2854 2854 1", "72.5 72.5 PixelsPerInch"},
+    };
+    const std::string reader =
+        "import struct,sys,zlib\n"
+        "d=open(sys.argv[1],'rb').read();i=8;out=[]\n"
+        "while i<len(d):\n"
+        " n,t=struct.unpack('>I4s',d[i:i+8]);body=d[i+8:i+8+n]\n"
+        " assert struct.unpack('>I',d[i+8+n:i+12+n])[0]==zlib.crc32(t+body),t\n"
+        " out.append(t.decode())\n"
+        " if t==b'pHYs':print('%d %d %d'%struct.unpack('>IIB',body))\n"
+        " i+=12+n\n"
+        "print(','.join(out))\n";
+    testing::write_all(dir / "chunks.py", reader);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dpi);
+        auto bytes = export_png_page(page(210, 297, "<rect width='10' height='10'/>"), c.dpi);
+        ASSERT_TRUE(bytes) << message(bytes.error());
+        testing::write_all(dir / "a.png", *bytes);
+        std::string out = run("python3 " + quoted(dir / "chunks.py") + " " + quoted(dir / "a.png"));
+        std::string chunks = out.substr(out.find('\n') + 1);
+        EXPECT_EQ(out.substr(0, out.find('\n')), c.per_metre);
+        // Once, behind the header and before the image data, every chunk's check sum right.
+        EXPECT_EQ(chunks.substr(0, 10), "IHDR,pHYs,") << chunks;
+        EXPECT_EQ(chunks.find("pHYs", chunks.find("pHYs") + 1), std::string::npos) << chunks;
+        EXPECT_LT(chunks.find("pHYs"), chunks.find("IDAT")) << chunks;
+        std::string id =
+            run("identify -units PixelsPerInch -format '%[fx:round(resolution.x*10)/10] "
+                "%[fx:round(resolution.y*10)/10] %U' " +
+                quoted(dir / "a.png"));
+        EXPECT_EQ(id, c.identify);
+    }
+}
+
 }  // namespace
 }  // namespace sk::exports

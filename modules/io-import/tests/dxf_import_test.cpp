@@ -380,6 +380,65 @@ TEST(DxfImport, ObjectsWithBrokenNumbersAreLeftOut) {
     EXPECT_EQ(rest.find("null"), std::string::npos) << *json;
 }
 
+// Numbers beyond the range of a double are as unusable as "nan": the object they belong to is left
+// out with the same warning instead of landing at 0.
+TEST(DxfImport, NumbersBeyondDoubleRangeLeaveTheirObjectOut) {
+    const std::string header = "0\nSECTION\n2\nHEADER\n9\n$INSUNITS\n70\n4\n0\nENDSEC\n";
+    const std::string good = "0\nLINE\n8\ngut\n10\n0\n20\n0\n11\n10\n21\n5\n";
+    struct Case {
+        const char* name;
+        std::string blocks;    // groups of one block "B" with a line, when the case needs it
+        std::string entities;  // the object that carries the number
+    } cases[] = {
+        {"line start x", "", "0\nLINE\n8\nX\n10\n1e999\n20\n0\n11\n1\n21\n1\n"},
+        {"line end y", "", "0\nLINE\n8\nX\n10\n0\n20\n0\n11\n1\n21\n-1e400\n"},
+        {"circle radius", "", "0\nCIRCLE\n8\nX\n10\n0\n20\n0\n40\n1e999\n"},
+        {"arc angle", "", "0\nARC\n8\nX\n10\n0\n20\n0\n40\n1\n50\n0\n51\n1e999\n"},
+        {"text position", "", "0\nTEXT\n8\nX\n10\n-1e400\n20\n0\n40\n2.5\n1\nFlur\n"},
+        {"text height", "", "0\nTEXT\n8\nX\n10\n0\n20\n0\n40\n1e999\n1\nFlur\n"},
+        {"lwpolyline vertex", "", "0\nLWPOLYLINE\n8\nX\n90\n2\n70\n0\n10\n0\n20\n0\n10\n5\n20\n1E+999\n"},
+        {"polyline vertex", "",
+         "0\nPOLYLINE\n8\nX\n66\n1\n70\n0\n0\nVERTEX\n8\nX\n10\n0\n20\n0\n0\nVERTEX\n8\nX\n10\n"
+         "-123456789012345678901234567890e380\n20\n0\n0\nSEQEND\n"},
+        {"insert point",
+         "0\nBLOCK\n2\nB\n10\n0\n20\n0\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n",
+         "0\nINSERT\n8\nX\n2\nB\n10\n1e999\n20\n0\n"},
+        {"block base point",
+         "0\nBLOCK\n2\nB\n10\n0\n20\n-1e400\n0\nLINE\n8\n0\n10\n0\n20\n0\n11\n1\n21\n1\n0\nENDBLK\n",
+         "0\nINSERT\n8\nX\n2\nB\n10\n0\n20\n0\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = header;
+        if (!c.blocks.empty()) text += "0\nSECTION\n2\nBLOCKS\n" + c.blocks + "0\nENDSEC\n";
+        text += "0\nSECTION\n2\nENTITIES\n" + good + c.entities + "0\nENDSEC\n0\nEOF\n";
+        auto r = import_dxf_bytes(text, 1);
+        ASSERT_TRUE(r) << r.error().display();
+        EXPECT_EQ(r->entity_count, 1u);
+        if (r->layers.size() == 1) EXPECT_EQ(r->layers[0].name, "gut");
+        EXPECT_EQ(r->layers.size(), 1u);
+        EXPECT_EQ(r->bounds, (doc::Rect{0, 0, 10, 5}));
+        EXPECT_EQ(r->warnings, std::vector<std::string>{"Objekt mit ungültigen Koordinaten übersprungen"});
+    }
+
+    // Too small for a double is zero, a usable coordinate; digits run on past the exponent are no
+    // number at all, out of range or not.
+    auto tiny = import_dxf_bytes(header +
+                                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nX\n10\n1e-400\n20\n"
+                                     "-0.0000001e-320\n11\n10\n21\n5\n0\nENDSEC\n0\nEOF\n",
+                                 1);
+    ASSERT_TRUE(tiny) << tiny.error().display();
+    EXPECT_EQ(tiny->entity_count, 1u);
+    EXPECT_EQ(tiny->bounds, (doc::Rect{0, 0, 10, 5}));
+    EXPECT_TRUE(tiny->warnings.empty());
+    auto junk = import_dxf_bytes(header +
+                                     "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nX\n10\n1e999m\n20\n0\n"
+                                     "0\nENDSEC\n0\nEOF\n",
+                                 1);
+    ASSERT_FALSE(junk);
+    EXPECT_EQ(junk.error().display(), "DXF-Datei ist ungültig: Ungültige Zahl in Zeile 20");
+}
+
 TEST(DxfImport, CurvesNeverExceedTheirFullFigure) {
     struct Case {
         const char* name;

@@ -3,9 +3,11 @@
 #include "io-import/image_import.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/base64.hpp"
+#include "io-import/dxf_import.hpp"
 #include "test_support.hpp"
 
 namespace sk::imp {
@@ -363,17 +365,59 @@ TEST(SvgImport, WrittenBackWithoutScriptsAndWithTextAsOutlines) {
     EXPECT_NE(out.find("<path"), std::string::npos) << out;
 }
 
+// A named pipe picked in the import dialog is refused at once: waiting on it for a writer would hold
+// the import's worker for good.
+TEST(ImageImport, NamedPipesAreRefusedWithoutWaiting) {
+    fs::path dir = images_dir();
+    for (const char* name : {"pipe.png", "pipe.svg", "pipe.dxf"}) {
+        fs::path fifo = dir / name;
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << name;
+        auto shown = [&]() -> std::string {
+            if (fifo.extension() == ".dxf") {
+                auto r = import_dxf_file(fifo, 1);
+                return r ? "ok" : r.error().display();
+            }
+            auto r = load_image_file(fifo);
+            return r ? "ok" : r.error().display();
+        }();
+        EXPECT_EQ(shown,
+                  "Datei konnte nicht gelesen werden: ist keine gewöhnliche Datei (" + fifo.string() + ")");
+        fs::remove(fifo);
+    }
+}
+
+#define P "Bild konnte nicht gelesen werden: SVG ungültig: "
+
 TEST(SvgImport, Refused) {
     struct Case {
         const char* svg;
-        const char* display;  // nullptr: only the prefix
+        const char* display;
     } cases[] = {
         {"<svg xmlns='http://www.w3.org/2000/svg' width='100%' height='100%'/>",
          "Bild konnte nicht gelesen werden: SVG hat keine Größe"},
         {"<svg xmlns='http://www.w3.org/2000/svg' width='0' height='10'/>",
          "Bild konnte nicht gelesen werden: SVG hat keine Größe"},
-        {"kein svg", nullptr},
-        {"<svg xmlns='http://www.w3.org/2000/svg' width='10'", nullptr},
+        // The parser's English follows the German in parentheses; where the fault is, is said once.
+        {"kein svg",
+         P "am Anfang der Datei steht kein XML-Element, Zeile 1, Spalte 1 (Start tag expected, '<' "
+           "not found)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='10'",
+         P "ein Element-Tag ist nicht geschlossen, Zeile 1, Spalte 51 (Couldn't find end of Start Tag svg "
+           "line 1)"},
+        {"", P "die Datei ist leer oder zu kurz (Input file is too short)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><g>",
+         P "die Datei endet mitten in einem Element, Zeile 1, Spalte 67 (Premature end of data in tag g line "
+           "1)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><g></h></svg>",
+         P "ein Element wird mit einem anderen Namen geschlossen, als es geöffnet wurde, Zeile 1, Spalte 71 "
+           "(Opening and ending tag mismatch: g line 1 and h)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'>&fehlt;</svg>",
+         P "ein Verweis mit „&“ nennt nichts Bekanntes, Zeile 1, Spalte 71 (Entity 'fehlt' not defined)"},
+        {"<html xmlns='http://www.w3.org/1999/xhtml'/>",
+         P "die Datei ist keine SVG-Grafik (ihr äußerstes Element ist nicht <svg>)"},
+        {"<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><rect x='1' x='2'/></svg>",
+         P "ein Attribut steht doppelt in einem Element, Zeile 1, Spalte 81 (Attribute x redefined)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
@@ -383,13 +427,11 @@ TEST(SvgImport, Refused) {
         const std::string shown = r.error().display();
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(shown.find_last_not_of(" \t\r\n"), shown.size() - 1) << shown;
-        if (c.display)
-            EXPECT_EQ(r.error().display(), c.display);
-        else
-            EXPECT_EQ(r.error().display().rfind("Bild konnte nicht gelesen werden: SVG ungültig: ", 0), 0u)
-                << r.error().display();
+        EXPECT_EQ(r.error().display(), c.display);
     }
 }
+
+#undef P
 
 }  // namespace
 }  // namespace sk::imp

@@ -44,7 +44,7 @@ std::string describe_zip_error(zip_error_t* e) {
             return sys ? "Lesefehler: " + describe_errno(sys) : "Lesefehler";
         }
         default:
-            return std::string("Zip-Fehler: ") + zip_error_strerror(e);
+            return std::string("Fehler im Zip-Archiv (") + zip_error_strerror(e) + ")";
     }
 }
 
@@ -81,9 +81,11 @@ Result<std::unique_ptr<ZipReader>, PlanFileError> ZipReader::open_file(const std
     struct stat st {};
     const bool stat_failed = ::fstat(fd, &st) != 0;
     if (stat_failed || !S_ISREG(st.st_mode)) {
-        const int code = stat_failed ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        IoError e = stat_failed           ? io_error(errno, path)
+                    : S_ISDIR(st.st_mode) ? io_error(EISDIR, path)
+                                          : not_regular_file_error(path);
         ::close(fd);
-        return Err{PlanFileError::io(io_error(code, path).message)};
+        return Err{PlanFileError::io(std::move(e.message))};
     }
     FILE* fp = ::fdopen(fd, "rb");
     if (!fp) {

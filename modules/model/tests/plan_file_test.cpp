@@ -4,6 +4,7 @@
 #include "model/files/plan_file.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <random>
 
@@ -292,6 +293,27 @@ TEST(PlanFile, FilesFromElsewhere) {
     ASSERT_FALSE(twice.ok());
     EXPECT_EQ(twice.error().display_text(),
               "Keine gültige Skarvell-Datei: der Eintrag \u201edocument.json\u201c kommt mehrfach vor");
+}
+
+// What is not a plan file at all is named so in German, without waiting on a pipe for its writer.
+TEST(PlanFile, WhatIsNoOrdinaryFile) {
+    TempDir dir;
+    const auto fifo = dir / "pipe.skplan";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::filesystem::path path;
+        std::string text;
+    } cases[] = {
+        {fifo, "Datei konnte nicht gelesen/geschrieben werden: ist keine gewöhnliche Datei (" +
+                   fifo.string() + ")"},
+        {dir.path(),
+         "Datei konnte nicht gelesen/geschrieben werden: ist ein Ordner (" + dir.path().string() + ")"},
+    };
+    for (const Case& c : cases) {
+        auto r = read_plan_file(c.path);
+        ASSERT_FALSE(r.ok()) << c.path;
+        EXPECT_EQ(r.error().display_text(), c.text);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "base/result.hpp"
 #include "shell/app_parts.hpp"
@@ -25,7 +26,18 @@ struct DesktopStart {
 // window is gone. Answers the process exit code.
 int run_desktop(DesktopStart start);
 
-// Opens a file with the default program of its type.
+// Opens a file with the default program of its type. A failure answers why, in German.
 Result<void, std::string> open_with_default_program(const std::filesystem::path& path);
+
+// Why the system could not open a file with its default program.
+enum class OpenFailure {
+    NoProgram,      // no program is registered for the file's type
+    NotFound,       // the file is gone
+    Denied,         // the file may not be read
+    ProgramFailed,  // the registered program could not be started
+    Other,
+};
+// The German reason, with the system's own words (English on most systems) in parentheses.
+std::string open_failure_text(OpenFailure kind, std::string_view system_text);
 
 }  // namespace sk::platform

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "base/atomic_file.hpp"
+
 namespace sk::platform {
 
 namespace {
@@ -35,7 +37,7 @@ Result<std::filesystem::path, std::string> resource_dir() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || exe.empty()) {
-        return Err{"Der Programmordner ist unbekannt: " + ec.message()};
+        return Err{"Der Programmordner ist unbekannt: " + describe_errno(ec.value())};
     }
     return exe.parent_path();
 }
@@ -47,7 +49,7 @@ Result<std::filesystem::path, std::string> make_private_temp_dir(std::string_vie
     std::string templ = base + "/" + std::string(prefix) + "XXXXXX";
     // mkdtemp creates the folder with mode 0700 and a name nobody could have guessed.
     if (!::mkdtemp(templ.data())) {
-        return Err{"Temporärer Ordner konnte nicht angelegt werden: " + std::string(std::strerror(errno))};
+        return Err{"Temporärer Ordner konnte nicht angelegt werden: " + describe_errno(errno)};
     }
     return std::filesystem::path(templ);
 }

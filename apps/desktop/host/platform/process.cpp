@@ -13,13 +13,15 @@
 #include <cstring>
 #include <thread>
 
+#include "base/atomic_file.hpp"
+
 extern char** environ;
 
 namespace sk::platform {
 
 namespace {
 
-std::string errno_text(int e) { return std::strerror(e); }
+std::string errno_text(int e) { return describe_errno(e); }
 
 // Ends the whole group; the child leads it, so its own children go too.
 void kill_group(pid_t pid) {

@@ -18,7 +18,7 @@ namespace sk::platform {
 Result<void, std::string> start_new_instance() {
     std::error_code ec;
     std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-    if (ec) return Err{"Programmdatei nicht gefunden: " + ec.message()};
+    if (ec) return Err{"Programmdatei nicht gefunden: " + describe_errno(ec.value())};
     // An installer that replaced the executable leaves the old file marked as deleted.
     constexpr std::string_view kDeleted = " (deleted)";
     if (exe.size() > kDeleted.size() &&

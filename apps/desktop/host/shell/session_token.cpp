@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/atomic_file.hpp"
+
 namespace sk::host {
 
 std::string format_uuid_v4_hex(std::array<uint8_t, 16> b) {
@@ -27,7 +29,7 @@ Result<std::string, std::string> new_session_token() {
         ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return Err{"Zufallsquelle des Systems nicht lesbar: " + std::string(std::strerror(errno))};
+            return Err{"Zufallsquelle des Systems nicht lesbar: " + describe_errno(errno)};
         }
         got += static_cast<size_t>(n);
     }

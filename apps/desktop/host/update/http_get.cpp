@@ -27,6 +27,29 @@ size_t on_data(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// The transfer library words its failures in English; the user reads the cause in German first.
+const char* transfer_failure(CURLcode rc) {
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY: return "Servername nicht gefunden (keine Internetverbindung?)";
+        case CURLE_COULDNT_CONNECT: return "Server nicht erreichbar";
+        case CURLE_OPERATION_TIMEDOUT: return "Zeitüberschreitung";
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR: return "das Zertifikat des Servers ist nicht vertrauenswürdig";
+        case CURLE_SSL_CONNECT_ERROR: return "sichere Verbindung kam nicht zustande";
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE: return "Verbindung wurde unterbrochen";
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_URL_MALFORMAT: return "ungültige Adresse (nur http und https)";
+        case CURLE_OUT_OF_MEMORY: return "nicht genug Arbeitsspeicher";
+        case CURLE_WRITE_ERROR: return "Antwort konnte nicht angenommen werden";
+        default: return "Übertragungsfehler";
+    }
+}
+
 void global_init() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -69,7 +92,10 @@ Result<HttpAnswer, HttpFailure> http_get(const HttpRequest& request) {
                                true}};
     }
     if (rc != CURLE_OK) {
-        std::string why = error[0] != 0 ? std::string(error) : std::string(curl_easy_strerror(rc));
+        std::string raw = error[0] != 0 ? std::string(error) : std::string(curl_easy_strerror(rc));
+        while (!raw.empty() && (raw.back() == '\n' || raw.back() == ' ')) raw.pop_back();
+        std::string why = transfer_failure(rc);
+        if (!raw.empty()) why += " (" + raw + ")";
         return Err{HttpFailure{"Verbindung zu " + request.url + " fehlgeschlagen: " + why, answered}};
     }
     return answer;

@@ -148,6 +148,21 @@ describe('isCommandError and errorMessage', () => {
       'invalid args `path` for command `open_plan`: x',
     ],
     ['a script error', new TypeError('weg'), 'weg'],
+    [
+      'a full storage',
+      new DOMException("Failed to execute 'setItem' on 'Storage'", 'QuotaExceededError'),
+      "Der Speicher des Programms ist voll (Failed to execute 'setItem' on 'Storage')",
+    ],
+    [
+      'an image the engine cannot decode',
+      new DOMException('The source image cannot be decoded.', 'EncodingError'),
+      'Die Daten konnten nicht dekodiert werden (The source image cannot be decoded.)',
+    ],
+    [
+      'an engine failure of a rare kind',
+      new DOMException('', 'OperationError'),
+      'Unerwarteter Fehler des Programms',
+    ],
     ['undefined', undefined, 'undefined'],
     ['a number', 42, '42'],
   ])('errorMessage of %s', (_n, value, expected) => {

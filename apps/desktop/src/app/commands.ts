@@ -97,9 +97,37 @@ export function isCommandError(e: unknown): e is CommandError {
   return typeof e === 'object' && e !== null && 'code' in e && 'message' in e;
 }
 
+/**
+ * The browser engine's own failures, by name. Their messages are English; the German cause comes
+ * first and the engine's words follow in parentheses.
+ */
+const ENGINE_FAILURES: Record<string, string> = {
+  QuotaExceededError: 'Der Speicher des Programms ist voll',
+  NotAllowedError: 'Das System hat den Vorgang nicht erlaubt',
+  NotReadableError: 'Die Daten konnten nicht gelesen werden',
+  NotFoundError: 'Das Gesuchte ist nicht vorhanden',
+  EncodingError: 'Die Daten konnten nicht dekodiert werden',
+  NetworkError: 'Keine Verbindung',
+  AbortError: 'Der Vorgang wurde abgebrochen',
+  TimeoutError: 'Zeitüberschreitung',
+  SecurityError: 'Der Vorgang ist aus Sicherheitsgründen gesperrt',
+  DataCloneError: 'Die Daten lassen sich nicht weitergeben',
+  InvalidStateError: 'Der Vorgang ist im jetzigen Zustand nicht möglich',
+};
+
+function engineFailure(e: unknown): string | null {
+  if (typeof DOMException === 'undefined' || !(e instanceof DOMException)) return null;
+  const reason = ENGINE_FAILURES[e.name] ?? 'Unerwarteter Fehler des Programms';
+  const raw = e.message.trim();
+  return raw ? `${reason} (${raw})` : reason;
+}
+
 /** The text to show for any failure of a call. Never throws. */
 export function errorMessage(e: unknown): string {
   try {
+    // A DOMException carries a code and a message too, but is no command's error.
+    const engine = engineFailure(e);
+    if (engine !== null) return engine;
     if (isCommandError(e)) return String(e.message);
     if (e instanceof Error) return e.message;
     return String(e);

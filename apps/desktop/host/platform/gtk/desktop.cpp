@@ -812,21 +812,35 @@ int run_desktop(DesktopStart start) {
     return app.run();
 }
 
+namespace {
+
+// GIO's messages are English; the kind of failure picks the German reason.
+std::string open_failure(GError* error) {
+    OpenFailure kind = OpenFailure::Other;
+    std::string raw = error && error->message ? error->message : "";
+    if (error && error->domain == G_IO_ERROR) {
+        if (error->code == G_IO_ERROR_NOT_SUPPORTED)
+            kind = OpenFailure::NoProgram;
+        else if (error->code == G_IO_ERROR_NOT_FOUND)
+            kind = OpenFailure::NotFound;
+        else if (error->code == G_IO_ERROR_PERMISSION_DENIED)
+            kind = OpenFailure::Denied;
+    } else if (error && error->domain == G_SPAWN_ERROR) {
+        kind = OpenFailure::ProgramFailed;
+    }
+    if (error) g_error_free(error);
+    return open_failure_text(kind, raw);
+}
+
+}  // namespace
+
 Result<void, std::string> open_with_default_program(const std::filesystem::path& path) {
     GError* error = nullptr;
     gchar* uri = g_filename_to_uri(std::filesystem::absolute(path).c_str(), nullptr, &error);
-    if (!uri) {
-        std::string msg = error ? error->message : "ungültiger Pfad";
-        if (error) g_error_free(error);
-        return Err{"Datei konnte nicht geöffnet werden: " + msg};
-    }
+    if (!uri) return Err{open_failure(error)};
     gboolean ok = g_app_info_launch_default_for_uri(uri, nullptr, &error);
     g_free(uri);
-    if (!ok) {
-        std::string msg = error ? error->message : "unbekannter Fehler";
-        if (error) g_error_free(error);
-        return Err{"Datei konnte nicht geöffnet werden: " + msg};
-    }
+    if (!ok) return Err{open_failure(error)};
     return {};
 }
 

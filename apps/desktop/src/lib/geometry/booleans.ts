@@ -16,6 +16,7 @@ export interface CombinedArea {
 export type { Polygon };
 
 export const MSG_NOT_FINITE = 'Eine Fläche hat Koordinaten außerhalb des Zahlenbereichs.';
+export const MSG_NOT_COMBINABLE = 'Die Umrisse lassen sich rechnerisch nicht verknüpfen';
 
 const finiteRing = (ring: Ring) => ring.every(([x, y]) => Number.isFinite(x) && Number.isFinite(y));
 
@@ -55,7 +56,9 @@ export function combine(op: BooleanOp, polygons: readonly Polygon[]): CombinedAr
   try {
     result = polygonClipping[op](first, ...rest);
   } catch (err) {
-    return err instanceof Error ? err.message : String(err);
+    // The library's messages are English; the user reads the German first.
+    const raw = (err instanceof Error ? err.message : String(err)).trim();
+    return raw ? `${MSG_NOT_COMBINABLE} (${raw})` : MSG_NOT_COMBINABLE;
   }
   return result
     .filter((poly) => poly.length > 0 && poly[0].length >= 4 && poly.every(finiteRing))

@@ -173,7 +173,11 @@ describe('polygons and booleans', () => {
   });
 
   it.each([
-    ['a ring without pairs', [[]] as Polygon, 'Input geometry is not a valid Polygon or MultiPolygon'],
+    [
+      'a ring without pairs',
+      [[]] as Polygon,
+      'Die Umrisse lassen sich rechnerisch nicht verknüpfen (Input geometry is not a valid Polygon or MultiPolygon)',
+    ],
     [
       'a coordinate that is not a number',
       [pts(0, 0, NaN, 1, 1, 1).map((p) => [p.x, p.y])] as Polygon,

@@ -33,16 +33,57 @@ function pdfjs(): Promise<PdfJs> {
   return loading;
 }
 
+/** A failure worded by this module itself, shown as it is. */
+class PdfPageError extends Error {}
+
+function rawText(e: unknown): string {
+  try {
+    const text = e instanceof Error ? e.message : String(e);
+    return text.trim() || (e instanceof Error ? e.name : '') || 'ohne Angabe';
+  } catch {
+    return 'ohne Angabe';
+  }
+}
+
+/**
+ * What the user reads when the PDF renderer fails: its own messages are English ("Invalid PDF
+ * structure."), so the cause is said in German and the renderer's words follow in parentheses.
+ */
+export function pdfErrorText(e: unknown): string {
+  if (e instanceof PdfPageError) return e.message;
+  const name = typeof e === 'object' && e !== null && 'name' in e ? String(e.name) : '';
+  const raw = rawText(e);
+  switch (name) {
+    case 'InvalidPDFException':
+      return /\bempty\b/i.test(raw)
+        ? 'Die Datei ist leer.'
+        : `Die Datei ist keine gültige PDF-Datei oder beschädigt (${raw})`;
+    case 'PasswordException':
+      return `Die PDF-Datei ist mit einem Kennwort geschützt. Bitte eine Fassung ohne Kennwort verwenden (${raw})`;
+    case 'RenderingCancelledException':
+      return `Das Zeichnen der PDF-Seite wurde abgebrochen (${raw})`;
+    default:
+      return `Die PDF-Datei konnte nicht gelesen werden (${raw})`;
+  }
+}
+
 async function withDocument<T>(
   bytes: Uint8Array,
   withDoc: (doc: Awaited<ReturnType<PdfJs['getDocument']>['promise']>) => Promise<T>,
 ): Promise<T> {
-  const lib = await pdfjs();
+  let lib: PdfJs;
+  try {
+    lib = await pdfjs();
+  } catch (e) {
+    throw new Error(`Der PDF-Leser konnte nicht geladen werden (${rawText(e)})`, { cause: e });
+  }
   // The renderer takes over the buffer it is given; the caller keeps its own.
   const task = lib.getDocument({ data: bytes.slice() });
   try {
     const doc = await task.promise;
     return await withDoc(doc);
+  } catch (e) {
+    throw new Error(pdfErrorText(e), { cause: e });
   } finally {
     await task.destroy();
   }
@@ -67,7 +108,7 @@ function canvasPng(canvas: HTMLCanvasElement): Promise<string> {
   return new Promise((resolve, reject) => {
     canvas.toBlob((blob) => {
       if (!blob) {
-        reject(new Error('Bild konnte nicht erzeugt werden'));
+        reject(new PdfPageError('Bild konnte nicht erzeugt werden'));
         return;
       }
       blob
@@ -86,7 +127,7 @@ export function rasterizePdfPage(
   return withDocument(bytes, async (doc) => {
     const count = doc.numPages;
     if (!Number.isInteger(pageNumber) || pageNumber < 1 || pageNumber > count) {
-      throw new Error(`Seite ${pageNumber} gibt es nicht (1–${count})`);
+      throw new PdfPageError(`Seite ${pageNumber} gibt es nicht (1–${count})`);
     }
     const page = await doc.getPage(pageNumber);
     const base = page.getViewport({ scale: 1 });
@@ -96,7 +137,7 @@ export function rasterizePdfPage(
     canvas.width = Math.round(viewport.width);
     canvas.height = Math.round(viewport.height);
     const context = canvas.getContext('2d');
-    if (!context) throw new Error('Canvas nicht verfügbar');
+    if (!context) throw new PdfPageError('Canvas nicht verfügbar');
     context.fillStyle = '#fff';
     context.fillRect(0, 0, canvas.width, canvas.height);
     await page.render({ canvas, canvasContext: context, viewport }).promise;
