@@ -52,7 +52,7 @@ void add_import_commands(CommandTable& t) {
     t.add("import_dxf", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(unitless, call.args.optional_number("unitlessMm"));
-        auto r = imp::import_dxf_file(path, unitless_factor(unitless));
+        auto r = imp::import_dxf_file(path, unitless_factor(unitless), call.progress());
         if (!r) return import_command_error(r.error());
         return reply_of(*r);
     });
