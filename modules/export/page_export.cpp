@@ -166,13 +166,14 @@ Result<std::string, ExportError> render_pdf(std::span<const doc::PageSvg> pages,
             return fail(ExportError::pdf("SVG konnte nicht gezeichnet werden"));
         cairo_show_page(cr);
     }
+    // Every page is drawn; finishing writes out what the pages hold, for a large page the longest step.
+    progress.step("pages", count, count);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
     if (progress.stopped()) return Err{ExportError::pdf(kExportCancelled)};
     if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::pdf(cairo_status_to_string(status))};
-    progress.step("pages", count, count);
     return std::move(bytes);
 }
 
@@ -216,7 +217,7 @@ Result<ParsedPage, ExportError> check_page_size(std::uint32_t page_number, const
 }
 
 Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages,
-                                                            const Progress& progress) {
+                                                             const Progress& progress) {
     std::vector<ParsedPage> out;
     out.reserve(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {

@@ -48,7 +48,7 @@ class ParsedPage {
 Result<ParsedPage, ExportError> check_page_size(std::uint32_t page_number, const doc::PageSvg& page);
 // Every page in order, or the first failure (later pages are not looked at).
 Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages,
-                                                            const Progress& progress = {});
+                                                             const Progress& progress = {});
 
 // One PDF page per sheet at true size; texts stay text with their fonts embedded. The title becomes
 // the document title (none when empty), the creator is "Skarvell".

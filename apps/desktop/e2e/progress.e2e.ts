@@ -8,7 +8,10 @@ import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge 
 // Long imports and exports in the window: the job's line says what runs and how far the host has
 // come, the window answers meanwhile, and "Abbrechen" stops the work with the plan as it was.
 
-/** A millimetre drawing of n lines on a grid of 100 m × 100 m, on two layers. */
+/**
+ * A millimetre drawing of n polylines of ten vertices each on a grid of 100 m × 100 m, on two
+ * layers: 150000 of them make a file of about 30 MB, below the import's limit of 200000 objects.
+ */
 function gridDxf(n: number): string {
   const side = Math.ceil(Math.sqrt(n));
   const step = Math.floor(100_000 / side);
@@ -17,9 +20,9 @@ function gridDxf(n: number): string {
   for (let i = 0; i < n; i++) {
     const x = (i % side) * step;
     const y = Math.floor(i / side) * step;
-    const layer = i % 2 ? 'Wände' : 'Türen';
-    out.push('0', 'LINE', '8', layer, '10', `${x}`, '20', `${y}`, '30', '0');
-    out.push('11', `${x + step / 2}`, '21', `${y + step / 3}`, '31', '0');
+    out.push('0', 'LWPOLYLINE', '8', i % 2 ? 'Wände' : 'Türen', '90', '10', '70', '0');
+    for (let k = 0; k < 10; k++)
+      out.push('10', `${x + (k * step) / 20}`, '20', `${y + ((k % 3) * step) / 6}`);
   }
   out.push('0', 'ENDSEC', '0', 'EOF', '');
   return out.join('\n');
@@ -41,7 +44,7 @@ describe('progress and cancelling of long work', () => {
     bridge = await startBridge();
     files = mkdtempSync(join(tmpdir(), 'skarvell-e2e-progress-'));
     big = join(files, 'Lageplan.dxf');
-    writeFileSync(big, gridDxf(400_000));
+    writeFileSync(big, gridDxf(150_000));
   });
 
   afterAll(async () => {
@@ -79,22 +82,33 @@ describe('progress and cancelling of long work', () => {
 
     await line.getByRole('button', { name: 'Abbrechen' }).click();
     await line.waitFor({ state: 'detached' });
-    await page.getByRole('status').filter({ hasText: /^DXF-Import abgebrochen\./ }).waitFor();
+    await page
+      .getByRole('status')
+      .filter({ hasText: /^DXF-Import abgebrochen\./ })
+      .waitFor();
     // Nothing arrives late: the plan keeps its layers, and there is nothing to undo.
     await page.waitForTimeout(1500);
     expect(await layerNames(page)).toEqual(before);
-    expect(await page.getByRole('button', { name: /^Rückgängig/ }).first().isDisabled()).toBe(true);
+    expect(
+      await page
+        .getByRole('button', { name: /^Rückgängig/ })
+        .first()
+        .isDisabled(),
+    ).toBe(true);
     expect(problems).toEqual([]);
   });
 
   it('a PDF export of a large page shows its pages and, cancelled, writes nothing', async () => {
     const { page, problems } = await openNewPlan(browser, bridge);
     const drawing = join(files, 'Bestand.dxf');
-    writeFileSync(drawing, gridDxf(100_000));
+    writeFileSync(drawing, gridDxf(60_000));
     await importDxf(page, drawing);
-    await page.getByRole('status').filter({ hasText: /^100000 Objekte aus 2 Ebene\(n\) importiert/ }).waitFor({
-      timeout: 60_000,
-    });
+    await page
+      .getByRole('status')
+      .filter({ hasText: /^60000 Objekte aus 2 Ebene\(n\) importiert/ })
+      .waitFor({
+        timeout: 60_000,
+      });
 
     const target = join(files, 'Bestand.pdf');
     await bridge.queueDialogs([{ op: 'dialog.save', answer: target }]);
@@ -105,10 +119,13 @@ describe('progress and cancelling of long work', () => {
     // First the page's own rendering, then the host's reports on reading and writing the page.
     await expect
       .poll(() => line.getByRole('status').innerText(), { timeout: 30_000 })
-      .toMatch(/^(Seite 1 von 1 (lesen|schreiben) \(0 %\)|PDF abschließen: 1 von 1 Seiten)$/);
+      .toMatch(/^(Seite 1 von 1 (lesen|schreiben)|PDF abschließen: 1 von 1 Seiten)$/);
     await line.getByRole('button', { name: 'Abbrechen' }).click();
     await line.waitFor({ state: 'detached' });
-    await page.getByRole('status').filter({ hasText: /^Export abgebrochen\./ }).waitFor();
+    await page
+      .getByRole('status')
+      .filter({ hasText: /^Export abgebrochen\./ })
+      .waitFor();
     // Long enough for the host to have finished the page had it gone on.
     await page.waitForTimeout(3000);
     expect(existsSync(target)).toBe(false);

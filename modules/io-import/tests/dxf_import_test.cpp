@@ -533,8 +533,8 @@ TEST(DxfImportProgress, ReportsBytesReadThenEntitiesConvertedUpToTheirTotals) {
     for (std::size_t i = 1; i < seen.size(); ++i)
         if (std::get<0>(seen[i]) == std::get<0>(seen[i - 1]))
             EXPECT_GE(std::get<1>(seen[i]), std::get<1>(seen[i - 1]));
-    EXPECT_EQ(seen[first_convert - 1], std::make_tuple(std::string("read"), std::uint64_t(text.size()),
-                                                       std::uint64_t(text.size())));
+    EXPECT_EQ(seen[first_convert - 1],
+              std::make_tuple(std::string("read"), std::uint64_t(text.size()), std::uint64_t(text.size())));
     EXPECT_EQ(seen.back(), std::make_tuple(std::string("convert"), std::uint64_t(3 * kDxfProgressEvery + 5),
                                            std::uint64_t(3 * kDxfProgressEvery + 5)));
 }

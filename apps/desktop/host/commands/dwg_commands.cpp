@@ -107,9 +107,11 @@ void add_dwg_commands(CommandTable& t) {
         SK_ARG(unitless, call.args.optional_number("unitlessMm"));
         // A cancel from the page ends the converter's whole process group, as its time limit does.
         std::stop_token stop = call.work ? call.work->stop_token() : std::stop_token();
+        Progress progress = call.progress();
         auto r = import_dwg(svc, path, unitless, imp::ConverterSearch::from_environment(),
-                            child_process_runner(stop), call.progress());
+                            child_process_runner(stop), progress);
         if (!r) return std::move(r).error();
+        progress.step("reply", 0, 0);
         return reply_of(*r);
     });
 }

@@ -62,8 +62,8 @@ struct Call {
     bool bytes_payload = false;    // the page sent a byte buffer instead of an arguments object
     std::vector<uint8_t> bytes;    // that buffer
     Reply reply;
-    std::string work_id;           // the id the page gave this call's work beside the call, or empty
-    std::shared_ptr<Work> work;    // opened under work_id when the call is dispatched
+    std::string work_id;         // the id the page gave this call's work beside the call, or empty
+    std::shared_ptr<Work> work;  // opened under work_id when the call is dispatched
 };
 
 // What command bodies get of the program: its version, the event channel to the page, worker tasks,

@@ -126,9 +126,10 @@ TEST_F(ExportCommands, ArgumentsAreReadByTheRecordTables) {
 // Export bodies called off through their progress: at the first page, or while cairo writes.
 TEST_F(ExportCommands, ACancelledPdfLeavesTheTargetAsItWas) {
     write_text(dir / "alt.pdf", "alt");
-    auto page = doc::PageSvg{"<svg xmlns='http://www.w3.org/2000/svg' width='210mm' height='297mm'>"
-                             "<rect width='100' height='100'/></svg>",
-                             210, 297};
+    auto page = doc::PageSvg{
+        "<svg xmlns='http://www.w3.org/2000/svg' width='210mm' height='297mm'>"
+        "<rect width='100' height='100'/></svg>",
+        210, 297};
     for (std::string stop_at : {"parse", "pages"}) {
         bool stop = false;
         std::vector<std::string> stages;
@@ -151,7 +152,8 @@ TEST_F(ExportCommands, ACancelledPdfLeavesTheTargetAsItWas) {
         seen.push_back(std::string(stage) + " " + std::to_string(done) + "/" + std::to_string(total));
     };
     ASSERT_TRUE(export_pdf((dir / "alt.pdf").string(), {page, page}, "Plan", p));
-    EXPECT_EQ(seen, (std::vector<std::string>{"parse 0/2", "parse 1/2", "pages 0/2", "pages 1/2", "pages 2/2"}));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"parse 0/2", "parse 1/2", "pages 0/2", "pages 1/2", "pages 2/2"}));
     EXPECT_EQ(read_text(dir / "alt.pdf").substr(0, 4), "%PDF");
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());

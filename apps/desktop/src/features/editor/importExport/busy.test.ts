@@ -14,13 +14,23 @@ afterEach(() => useBusy.setState({ jobs: [] }));
 
 describe('the job line', () => {
   it.each([
-    [{ stage: 'read', done: 13 * 1024 * 1024, total: 27 * 1024 * 1024 }, 'Datei lesen: 13,0 von 27,0 MB', 13 / 27],
-    [{ stage: 'convert', done: 12_288, total: 150_000 }, 'Objekte umwandeln: 12.288 von 150.000', 12_288 / 150_000],
+    [
+      { stage: 'read', done: 13 * 1024 * 1024, total: 27 * 1024 * 1024 },
+      'Datei lesen: 13,0 von 27,0 MB',
+      13 / 27,
+    ],
+    [
+      { stage: 'convert', done: 12_288, total: 150_000 },
+      'Objekte umwandeln: 12.288 von 150.000',
+      12_288 / 150_000,
+    ],
     [{ stage: 'dwg', done: 0, total: 0 }, 'DWG-Zeichnung wird umgewandelt …', null],
     [{ stage: 'answer', done: 5 * 1024 * 1024, total: 0 }, 'Ergebnis übertragen: 5,0 MB', null],
     [{ stage: 'render', done: 0, total: 3 }, 'Seite 1 von 3 vorbereiten', 0],
     [{ stage: 'pages', done: 1, total: 3 }, 'Seite 2 von 3 schreiben', 1 / 3],
     [{ stage: 'pages', done: 3, total: 3 }, 'PDF abschließen: 3 von 3 Seiten', null],
+    [{ stage: 'pages', done: 0, total: 1 }, 'Seite 1 von 1 schreiben', null],
+    [{ stage: 'reply', done: 0, total: 0 }, 'Ergebnis zusammenstellen …', null],
     [{ stage: 'raster', done: 0, total: 0 }, 'PDF-Seite rastern …', null],
   ])('%o reads "%s"', (step, text, fraction) => {
     const d = describeStep(step);
@@ -69,7 +79,9 @@ function heldCall<T>(answer: T) {
     (...args: unknown[]) =>
       new Promise<T>((resolve, reject) => {
         const options = args.find((a) => a && typeof a === 'object' && 'signal' in a) as CallOptions;
-        options.signal!.addEventListener('abort', () => reject(new DOMException('Abgebrochen', 'AbortError')));
+        options.signal!.addEventListener('abort', () =>
+          reject(new DOMException('Abgebrochen', 'AbortError')),
+        );
         release = () => resolve(answer);
       }),
   );

@@ -52,12 +52,18 @@ export function describeStep(step: BusyStep | null): { text: string; fraction: n
         : { text: `Ergebnis übertragen: ${mb(done)} MB`, fraction: null };
     case 'render':
       return { text: `Seite ${Math.min(done + 1, total)} von ${total} vorbereiten`, fraction };
+    // One page gives no figure between its start and its end: the steady mark says more than 0 %.
     case 'parse':
-      return { text: `Seite ${Math.min(done + 1, total)} von ${total} lesen`, fraction };
+      return {
+        text: `Seite ${Math.min(done + 1, total)} von ${total} lesen`,
+        fraction: total > 1 ? fraction : null,
+      };
     case 'pages':
       return done >= total
         ? { text: `PDF abschließen: ${total} von ${total} Seiten`, fraction: null }
-        : { text: `Seite ${done + 1} von ${total} schreiben`, fraction };
+        : { text: `Seite ${done + 1} von ${total} schreiben`, fraction: total > 1 ? fraction : null };
+    case 'reply':
+      return { text: 'Ergebnis zusammenstellen …', fraction: null };
     case 'pdf-open':
       return { text: 'PDF öffnen …', fraction: null };
     case 'raster':

@@ -2,7 +2,16 @@
 // settings, call the host's commands, put what comes back into the open document as one undoable
 // change and tell the user what happened.
 
-import type { DwgConverter, DxfImport, Page, PageSetup, PageSvg, PlanDocument, Point, Rect } from '@/app/types';
+import type {
+  DwgConverter,
+  DxfImport,
+  Page,
+  PageSetup,
+  PageSvg,
+  PlanDocument,
+  Point,
+  Rect,
+} from '@/app/types';
 import type { Commands } from '@/app/commands';
 import { errorMessage } from '@/app/commands';
 import { isAbort } from '@/app/host';
@@ -26,7 +35,12 @@ export type NotifyKind = 'info' | 'error';
 
 export interface PdfRenderer {
   pageCount(bytes: Uint8Array): Promise<number>;
-  rasterize(bytes: Uint8Array, pageNumber: number, dpi?: number, signal?: AbortSignal): Promise<RasterizedPdfPage>;
+  rasterize(
+    bytes: Uint8Array,
+    pageNumber: number,
+    dpi?: number,
+    signal?: AbortSignal,
+  ): Promise<RasterizedPdfPage>;
 }
 
 export interface IOContext {
@@ -452,7 +466,11 @@ export async function calibrate(ctx: IOContext, a: Point, b: Point): Promise<voi
  * Renders the pages one after another. A large page holds the page's thread for seconds, so the
  * job's line is painted before each one, and a cancel is seen between them.
  */
-async function renderPages(job: BusyHandle, pages: Page[], assets: PlanDocument['assets']): Promise<PageSvg[]> {
+async function renderPages(
+  job: BusyHandle,
+  pages: Page[],
+  assets: PlanDocument['assets'],
+): Promise<PageSvg[]> {
   const out: PageSvg[] = [];
   for (let i = 0; i < pages.length; i++) {
     job.show('render', i, pages.length);
