@@ -27,6 +27,7 @@ describe('the job line', () => {
     [{ stage: 'dwg', done: 0, total: 0 }, 'DWG-Zeichnung wird umgewandelt …', null],
     [{ stage: 'answer', done: 5 * 1024 * 1024, total: 0 }, 'Ergebnis übertragen: 5,0 MB', null],
     [{ stage: 'render', done: 0, total: 3 }, 'Seite 1 von 3 vorbereiten', 0],
+    [{ stage: 'render', done: 0, total: 1 }, 'Seite 1 von 1 vorbereiten', null],
     [{ stage: 'pages', done: 1, total: 3 }, 'Seite 2 von 3 schreiben', 1 / 3],
     [{ stage: 'pages', done: 3, total: 3 }, 'PDF abschließen: 3 von 3 Seiten', null],
     [{ stage: 'pages', done: 0, total: 1 }, 'Seite 1 von 1 schreiben', null],

@@ -51,7 +51,10 @@ export function describeStep(step: BusyStep | null): { text: string; fraction: n
         ? { text: `Ergebnis übertragen: ${mb(done)} von ${mb(total)} MB`, fraction }
         : { text: `Ergebnis übertragen: ${mb(done)} MB`, fraction: null };
     case 'render':
-      return { text: `Seite ${Math.min(done + 1, total)} von ${total} vorbereiten`, fraction };
+      return {
+        text: `Seite ${Math.min(done + 1, total)} von ${total} vorbereiten`,
+        fraction: total > 1 ? fraction : null,
+      };
     // One page gives no figure between its start and its end: the steady mark says more than 0 %.
     case 'parse':
       return {
