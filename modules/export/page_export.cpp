@@ -112,8 +112,17 @@ bool draw_page(cairo_t* cr, const ParsedPage& page, double width, double height)
     return ok && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
+struct PdfSink {
+    std::string bytes;
+    const Progress* progress = nullptr;
+};
+
+// cairo writes most of a large page only when the page is finished; a cancel seen here makes it
+// give up the rest of its writing.
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    auto* sink = static_cast<PdfSink*>(closure);
+    if (sink->progress && sink->progress->stopped()) return CAIRO_STATUS_WRITE_ERROR;
+    sink->bytes.append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -149,16 +158,19 @@ std::string with_resolution(std::string png, float dpi) {
 
 // The PDF of parsed pages; texts stay text, their fonts embedded.
 Result<std::string, ExportError> render_pdf(std::span<const doc::PageSvg> pages,
-                                            std::span<const ParsedPage> parsed, std::string_view title) {
+                                            std::span<const ParsedPage> parsed, std::string_view title,
+                                            const Progress& progress = {}) {
     use_shared_fonts_on_this_thread();
 
-    std::string bytes;
+    PdfSink sink;
+    sink.progress = &progress;
+    std::string& bytes = sink.bytes;
     auto page_pt = [&](std::size_t i) {
         return std::pair{static_cast<double>(pages[i].width_mm * kPtPerMm),
                          static_cast<double>(pages[i].height_mm * kPtPerMm)};
     };
     auto [w0, h0] = page_pt(0);
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, w0, h0);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(append_bytes, &sink, w0, h0);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return Err{ExportError::invalid("Blattgröße")};
@@ -174,7 +186,10 @@ Result<std::string, ExportError> render_pdf(std::span<const doc::PageSvg> pages,
         cairo_surface_destroy(surface);
         return Err{std::move(e)};
     };
+    const std::uint64_t count = pages.size();
     for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (progress.stopped()) return fail(ExportError::pdf(kExportCancelled));
+        progress.step("pages", i, count);
         auto [w, h] = page_pt(i);
         if (i > 0) {
             cairo_pdf_surface_set_size(surface, w, h);
@@ -185,10 +200,13 @@ Result<std::string, ExportError> render_pdf(std::span<const doc::PageSvg> pages,
             return fail(ExportError::pdf("SVG konnte nicht gezeichnet werden"));
         cairo_show_page(cr);
     }
+    // Every page is drawn; finishing writes out what the pages hold, for a large page the longest step.
+    progress.step("pages", count, count);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
+    if (progress.stopped()) return Err{ExportError::pdf(kExportCancelled)};
     if (status != CAIRO_STATUS_SUCCESS) return Err{ExportError::pdf(cairo_failure(status))};
     return bytes;
 }
@@ -232,10 +250,13 @@ Result<ParsedPage, ExportError> check_page_size(std::uint32_t page_number, const
     return std::move(parsed).value();
 }
 
-Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages) {
+Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages,
+                                                             const Progress& progress) {
     std::vector<ParsedPage> out;
     out.reserve(pages.size());
     for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (progress.stopped()) return Err{ExportError::pdf(kExportCancelled)};
+        progress.step("parse", i, pages.size());
         auto parsed = check_page_size(static_cast<std::uint32_t>(i + 1), pages[i]);
         if (!parsed) return Err{std::move(parsed).error()};
         out.push_back(std::move(parsed).value());
@@ -244,11 +265,11 @@ Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<d
 }
 
 Result<std::string, ExportError> export_pdf_pages(const std::vector<doc::PageSvg>& pages,
-                                                  std::string_view title) {
+                                                  std::string_view title, const Progress& progress) {
     if (pages.empty()) return Err{ExportError::invalid("keine Seiten")};
-    auto parsed = parse_page_svgs(pages);
+    auto parsed = parse_page_svgs(pages, progress);
     if (!parsed) return Err{std::move(parsed).error()};
-    return render_pdf(pages, *parsed, title);
+    return render_pdf(pages, *parsed, title, progress);
 }
 
 std::int64_t png_pixels(float side_mm, float dpi) {

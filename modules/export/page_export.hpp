@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/progress.hpp"
 #include "base/result.hpp"
 #include "export/export_error.hpp"
 #include "model/document/command_records.hpp"
@@ -22,6 +23,7 @@ inline constexpr float kPtPerMm = 2.8346457f;  // 72 / 25.4
 inline constexpr float kMinDpi = 36.0f;
 inline constexpr float kMaxDpi = 1200.0f;
 inline constexpr std::int64_t kMaxPngSide = 16000;
+inline constexpr const char* kExportCancelled = "Export abgebrochen";
 
 // One page's SVG, parsed and ready to draw, with the extent the drawing is scaled from.
 class ParsedPage {
@@ -45,12 +47,15 @@ class ParsedPage {
 // Checks the sheet size and parses the SVG; the page number (from 1) is only for messages.
 Result<ParsedPage, ExportError> check_page_size(std::uint32_t page_number, const doc::PageSvg& page);
 // Every page in order, or the first failure (later pages are not looked at).
-Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages);
+Result<std::vector<ParsedPage>, ExportError> parse_page_svgs(const std::vector<doc::PageSvg>& pages,
+                                                             const Progress& progress = {});
 
 // One PDF page per sheet at true size; texts stay text with their fonts embedded. The title becomes
 // the document title (none when empty), the creator is "Skarvell".
+// The progress hears the pages parsed (stage "parse") and the pages drawn (stage "pages"); once it
+// is cancelled the export stops at the next page or at cairo's next write and fails.
 Result<std::string, ExportError> export_pdf_pages(const std::vector<doc::PageSvg>& pages,
-                                                  std::string_view title);
+                                                  std::string_view title, const Progress& progress = {});
 
 // The PNG image of one page at dpi (36 to 1200) on an opaque white background.
 Result<std::string, ExportError> export_png_page(const doc::PageSvg& page, float dpi);

@@ -243,8 +243,12 @@ std::optional<std::pair<std::string, std::size_t>> read_converter_output(std::st
 
 Result<doc::DxfImport, ImportError> convert_and_import_dwg(const doc::DwgConverter& converter,
                                                            const fs::path& dwg, const fs::path& work,
-                                                           double unitless_mm, const ConverterRunner& run) {
+                                                           double unitless_mm, const ConverterRunner& run,
+                                                           const Progress& progress) {
+    // The converter tells nothing of its progress; the stage alone says what runs.
+    progress.step("dwg", 0, 0);
     auto dxf = run_dwg_converter(converter, dwg, work, run);
+    if (progress.stopped()) return Err{message_error(kDxfCancelled)};
     if (!dxf) return Err{std::move(dxf).error()};
     auto bytes = read_file_limited(*dxf, kDxfFileLimit);
     if (!bytes) {
@@ -256,7 +260,7 @@ Result<doc::DxfImport, ImportError> convert_and_import_dwg(const doc::DwgConvert
         text = std::move(repaired->first);
         if (auto w = write_file_atomic(*dxf, text); !w) return Err{io_import_error(w.error())};
     }
-    auto imported = import_dxf_bytes(text, unitless_mm);
+    auto imported = import_dxf_bytes(text, unitless_mm, {}, progress);
     if (!imported) return Err{std::move(imported).error()};
     imported->warnings.insert(imported->warnings.begin(), "Umgewandelt mit " + converter_label(converter));
     return std::move(imported).value();

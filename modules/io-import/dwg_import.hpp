@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/progress.hpp"
 #include "base/result.hpp"
 #include "io-import/import_error.hpp"
 #include "model/document/command_records.hpp"
@@ -72,6 +73,7 @@ std::optional<std::pair<std::string, std::size_t>> read_converter_output(std::st
 Result<doc::DxfImport, ImportError> convert_and_import_dwg(const doc::DwgConverter& converter,
                                                            const std::filesystem::path& dwg,
                                                            const std::filesystem::path& work,
-                                                           double unitless_mm, const ConverterRunner& run);
+                                                           double unitless_mm, const ConverterRunner& run,
+                                                           const Progress& progress = {});
 
 }  // namespace sk::imp

@@ -487,17 +487,24 @@ std::vector<std::string> summarize_import_warnings(
 }
 
 Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing, double unitless_mm,
-                                                      const DxfLimits& limits) {
+                                                      const DxfLimits& limits, const Progress& progress) {
     Unit unit = unit_of(drawing.insunits, unitless_mm);
     const double k = unit.mm;
     const Affine base{k, 0, 0, -k, 0, 0};
     DxfImportState state;
     state.limits = limits;
     for (const DxfBlock& b : drawing.blocks) state.blocks[b.name] = &b;
-    for (const DxfEntity& e : drawing.entities) {
+    const std::uint64_t total = drawing.entities.size();
+    for (std::uint64_t i = 0; i < total; ++i) {
+        if (i % kDxfProgressEvery == 0) {
+            if (progress.stopped()) return Err{message_error(kDxfCancelled)};
+            progress.step("convert", i, total);
+        }
+        const DxfEntity& e = drawing.entities[i];
         if (e.paper_space) continue;
         SK_TRY(map_dxf_entities(e, base, nullptr, 0, state));
     }
+    progress.step("convert", total, total);
 
     double min_x = std::numeric_limits<double>::infinity(), min_y = min_x;
     double max_x = -min_x, max_y = -min_x;
@@ -550,17 +557,22 @@ Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing,
 }
 
 Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm,
-                                                     const DxfLimits& limits) {
+                                                     const DxfLimits& limits, const Progress& progress) {
     // A DWG drawing begins with its version, "AC1015" and the like; chosen here by mistake it is
     // named as what it is rather than as a broken DXF file.
     if (bytes.size() >= 6 && bytes.substr(0, 4) == "AC10")
         return Err{message_error(kDxfIsDwgError)};
-    auto drawing = read_dxf(bytes);
-    if (!drawing) return Err{dxf_error(std::move(drawing).error())};
-    return convert_dxf_units(*drawing, unitless_mm, limits);
+    auto drawing = read_dxf(bytes, progress);
+    if (!drawing) {
+        if (progress.stopped()) return Err{message_error(kDxfCancelled)};
+        return Err{dxf_error(std::move(drawing).error())};
+    }
+    progress.step("read", bytes.size(), bytes.size());
+    return convert_dxf_units(*drawing, unitless_mm, limits, progress);
 }
 
-Result<doc::DxfImport, ImportError> import_dxf_file(const std::filesystem::path& path, double unitless_mm) {
+Result<doc::DxfImport, ImportError> import_dxf_file(const std::filesystem::path& path, double unitless_mm,
+                                                    const Progress& progress) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return Err{io_import_error(io_error(errno, path))};
     if (static_cast<std::uint64_t>(st.st_size) > kDxfFileLimit)
@@ -570,7 +582,7 @@ Result<doc::DxfImport, ImportError> import_dxf_file(const std::filesystem::path&
         if (bytes.error().too_large) return Err{message_error("DXF-Datei ist größer als 200 MB")};
         return Err{io_import_error(bytes.error())};
     }
-    return import_dxf_bytes(*bytes, unitless_mm);
+    return import_dxf_bytes(*bytes, unitless_mm, {}, progress);
 }
 
 }  // namespace sk::imp

@@ -66,13 +66,18 @@ inline constexpr const char* kDxfIsDwgError =
 inline constexpr const char* kDxfIncompleteError =
     "Die Datei ist unvollständig (ihr Ende fehlt) und enthält keine importierbaren Objekte";
 
-Result<doc::DxfImport, ImportError> import_dxf_file(const std::filesystem::path& path, double unitless_mm);
+// The progress hears the bytes read (stage "read") and the entities converted (stage "convert");
+// once it is cancelled the import stops at its next look and fails with kDxfCancelled.
+Result<doc::DxfImport, ImportError> import_dxf_file(const std::filesystem::path& path, double unitless_mm,
+                                                    const Progress& progress = {});
 // The conversion of a read drawing.
 Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing, double unitless_mm,
-                                                      const DxfLimits& limits = {});
+                                                      const DxfLimits& limits = {},
+                                                      const Progress& progress = {});
 // Reading and conversion of a whole file's bytes.
 Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm,
-                                                     const DxfLimits& limits = {});
+                                                     const DxfLimits& limits = {},
+                                                     const Progress& progress = {});
 
 Result<void, ImportError> map_dxf_entities(const DxfEntity& entity, const Affine& t,
                                            const std::string* inherited, std::uint32_t depth,

@@ -138,6 +138,8 @@ class TagSource {
     Result<bool, std::string> next(RawTag& tag) { return binary_ ? next_binary(tag) : next_text(tag); }
     bool binary() const { return binary_; }
     bool at_end() const { return pos_ >= data_.size(); }
+    std::size_t position() const { return pos_; }
+    std::size_t size() const { return data_.size(); }
 
   private:
     bool line(std::string_view& out) {
@@ -250,8 +252,8 @@ class TagSource {
 
 class Reader {
   public:
-    explicit Reader(std::string_view bytes)
-        : src_(bytes, bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel) {}
+    Reader(std::string_view bytes, const Progress& progress)
+        : src_(bytes, bytes.substr(0, kBinarySentinel.size()) == kBinarySentinel), progress_(progress) {}
 
     Result<DxfDrawing, std::string> run() {
         auto have = advance();
@@ -446,6 +448,10 @@ class Reader {
             }
             if (++entity_count_ > kDxfMaxEntities)
                 return Err{std::string("Die Datei enthält zu viele Objekte")};
+            if (entity_count_ % kDxfProgressEvery == 0) {
+                if (progress_.stopped()) return Err{std::string(kDxfCancelled)};
+                progress_.step("read", src_.position(), src_.size());
+            }
             out.emplace_back();
             DxfEntity& e = out.back();
             e.type = std::move(type);
@@ -501,6 +507,7 @@ class Reader {
     }
 
     TagSource src_;
+    const Progress& progress_;
     RawTag cur_;
     bool done_ = false;
     bool utf8_ = false;
@@ -528,7 +535,9 @@ std::string_view DxfEntity::text(int code) const {
     return t ? std::string_view(t->text) : std::string_view();
 }
 
-Result<DxfDrawing, std::string> read_dxf(std::string_view bytes) { return Reader(bytes).run(); }
+Result<DxfDrawing, std::string> read_dxf(std::string_view bytes, const Progress& progress) {
+    return Reader(bytes, progress).run();
+}
 
 std::string cp1252_to_utf8(std::string_view bytes) {
     static constexpr char16_t kHigh[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,

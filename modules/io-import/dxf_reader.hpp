@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/progress.hpp"
 #include "base/result.hpp"
 
 namespace sk::imp {
@@ -57,10 +58,16 @@ struct DxfDrawing {
 // The reader's bounds: a drawing beyond them is refused rather than held in memory.
 inline constexpr std::size_t kDxfMaxEntities = 4'000'000;
 inline constexpr std::size_t kDxfMaxVertices = 20'000'000;
+// Entities between two looks at the progress: often enough for a smooth bar, rare enough to cost
+// nothing against the reading itself.
+inline constexpr std::size_t kDxfProgressEvery = 2048;
+inline constexpr const char* kDxfCancelled = "Import abgebrochen";
 
 // Reads a whole DXF file's bytes. The message of a failure is German and names the line (text
 // DXF) or the byte offset (binary DXF).
-Result<DxfDrawing, std::string> read_dxf(std::string_view bytes);
+// Reports the bytes read as stage "read" every few thousand entities, and stops there with
+// kDxfCancelled once the progress is cancelled.
+Result<DxfDrawing, std::string> read_dxf(std::string_view bytes, const Progress& progress = {});
 
 // Windows-1252 bytes as UTF-8 (the five unassigned bytes become U+FFFD).
 std::string cp1252_to_utf8(std::string_view bytes);

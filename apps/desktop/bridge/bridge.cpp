@@ -101,7 +101,8 @@ std::optional<HttpError> Bridge::check_head(const HttpRequest& head, std::size_t
     std::string port = std::to_string(port_.load());
     if (!host || (*host != "127.0.0.1:" + port && *host != "localhost:" + port))
         return HttpError{421, "unexpected Host"};
-    bool protected_route = head.path == "/ipc" || head.path == "/events" || is_test_path(head.path);
+    bool protected_route =
+        head.path == "/ipc" || head.path == "/events" || head.path == "/cancel" || is_test_path(head.path);
     if (protected_route && !token_ok(head)) return HttpError{403, "token required"};
     std::size_t limit = head.path == "/ipc"       ? config_.limits.max_body
                         : is_test_path(head.path) ? config_.max_test_body
@@ -114,6 +115,7 @@ HttpResponse Bridge::handle(const HttpRequest& req) {
     if (auto refused = check_head(req, req.body.size())) return status_only(refused->status);
     if (req.path == "/ipc") return req.method == "POST" ? ipc(req) : status_only(405);
     if (req.path == "/events") return req.method == "GET" ? events_poll(req) : status_only(405);
+    if (req.path == "/cancel") return req.method == "POST" ? cancel(req) : status_only(405);
     if (is_test_path(req.path)) return test_endpoint(req);
     if (req.method == "GET" || req.method == "HEAD") return page(req, req.method == "HEAD");
     return status_only(405);
@@ -145,6 +147,9 @@ HttpResponse Bridge::ipc(const HttpRequest& req) {
     } else {
         return status_only(415);
     }
+
+    if (const std::string* work = req.header("x-bridge-work"))
+        if (sk::host::valid_work_id(*work)) call.work_id = *work;
 
     auto answered = std::make_shared<std::promise<Answer>>();
     auto answer = answered->get_future();
@@ -178,6 +183,14 @@ HttpResponse Bridge::ipc(const HttpRequest& req) {
         }
     }
     return status_only(500);
+}
+
+// The page calls off a call's work, as the desktop window's cancel request does.
+HttpResponse Bridge::cancel(const HttpRequest& req) {
+    const std::string* work = req.header("x-bridge-work");
+    if (!work || !sk::host::valid_work_id(*work)) return text_response(400, "X-Bridge-Work required\n");
+    app_->works().cancel(*work);
+    return json_response(200, "null");
 }
 
 HttpResponse Bridge::events_poll(const HttpRequest& req) {

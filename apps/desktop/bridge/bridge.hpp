@@ -91,6 +91,7 @@ class Bridge {
     bool token_ok(const HttpRequest& req) const;
     HttpResponse ipc(const HttpRequest& req);
     HttpResponse events_poll(const HttpRequest& req);
+    HttpResponse cancel(const HttpRequest& req);
     HttpResponse page(const HttpRequest& req, bool head_only);
     HttpResponse test_endpoint(const HttpRequest& req);
 

@@ -46,10 +46,40 @@ constexpr std::string_view kScript = R"JS((() => {
     }
     return text + decoder.decode();
   };
+  // A call whose caller may stop it or follows its work carries an id of its own beside the call;
+  // the host's reports on that work come as the event "skarvell-progress", and aborting the call
+  // asks the host to stop the work.
+  let works = 0;
+  const workId = () => 'w' + Date.now().toString(36) + '-' + (++works).toString(36);
+  const cancelWork = (id) =>
+    fetch('/cancel', {
+      method: 'POST',
+      headers: { 'X-Bridge-Token': token, 'X-Bridge-Work': id },
+      cache: 'no-store',
+    }).catch(() => {});
   const invoke = async (cmd, args, options) => {
     const signal = options && options.signal ? options.signal : undefined;
+    const onWork = options && typeof options.onWork === 'function' ? options.onWork : null;
+    if (!signal && !onWork) return send(cmd, args, options, {});
+    const id = workId();
+    const off = onWork
+      ? listen('skarvell-progress', (p) => {
+          if (p && p.work === id) onWork({ stage: p.stage, done: p.done, total: p.total });
+        })
+      : null;
+    const stop = () => cancelWork(id);
+    if (signal) signal.addEventListener('abort', stop, { once: true });
+    try {
+      return await send(cmd, args, options, { 'X-Bridge-Work': id });
+    } finally {
+      if (off) off();
+      if (signal) signal.removeEventListener('abort', stop);
+    }
+  };
+  const send = async (cmd, args, options, extra) => {
+    const signal = options && options.signal ? options.signal : undefined;
     const onProgress = options && options.onProgress;
-    const headers = { 'X-Bridge-Token': token };
+    const headers = { 'X-Bridge-Token': token, ...extra };
     let body;
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       headers['Content-Type'] = 'application/octet-stream';

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <tuple>
 
 #include "model/document/record_json.hpp"
 #include "test_support.hpp"
@@ -559,6 +560,60 @@ TEST(DxfImport, ReplyJsonOfTheResult) {
                          "\"entityCount\":1,\"warnings\":[]"),
               std::string::npos)
         << *json;
+}
+
+// A drawing of n lines: enough entities for several looks at the progress.
+std::string many_lines(std::size_t n) {
+    std::vector<std::string> groups;
+    for (std::size_t i = 0; i < n; ++i) {
+        auto one = line_groups("L", std::to_string(i), "0", std::to_string(i), "10");
+        groups.insert(groups.end(), one.begin(), one.end());
+    }
+    return entities_dxf(groups);
+}
+
+TEST(DxfImportProgress, ReportsBytesReadThenEntitiesConvertedUpToTheirTotals) {
+    std::string text = many_lines(3 * kDxfProgressEvery + 5);
+    std::vector<std::tuple<std::string, std::uint64_t, std::uint64_t>> seen;
+    Progress p;
+    p.report = [&](std::string_view stage, std::uint64_t done, std::uint64_t total) {
+        seen.emplace_back(std::string(stage), done, total);
+    };
+    auto r = import_dxf_bytes(text, 1, {}, p);
+    ASSERT_TRUE(r) << r.error().display();
+    EXPECT_EQ(r->entity_count, 3 * kDxfProgressEvery + 5);
+    ASSERT_FALSE(seen.empty());
+    // Every "read" comes before every "convert", each stage's figures never go back, and each ends
+    // at its total.
+    std::size_t first_convert = 0;
+    while (first_convert < seen.size() && std::get<0>(seen[first_convert]) == "read") ++first_convert;
+    ASSERT_GE(first_convert, 2u);
+    for (std::size_t i = first_convert; i < seen.size(); ++i) EXPECT_EQ(std::get<0>(seen[i]), "convert");
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        if (std::get<0>(seen[i]) == std::get<0>(seen[i - 1]))
+            EXPECT_GE(std::get<1>(seen[i]), std::get<1>(seen[i - 1]));
+    EXPECT_EQ(seen[first_convert - 1],
+              std::make_tuple(std::string("read"), std::uint64_t(text.size()), std::uint64_t(text.size())));
+    EXPECT_EQ(seen.back(), std::make_tuple(std::string("convert"), std::uint64_t(3 * kDxfProgressEvery + 5),
+                                           std::uint64_t(3 * kDxfProgressEvery + 5)));
+}
+
+TEST(DxfImportProgress, StopsWhileReadingOrConvertingOnceCancelled) {
+    std::string text = many_lines(3 * kDxfProgressEvery);
+    for (std::string stop_at : {"read", "convert"}) {
+        bool stop = false;
+        std::size_t reports_after_stop = 0;
+        Progress p;
+        p.report = [&](std::string_view stage, std::uint64_t, std::uint64_t) {
+            if (stop) ++reports_after_stop;
+            if (stage == stop_at) stop = true;
+        };
+        p.cancelled = [&] { return stop; };
+        auto r = import_dxf_bytes(text, 1, {}, p);
+        ASSERT_FALSE(r) << stop_at;
+        EXPECT_EQ(r.error().display(), kDxfCancelled) << stop_at;
+        EXPECT_EQ(reports_after_stop, 0u) << stop_at;
+    }
 }
 
 }  // namespace

@@ -23,6 +23,8 @@ std::vector<std::string> CommandTable::names() const {
     return out;
 }
 
+CommandError cancelled_error() { return command_error("cancelled", "Abgebrochen"); }
+
 void answer(const host::Reply& reply, Outcome outcome) {
     std::visit(
         [&](auto&& o) {
@@ -43,9 +45,13 @@ namespace {
 
 void run(const CommandFn& fn, host::Call& call, host::AppHandle& app, FileTurns::Ticket* turn = nullptr) {
     Args args(call);
-    CommandCall cc{call.cmd, args, app};
+    CommandCall cc{call.cmd, args, app, call.work.get()};
     cc.turn = turn;
-    answer(call.reply, fn(cc));
+    // A call cancelled before its turn on a worker thread does not start its work at all.
+    if (cc.cancelled()) return answer(call.reply, cancelled_error());
+    Outcome outcome = fn(cc);
+    if (cc.cancelled() && !std::holds_alternative<Rejection>(outcome)) outcome = cancelled_error();
+    answer(call.reply, std::move(outcome));
 }
 
 }  // namespace

@@ -48,6 +48,12 @@ struct CommandCall {
     const std::string& name;
     Args& args;
     host::AppHandle& app;
+    host::Work* work = nullptr;  // set when the page follows this call
+
+    // How far the body has come, for the page; reports nowhere when nobody follows the call.
+    Progress progress() const { return work ? work->progress() : Progress{}; }
+    // True once the page has called the work off; the body then stops where it can.
+    bool cancelled() const { return work && work->cancelled(); }
 
     // The registered service state, or the rejection naming the parameter and the command.
     Result<ServiceState*, Rejection> svc() const;
@@ -93,6 +99,10 @@ class CommandTable final : public host::CommandHandler {
     std::mutex file_mutex_;
     FileTurns turns_;
 };
+
+// The answer of a body that stopped because the page called its work off; the page has already
+// let go of the call, so the text is for the log.
+CommandError cancelled_error();
 
 // Answers a call with an outcome.
 void answer(const host::Reply& reply, Outcome outcome);

@@ -42,11 +42,12 @@ fs::path temp_root() {
     return fs::path("/tmp");
 }
 
-imp::ConverterRunner child_process_runner() {
-    return [](const fs::path& program,
-              const std::vector<std::string>& args) -> Result<imp::ConverterRun, std::string> {
+imp::ConverterRunner child_process_runner(std::stop_token stop) {
+    return [stop](const fs::path& program,
+                  const std::vector<std::string>& args) -> Result<imp::ConverterRun, std::string> {
         platform::ChildOptions options;
         options.timeout = std::chrono::duration_cast<std::chrono::milliseconds>(imp::kConverterTimeLimit);
+        options.stop = stop;
         auto end = platform::run_child(program, args, options);
         if (!end) return Err{std::move(end).error()};
         return imp::ConverterRun{end->how == platform::ChildEnd::How::TimedOut ||
@@ -57,7 +58,7 @@ imp::ConverterRunner child_process_runner() {
 Result<doc::DxfImport, CommandError> import_dwg(ServiceState& svc, const std::string& path,
                                                 std::optional<double> unitless_mm,
                                                 const imp::ConverterSearch& search,
-                                                const imp::ConverterRunner& run) {
+                                                const imp::ConverterRunner& run, const Progress& progress) {
     auto converter = lookup_dwg_converter(svc, search);
     if (!converter) {
         return Err{
@@ -65,7 +66,7 @@ Result<doc::DxfImport, CommandError> import_dwg(ServiceState& svc, const std::st
                           "Für DWG-Dateien wird ein Konverter benötigt (ODA File Converter oder LibreDWG).")};
     }
     fs::path work = temp_root() / ("skarvell-dwg-" + doc::new_id());
-    auto r = imp::convert_and_import_dwg(*converter, path, work, unitless_factor(unitless_mm), run);
+    auto r = imp::convert_and_import_dwg(*converter, path, work, unitless_factor(unitless_mm), run, progress);
     std::error_code ignored;
     fs::remove_all(work, ignored);
     if (!r) return Err{command_error("import", r.error().display())};
@@ -104,9 +105,13 @@ void add_dwg_commands(CommandTable& t) {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
         SK_ARG(unitless, call.args.optional_number("unitlessMm"));
-        auto r =
-            import_dwg(svc, path, unitless, imp::ConverterSearch::from_environment(), child_process_runner());
+        // A cancel from the page ends the converter's whole process group, as its time limit does.
+        std::stop_token stop = call.work ? call.work->stop_token() : std::stop_token();
+        Progress progress = call.progress();
+        auto r = import_dwg(svc, path, unitless, imp::ConverterSearch::from_environment(),
+                            child_process_runner(stop), progress);
         if (!r) return std::move(r).error();
+        progress.step("reply", 0, 0);
         return reply_of(*r);
     });
 }

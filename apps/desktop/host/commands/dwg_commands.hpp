@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 
 #include "commands/command_table.hpp"
 #include "commands/service_state.hpp"
@@ -22,14 +23,15 @@ Result<doc::DwgConverter, CommandError> choose_dwg_converter(ServiceState& svc, 
 Result<doc::DxfImport, CommandError> import_dwg(ServiceState& svc, const std::string& path,
                                                 std::optional<double> unitless_mm,
                                                 const imp::ConverterSearch& search,
-                                                const imp::ConverterRunner& run);
+                                                const imp::ConverterRunner& run,
+                                                const Progress& progress = {});
 
 // The folder below which every import makes its work folder: $TMPDIR when absolute, else /tmp.
 std::filesystem::path temp_root();
 
 // The converter as a child process: no shell, no window, null standard streams, its own process
-// group, stopped after the time limit.
-imp::ConverterRunner child_process_runner();
+// group, stopped after the time limit or once the stop is requested.
+imp::ConverterRunner child_process_runner(std::stop_token stop = {});
 
 void add_dwg_commands(CommandTable& table);
 

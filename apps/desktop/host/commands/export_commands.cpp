@@ -54,9 +54,11 @@ bool ends_with_csv(const std::string& path) {
 }  // namespace
 
 Result<std::string, CommandError> export_pdf(const std::string& path, const std::vector<doc::PageSvg>& pages,
-                                             std::string_view title) {
+                                             std::string_view title, const Progress& progress) {
     std::string target = ensure_export_extension(path, "pdf");
-    auto bytes = exports::export_pdf_pages(pages, title);
+    auto bytes = exports::export_pdf_pages(pages, title, progress);
+    // A cancelled export leaves the target as it was.
+    if (progress.stopped()) return Err{cancelled_error()};
     if (!bytes) return Err{export_error(bytes.error())};
     return write_bytes(target, *bytes);
 }
@@ -167,18 +169,19 @@ Result<std::filesystem::path, CommandError> print_folder() {
 }
 
 Result<std::string, CommandError> print_pages_to_pdf(const std::vector<doc::PageSvg>& pages,
-                                                     std::string_view title) {
+                                                     std::string_view title, const Progress& progress) {
     auto folder = print_folder();
     if (!folder) return Err{std::move(folder).error()};
     std::filesystem::path file = *folder / print_file_name(title);
-    auto bytes = exports::export_pdf_pages(pages, title);
+    auto bytes = exports::export_pdf_pages(pages, title, progress);
+    if (progress.stopped()) return Err{cancelled_error()};
     if (!bytes) return Err{export_error(bytes.error())};
     return write_bytes(file.string(), *bytes);
 }
 
 Result<std::string, CommandError> print_pages(host::AppHandle& app, const std::vector<doc::PageSvg>& pages,
-                                              std::string_view title) {
-    auto path = print_pages_to_pdf(pages, title);
+                                              std::string_view title, const Progress& progress) {
+    auto path = print_pages_to_pdf(pages, title, progress);
     if (!path) return Err{std::move(path).error()};
     auto opened = app.open_path(std::filesystem::path(*path));
     if (!opened) {
@@ -203,14 +206,14 @@ Outcome text_outcome(Result<std::string, CommandError> r) {
 }  // namespace
 
 // Exports of large drawings take seconds: they run on the workers of long work, so that the window
-// stays drawn and a save or a lock asked for meanwhile is not held up. Printing stays on the event
-// loop, where the default program is opened.
+// stays drawn, shows how far the export has come and can call it off, and a save or a lock asked
+// for meanwhile is not held up.
 void add_export_commands(CommandTable& t) {
     t.add("export_pdf", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(pages, call.args.record<std::vector<doc::PageSvg>>("pages"));
         SK_ARG(title, call.args.text("title"));
-        return text_outcome(export_pdf(path, pages, title));
+        return text_outcome(export_pdf(path, pages, title, call.progress()));
     });
     t.add("export_png", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
@@ -235,10 +238,10 @@ void add_export_commands(CommandTable& t) {
         SK_ARG(table, call.args.record<doc::Table>("table"));
         return text_outcome(export_table(path, table));
     });
-    t.add("print_pages", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+    t.add("print_pages", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(pages, call.args.record<std::vector<doc::PageSvg>>("pages"));
         SK_ARG(title, call.args.text("title"));
-        return text_outcome(print_pages(call.app, pages, title));
+        return text_outcome(print_pages(call.app, pages, title, call.progress()));
     });
 }
 

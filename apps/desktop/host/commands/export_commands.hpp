@@ -18,8 +18,9 @@ namespace sk::cmd {
 class CommandTable;
 
 // Each answers the path written (after the extension rule), which can differ from the one given.
+// A cancelled PDF (through the progress) writes nothing and fails with cancelled_error().
 Result<std::string, CommandError> export_pdf(const std::string& path, const std::vector<doc::PageSvg>& pages,
-                                             std::string_view title);
+                                             std::string_view title, const Progress& progress = {});
 Result<std::string, CommandError> export_png(const std::string& path, const doc::PageSvg& page, float dpi);
 Result<std::string, CommandError> export_svg(const std::string& path, const std::string& svg);
 Result<doc::DxfExportResult, CommandError> export_dxf(const std::string& path,
@@ -37,10 +38,10 @@ std::string print_file_name(std::string_view title);
 Result<std::filesystem::path, CommandError> print_folder();
 // Writes the pages as a PDF into the print folder and answers its path.
 Result<std::string, CommandError> print_pages_to_pdf(const std::vector<doc::PageSvg>& pages,
-                                                     std::string_view title);
+                                                     std::string_view title, const Progress& progress = {});
 // The same, then opened with the system's default program for PDF files.
 Result<std::string, CommandError> print_pages(host::AppHandle& app, const std::vector<doc::PageSvg>& pages,
-                                              std::string_view title);
+                                              std::string_view title, const Progress& progress = {});
 
 void add_export_commands(CommandTable& table);
 

@@ -52,8 +52,11 @@ void add_import_commands(CommandTable& t) {
     t.add("import_dxf", Runs::Task, [](CommandCall& call) -> Outcome {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(unitless, call.args.optional_number("unitlessMm"));
-        auto r = imp::import_dxf_file(path, unitless_factor(unitless));
+        Progress progress = call.progress();
+        auto r = imp::import_dxf_file(path, unitless_factor(unitless), progress);
         if (!r) return import_command_error(r.error());
+        // The answer of a large drawing is tens of megabytes of JSON, written before it can travel.
+        progress.step("reply", 0, 0);
         return reply_of(*r);
     });
     t.add("load_image", Runs::Task, [](CommandCall& call) -> Outcome {

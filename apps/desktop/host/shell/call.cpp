@@ -57,6 +57,12 @@ std::string json_quote(std::string_view text) { return json::quoted(text); }
 std::string not_found_text(std::string_view cmd) { return "Command " + std::string(cmd) + " not found"; }
 
 void dispatch_command(Call& call, CommandHandler* handler, AppHandle& app) {
+    if (!call.work && valid_work_id(call.work_id)) {
+        AppHandle* a = &app;
+        call.work = app.works().open(call.work_id, [a](std::string payload) {
+            (void)a->emit(kProgressEvent, std::move(payload));  // a page gone meanwhile misses nothing
+        });
+    }
     if (handler && handler->invoke_handler(call, app)) return;
     call.reply.reject_text(not_found_text(call.cmd));
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/result.hpp"
+#include "shell/work.hpp"
 
 namespace sk::host {
 
@@ -61,6 +62,8 @@ struct Call {
     bool bytes_payload = false;    // the page sent a byte buffer instead of an arguments object
     std::vector<uint8_t> bytes;    // that buffer
     Reply reply;
+    std::string work_id;         // the id the page gave this call's work beside the call, or empty
+    std::shared_ptr<Work> work;  // opened under work_id when the call is dispatched
 };
 
 // What command bodies get of the program: its version, the event channel to the page, worker tasks,
@@ -109,7 +112,12 @@ class AppHandle {
         return it == states_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
     }
 
+    // The works the page follows; dispatch_command opens one per call that names it, the page's
+    // cancel request reaches it here.
+    WorkRegistry& works() { return works_; }
+
   private:
+    WorkRegistry works_;
     mutable std::mutex state_mutex_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
 };
@@ -131,7 +139,8 @@ std::string json_quote(std::string_view text);
 std::string not_found_text(std::string_view cmd);
 
 // Offers a call to the handler and rejects it when the handler does not know the name (or there is no
-// handler). Shared by every transport, so unknown names read the same everywhere.
+// handler); first opens the call's work when the page named one. Shared by every transport, so
+// unknown names read the same everywhere.
 void dispatch_command(Call& call, CommandHandler* handler, AppHandle& app);
 
 }  // namespace sk::host

@@ -62,21 +62,23 @@ export const commands = {
   readPlan: (path: string) => invoke<PlanDocument>('read_plan', { path }),
   openProject: (path: string) => invoke<Project>('open_project', { path }),
   saveProject: (path: string, project: Project) => invoke<string>('save_project', { path, project }),
-  importDxf: (path: string, unitlessMm?: number) =>
-    invoke<DxfImport>('import_dxf', unitlessMm === undefined ? { path } : { path, unitlessMm }),
-  loadImage: (path: string) => invoke<ImportedImage>('load_image', { path }),
-  readPdf: (path: string) => invoke<ArrayBuffer>('read_pdf', { path }),
-  exportPdf: (path: string, pages: PageSvg[], title: string) =>
-    invoke<string>('export_pdf', { path, pages, title }),
-  exportPng: (path: string, page: PageSvg, dpi: number) => invoke<string>('export_png', { path, page, dpi }),
+  importDxf: (path: string, unitlessMm?: number, options?: CallOptions) =>
+    invoke<DxfImport>('import_dxf', unitlessMm === undefined ? { path } : { path, unitlessMm }, options),
+  loadImage: (path: string, options?: CallOptions) => invoke<ImportedImage>('load_image', { path }, options),
+  readPdf: (path: string, options?: CallOptions) => invoke<ArrayBuffer>('read_pdf', { path }, options),
+  exportPdf: (path: string, pages: PageSvg[], title: string, options?: CallOptions) =>
+    invoke<string>('export_pdf', { path, pages, title }, options),
+  exportPng: (path: string, page: PageSvg, dpi: number, options?: CallOptions) =>
+    invoke<string>('export_png', { path, page, dpi }, options),
   exportSvg: (path: string, svg: string) => invoke<string>('export_svg', { path, svg }),
   exportDxf: (path: string, layers: PrimitiveLayer[]) =>
     invoke<DxfExportResult>('export_dxf', { path, layers }),
-  printPages: (pages: PageSvg[], title: string) => invoke<string>('print_pages', { pages, title }),
+  printPages: (pages: PageSvg[], title: string, options?: CallOptions) =>
+    invoke<string>('print_pages', { pages, title }, options),
   dwgConverter: () => invoke<DwgConverter | null>('dwg_converter'),
   setDwgConverter: (path: string) => invoke<DwgConverter>('set_dwg_converter', { path }),
-  importDwg: (path: string, unitlessMm?: number) =>
-    invoke<DxfImport>('import_dwg', unitlessMm === undefined ? { path } : { path, unitlessMm }),
+  importDwg: (path: string, unitlessMm?: number, options?: CallOptions) =>
+    invoke<DxfImport>('import_dwg', unitlessMm === undefined ? { path } : { path, unitlessMm }, options),
   exportTable: (path: string, table: Table) => invoke<string>('export_table', { path, table }),
   updateConfig: () => invoke<UpdateConfig>('update_config'),
   setUpdateUrl: (url: string | null) => invoke<UpdateConfig>('set_update_url', { url }),

@@ -1,12 +1,24 @@
 // The page's one door to the desktop shell. The shell (and the browser-test bridge) inject this object
 // before any page script runs; every command and shell operation goes through `invoke`.
 
+/** The host's report on a call's work: what runs and how far it has come (total 0: not known). */
+export interface WorkProgress {
+  stage: string;
+  done: number;
+  total: number;
+}
+
 /** How one call may be followed and stopped while its answer is on its way. */
 export interface CallOptions {
-  /** Aborting rejects the call with an "AbortError"; the host finishes its work and drops the answer. */
+  /**
+   * Aborting rejects the call with an "AbortError" and asks the host to stop the call's work where
+   * the work can stop; an answer that comes all the same is dropped.
+   */
   signal?: AbortSignal;
   /** Bytes of the answer received so far and the answer's size (0 when unknown). */
   onProgress?: (received: number, total: number) => void;
+  /** The host's reports on the call's work, for the commands that make them. */
+  onWork?: (progress: WorkProgress) => void;
 }
 
 export interface HostBridge {

@@ -4,7 +4,11 @@
 #include "commands/dwg_commands.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
 
 #include "commands/import_commands.hpp"
 #include "test_support.hpp"
@@ -122,9 +126,37 @@ TEST_F(DwgCommands, NotADrawing) {
     fs::path conv = script(dir / "tools" / "dwg2dxf", "/bin/cp " + (dir / "line.dxf").string() + " \"$3\"");
     p.ok("set_dwg_converter", "{\"path\":" + q(conv) + "}");
     test::write_text(dir / "fake.dwg", "AC10\x01");
-    EXPECT_EQ(
-        p.rejected("import_dwg", "{\"path\":" + q(dir / "fake.dwg") + "}"),
-        "{\"code\":\"import\",\"message\":\"Die Datei ist keine DWG-Zeichnung\"}");
+    EXPECT_EQ(p.rejected("import_dwg", "{\"path\":" + q(dir / "fake.dwg") + "}"),
+              "{\"code\":\"import\",\"message\":\"Die Datei ist keine DWG-Zeichnung\"}");
+    EXPECT_TRUE(work_folders(dir / "tmp").empty());
+}
+
+TEST_F(DwgCommands, ACancelEndsTheConverterAndRemovesTheWorkFolder) {
+    DwgProgram p(dir / "settings.json");
+    fs::path pid_file = dir / "converter.pid";
+    fs::path conv =
+        script(dir / "tools" / "dwg2dxf", "echo $$ > " + pid_file.string() + "\nexec /bin/sleep 600");
+    p.ok("set_dwg_converter", "{\"path\":" + q(conv) + "}");
+
+    std::optional<host::Answer> got;
+    host::Call c;
+    c.cmd = "import_dwg";
+    c.args_json = "{\"path\":" + q(dir / "plan.dwg") + "}";
+    c.work = std::make_shared<host::Work>("w1", nullptr);
+    c.reply = host::Reply([&](host::Answer a) { got = std::move(a); }, c.cmd);
+    std::shared_ptr<host::Work> work = c.work;
+    // The page's cancel, once the converter runs.
+    std::jthread page([work, pid_file] {
+        while (!fs::exists(pid_file) || fs::file_size(pid_file) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        work->cancel();
+    });
+    ASSERT_TRUE(p.table.invoke_handler(c, p.app));  // the test's tasks run at once
+    ASSERT_TRUE(got);
+    EXPECT_EQ(got->json, R"({"code":"cancelled","message":"Abgebrochen"})");
+    // The converter has ended long before its sleep, and its work folder is gone.
+    pid_t pid = std::stoi(test::read_text(pid_file));
+    EXPECT_EQ(::kill(pid, 0), -1);
     EXPECT_TRUE(work_folders(dir / "tmp").empty());
 }
 

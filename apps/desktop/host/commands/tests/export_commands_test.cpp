@@ -126,6 +126,63 @@ TEST_F(ExportCommands, ArgumentsAreReadByTheRecordTables) {
               "{\"path\":" + at("plan.dxf") + R"(,"report":{"entityCount":1,"warnings":[]}})");
 }
 
+// Export bodies called off through their progress: at the first page, or while cairo writes.
+TEST_F(ExportCommands, ACancelledPdfLeavesTheTargetAsItWas) {
+    write_text(dir / "alt.pdf", "alt");
+    auto page = doc::PageSvg{
+        "<svg xmlns='http://www.w3.org/2000/svg' width='210mm' height='297mm'>"
+        "<rect width='100' height='100'/></svg>",
+        210, 297};
+    for (std::string stop_at : {"parse", "pages"}) {
+        bool stop = false;
+        std::vector<std::string> stages;
+        Progress p;
+        p.report = [&](std::string_view stage, std::uint64_t, std::uint64_t) {
+            stages.emplace_back(stage);
+            if (stage == stop_at) stop = true;
+        };
+        p.cancelled = [&] { return stop; };
+        auto r = export_pdf((dir / "alt.pdf").string(), {page, page}, "Plan", p);
+        ASSERT_FALSE(r) << stop_at;
+        EXPECT_EQ(r.error().code, "cancelled") << stop_at;
+        EXPECT_EQ(read_text(dir / "alt.pdf"), "alt") << stop_at;
+        EXPECT_EQ(stages.back(), stop_at);
+    }
+    // Uncancelled, the stages come in order and end with the last page done.
+    std::vector<std::string> seen;
+    Progress p;
+    p.report = [&](std::string_view stage, std::uint64_t done, std::uint64_t total) {
+        seen.push_back(std::string(stage) + " " + std::to_string(done) + "/" + std::to_string(total));
+    };
+    ASSERT_TRUE(export_pdf((dir / "alt.pdf").string(), {page, page}, "Plan", p));
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"parse 0/2", "parse 1/2", "pages 0/2", "pages 1/2", "pages 2/2"}));
+    EXPECT_EQ(read_text(dir / "alt.pdf").substr(0, 4), "%PDF");
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path())) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, (std::vector<std::string>{"alt.pdf"}));
+}
+
+// A call whose work the page called off before the call's turn answers "cancelled" without
+// running its body: no file is written, and no failure of the body shows.
+TEST_F(ExportCommands, ACallCancelledBeforeItsTurnDoesNotRun) {
+    for (const auto& [cmd, args] : std::vector<std::pair<std::string, std::string>>{
+             {"export_pdf", "{\"path\":" + at("neu.pdf") + ",\"pages\":[" + kPage + "],\"title\":\"\"}"},
+             {"export_png", "{\"path\":" + at("fehlt/neu.png") + ",\"page\":" + kPage + ",\"dpi\":40}"}}) {
+        std::optional<host::Answer> got;
+        host::Call c;
+        c.cmd = cmd;
+        c.args_json = args;
+        c.work = std::make_shared<host::Work>("w1", nullptr);
+        c.work->cancel();
+        c.reply = host::Reply([&](host::Answer a) { got = std::move(a); }, cmd);
+        ASSERT_TRUE(program.table.invoke_handler(c, program.app));
+        ASSERT_TRUE(got) << cmd;
+        EXPECT_EQ(got->json, R"({"code":"cancelled","message":"Abgebrochen"})") << cmd;
+    }
+    EXPECT_FALSE(fs::exists(dir / "neu.pdf"));
+}
+
 TEST(PrintFileName, FromTitle) {
     struct Case {
         std::string title, file;

@@ -514,6 +514,17 @@ void DesktopApp::probe_window_size(host::Reply reply) {
 
 void DesktopApp::serve(WebKitURISchemeRequest* request) {
     if (channel::is_call_request(request)) return serve_call(request);
+    if (channel::is_cancel_request(request)) {
+        const char* page = view_ ? webkit_web_view_get_uri(view_) : nullptr;
+        if (webkit_uri_scheme_request_get_web_view(request) != view_ ||
+            !host::is_trusted_sender(page ? page : "")) {
+            return channel::refuse(request, "Nachricht einer fremden Seite abgelehnt");
+        }
+        return channel::receive_cancel(request, call_token_, [this](std::string_view id) {
+            if (start_.test_probe) host::diag("test: cancel " + std::string(id));
+            works().cancel(id);
+        });
+    }
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     auto fail = [&](const char* why) {
         GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);

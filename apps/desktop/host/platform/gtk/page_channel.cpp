@@ -58,9 +58,39 @@ constexpr std::string_view kScript = R"JS((() => {
     }
     return out;
   };
+  // A call whose caller may stop it or follows its work carries an id of its own beside the call;
+  // the host's reports on that work come as the event "skarvell-progress", and aborting the call
+  // asks the host to stop the work.
+  let works = 0;
+  const workId = () => 'w' + Date.now().toString(36) + '-' + (++works).toString(36);
+  const cancelWork = (id) =>
+    fetch('skarvell://app/__cancel', {
+      method: 'POST',
+      headers: { 'X-Skarvell-Token': token, 'X-Skarvell-Work': id },
+      cache: 'no-store',
+    }).catch(() => {});
   const invoke = async (cmd, args, options) => {
     const signal = options && options.signal ? options.signal : undefined;
-    const headers = { 'X-Skarvell-Token': token, 'X-Skarvell-Call': encodeURIComponent(String(cmd)) };
+    const onWork = options && typeof options.onWork === 'function' ? options.onWork : null;
+    if (!signal && !onWork) return send(cmd, args, options, {});
+    const id = workId();
+    const off = onWork
+      ? listen('skarvell-progress', (p) => {
+          if (p && p.work === id) onWork({ stage: p.stage, done: p.done, total: p.total });
+        })
+      : null;
+    const stop = () => cancelWork(id);
+    if (signal) signal.addEventListener('abort', stop, { once: true });
+    try {
+      return await send(cmd, args, options, { 'X-Skarvell-Work': id });
+    } finally {
+      if (off) off();
+      if (signal) signal.removeEventListener('abort', stop);
+    }
+  };
+  const send = async (cmd, args, options, extra) => {
+    const signal = options && options.signal ? options.signal : undefined;
+    const headers = { 'X-Skarvell-Token': token, 'X-Skarvell-Call': encodeURIComponent(String(cmd)), ...extra };
     let body;
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       headers['X-Skarvell-Args'] = 'bytes';
@@ -241,6 +271,7 @@ struct BodyRead {
     WebKitURISchemeRequest* request = nullptr;  // owned reference
     GInputStream* stream = nullptr;             // owned
     std::string cmd;
+    std::string work_id;
     bool bytes = false;
     bool log = false;
     std::string text;
@@ -257,6 +288,7 @@ struct BodyRead {
 void complete(std::unique_ptr<BodyRead> r) {
     host::Call call;
     call.cmd = std::move(r->cmd);
+    call.work_id = std::move(r->work_id);
     bool large = r->size >= kLargeCall;
     if (r->bytes) {
         call.bytes_payload = true;
@@ -330,6 +362,25 @@ bool is_call_request(WebKitURISchemeRequest* request) {
                              (u[kCallUri.size()] == '?' || u[kCallUri.size()] == '#'));
 }
 
+bool is_cancel_request(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    return uri && std::string_view(uri) == kCancelUri;
+}
+
+void receive_cancel(WebKitURISchemeRequest* request, std::string_view token,
+                    const std::function<void(std::string_view id)>& cancel) {
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* sent_token = headers ? soup_message_headers_get_one(headers, "X-Skarvell-Token") : nullptr;
+    const char* work = headers ? soup_message_headers_get_one(headers, "X-Skarvell-Work") : nullptr;
+    if (!method || std::string_view(method) != "POST") return refuse(request, "Abbruch ohne POST abgelehnt");
+    if (!sent_token || !same_token(sent_token, token))
+        return refuse(request, "Nachricht einer fremden Seite abgelehnt");
+    if (!work || !host::valid_work_id(work)) return refuse(request, "Abbruch ohne gültige Kennung");
+    cancel(work);
+    finish_text(request, 200, "ok", "null", false);
+}
+
 void refuse(WebKitURISchemeRequest* request, std::string_view why) {
     finish_text(request, 400, "err", host::json_quote(why), false);
 }
@@ -355,6 +406,8 @@ void receive(WebKitURISchemeRequest* request, std::string_view token, bool log, 
     r->cmd = name;
     g_free(name);
     r->bytes = kind && std::string_view(kind) == "bytes";
+    if (const char* work = soup_message_headers_get_one(headers, "X-Skarvell-Work"))
+        if (host::valid_work_id(work)) r->work_id = work;
     r->done = std::move(done);
     r->log = log;
     g_object_ref(request);

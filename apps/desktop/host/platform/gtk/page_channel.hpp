@@ -20,6 +20,8 @@ namespace sk::platform::channel {
 
 // The calls' address; requests for it never reach the bundle's files.
 inline constexpr std::string_view kCallUri = "skarvell://app/__call";
+// Where the page calls off a call's work: a POST with the token and the work's id as headers.
+inline constexpr std::string_view kCancelUri = "skarvell://app/__cancel";
 
 // The largest request body: a large plan document with its images travels in one (the test bridge
 // takes the same).
@@ -31,6 +33,11 @@ inline constexpr std::size_t kMaxCallBody = 256u * 1024u * 1024u;
 std::string page_script(std::string_view token);
 
 bool is_call_request(WebKitURISchemeRequest* request);
+bool is_cancel_request(WebKitURISchemeRequest* request);
+
+// Checks a cancel request's token and answers it; `cancel` gets the work's id, which is checked.
+void receive_cancel(WebKitURISchemeRequest* request, std::string_view token,
+                    const std::function<void(std::string_view id)>& cancel);
 
 // A call whose body has arrived, or why the request was refused (a German text).
 using Received = std::function<void(Result<host::Call, std::string>)>;

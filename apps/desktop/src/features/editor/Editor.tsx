@@ -24,7 +24,7 @@ import { CopyToDialog, RouteCardDialog } from './CopyToDialogs';
 import { DockColumn, DragGhost, FloatingLayer, type PanelDefs } from './dock/DockViews';
 import { useLayout } from './dock/layout';
 import { FindReplace } from './FindReplace';
-import { PagePickerHost } from './importExport';
+import { BusyHost, PagePickerHost } from './importExport';
 import { LayersPanel } from './panels/LayersPanel';
 import { PropertiesPanel } from './panels/PropertiesPanel';
 import { SymbolPalette } from './panels/SymbolPalette';
@@ -294,6 +294,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
       <StatusLine status={status} page={page} count={count} />
       <DragGhost />
       <PagePickerHost />
+      <BusyHost />
       {ctxMenu && (
         <ContextMenu
           x={ctxMenu.x}

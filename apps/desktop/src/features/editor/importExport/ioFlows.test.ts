@@ -157,7 +157,7 @@ describe('PDF import', () => {
     expect(ctx.refused).toEqual(['Bitte 1 bis 3 eingeben']);
     expect(rasterize).not.toHaveBeenCalled();
     await importPdf(ctx);
-    expect(rasterize).toHaveBeenCalledWith(expect.any(Uint8Array), 2, 200);
+    expect(rasterize).toHaveBeenCalledWith(expect.any(Uint8Array), 2, 200, expect.any(AbortSignal));
     expect(current().layers[0].entities[0]).toMatchObject({ rect: { x: 0, y: 0, w: 42000, h: 29700 } });
     expect(ctx.asked[1]).toMatchObject({
       title: 'PDF-Seite wählen',
@@ -210,7 +210,11 @@ describe('DXF and DWG import', () => {
       const cmd = vi.fn(async () => drawing({ unit: 'ohne Einheit' }));
       const ctx = io({ importDxf: cmd }, pickOpen('/d.dxf'), [answer]);
       await importDxf(ctx);
-      expect(cmd.mock.calls).toEqual(calls);
+      // Each load goes with the options that let the window follow and cancel it.
+      expect(cmd.mock.calls.map((c) => (c as unknown[]).slice(0, 2))).toEqual(calls);
+      for (const c of cmd.mock.calls) {
+        expect((c as unknown[])[2]).toMatchObject({ signal: expect.any(AbortSignal) });
+      }
       expect(ctx.asked[0]).toMatchObject({
         title: 'Einheit der DXF-Datei',
         label: 'Eine Zeichnungseinheit entspricht',

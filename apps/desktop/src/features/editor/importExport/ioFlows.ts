@@ -2,9 +2,19 @@
 // settings, call the host's commands, put what comes back into the open document as one undoable
 // change and tell the user what happened.
 
-import type { DwgConverter, DxfImport, Page, PageSetup, PlanDocument, Point, Rect } from '@/app/types';
+import type {
+  DwgConverter,
+  DxfImport,
+  Page,
+  PageSetup,
+  PageSvg,
+  PlanDocument,
+  Point,
+  Rect,
+} from '@/app/types';
 import type { Commands } from '@/app/commands';
 import { errorMessage } from '@/app/commands';
+import { isAbort } from '@/app/host';
 import type { Dialogs } from '@/app/dialogs';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { findEntity } from '@/app/store/queries';
@@ -19,12 +29,18 @@ import { IMPORT_SYMBOL_PAGE_MM, PLAUSIBLE_MM, UNIT_MM, type ExportFormat } from 
 import { pickPages } from './PagePicker';
 import { pdfPageCount, rasterizePdfPage, type RasterizedPdfPage } from './pdfPages';
 import type { ImageSymbolItem } from '@/app/store/storeTypes';
+import { nextPaint, runBusy, type BusyHandle } from './busy';
 
 export type NotifyKind = 'info' | 'error';
 
 export interface PdfRenderer {
   pageCount(bytes: Uint8Array): Promise<number>;
-  rasterize(bytes: Uint8Array, pageNumber: number, dpi?: number): Promise<RasterizedPdfPage>;
+  rasterize(
+    bytes: Uint8Array,
+    pageNumber: number,
+    dpi?: number,
+    signal?: AbortSignal,
+  ): Promise<RasterizedPdfPage>;
 }
 
 export interface IOContext {
@@ -55,14 +71,21 @@ export function baseName(path: string): string {
 export const unitFactor = (setup: PageSetup): number =>
   setup.units.length === 'm' ? 1000 : setup.units.length === 'cm' ? 10 : 1;
 
-/** Runs the action; any failure is shown as "{what} fehlgeschlagen: {message}". */
+/**
+ * Runs the action; any failure is shown as "{what} fehlgeschlagen: {message}". A job the user
+ * cancelled has changed nothing and says only that it stopped.
+ */
 export async function guarded(ctx: IOContext, what: string, action: () => Promise<void>): Promise<void> {
   try {
     await action();
   } catch (e) {
-    ctx.notify(`${what} fehlgeschlagen: ${errorMessage(e)}`, 'error');
+    if (isAbort(e)) ctx.notify(`${what} abgebrochen.`);
+    else ctx.notify(`${what} fehlgeschlagen: ${errorMessage(e)}`, 'error');
   }
 }
+
+/** The file's name as the job's line shows it. */
+const shownName = (path: string) => path.split(/[\\/]/).pop() || path;
 
 /** Centred in the drawing area, 90 % of it along the tighter side, in world mm. */
 export function fitIntoDrawingArea(page: Page, w: number, h: number, fill = 0.9): Rect {
@@ -82,7 +105,7 @@ export async function importImage(ctx: IOContext): Promise<void> {
     if (!current()) return;
     const path = await ctx.dialogs.pickOpen('image');
     if (!path) return;
-    const img = await ctx.api.loadImage(path);
+    const img = await runBusy(`Bildimport: ${shownName(path)}`, (job) => ctx.api.loadImage(path, job.call()));
     const at = current();
     if (!at) return;
     store().addUnderlay(
@@ -152,9 +175,15 @@ export async function importPdf(ctx: IOContext): Promise<void> {
     if (!current()) return;
     const path = await ctx.dialogs.pickOpen('pdf');
     if (!path) return;
-    const bytes = asBytes(await ctx.api.readPdf(path));
     const pdf = ctx.pdf ?? { pageCount: pdfPageCount, rasterize: rasterizePdfPage };
-    const count = await pdf.pageCount(bytes);
+    const title = `PDF-Import: ${shownName(path)}`;
+    const { bytes, count } = await runBusy(title, async (job) => {
+      const bytes = asBytes(await ctx.api.readPdf(path, job.call()));
+      job.show('pdf-open');
+      const count = await pdf.pageCount(bytes);
+      job.check();
+      return { bytes, count };
+    });
     let pageNumber = 1;
     if (count > 1) {
       const answer = await ctx.ask({
@@ -168,7 +197,12 @@ export async function importPdf(ctx: IOContext): Promise<void> {
       if (answer === null) return;
       pageNumber = Number(answer.trim());
     }
-    const raster = await pdf.rasterize(bytes, pageNumber, 200);
+    const raster = await runBusy(title, async (job) => {
+      job.show('raster');
+      const raster = await pdf.rasterize(bytes, pageNumber, 200, job.signal);
+      job.check();
+      return raster;
+    });
     const at = current();
     if (!at) return;
     const r = at.page.setup.scale.ratio;
@@ -274,8 +308,13 @@ async function importDrawing(ctx: IOContext, kind: DrawingKind): Promise<void> {
   if (!current()) return;
   const path = await ctx.dialogs.pickOpen(kind);
   if (!path) return;
+  const title = `${L}-Import: ${shownName(path)}`;
   const load = (unitless?: number) =>
-    kind === 'dxf' ? ctx.api.importDxf(path, unitless) : ctx.api.importDwg(path, unitless);
+    runBusy(title, (job) =>
+      kind === 'dxf'
+        ? ctx.api.importDxf(path, unitless, job.call())
+        : ctx.api.importDwg(path, unitless, job.call()),
+    );
   let result = await load();
 
   if (result.unit === 'ohne Einheit') {
@@ -317,9 +356,15 @@ async function importDrawing(ctx: IOContext, kind: DrawingKind): Promise<void> {
     if (chosen && chosen.unit !== result.unit) result = rescaleImport(result, chosen.factor, chosen.unit);
   }
 
+  const placed = result;
+  const n = await runBusy(title, async (job) => {
+    job.show('place');
+    await nextPaint();
+    job.check();
+    return current() ? store().importLayers(placed.layers, `${L}: `, { x: 0, y: 0 }) : null;
+  });
   const at = current();
-  if (!at) return;
-  const n = store().importLayers(result.layers, `${L}: `, { x: 0, y: 0 });
+  if (!at || n === null) return;
   const area = drawingArea(at.page.setup);
   const r = at.page.setup.scale.ratio;
   const { w, h } = result.bounds;
@@ -417,6 +462,25 @@ export async function calibrate(ctx: IOContext, a: Point, b: Point): Promise<voi
 // ---------------------------------------------------------------------------------------------------
 // Export and printing
 
+/**
+ * Renders the pages one after another. A large page holds the page's thread for seconds, so the
+ * job's line is painted before each one, and a cancel is seen between them.
+ */
+async function renderPages(
+  job: BusyHandle,
+  pages: Page[],
+  assets: PlanDocument['assets'],
+): Promise<PageSvg[]> {
+  const out: PageSvg[] = [];
+  for (let i = 0; i < pages.length; i++) {
+    job.show('render', i, pages.length);
+    await nextPaint();
+    job.check();
+    out.push(pageToSvg(pages[i], assets));
+  }
+  return out;
+}
+
 export async function exportAs(ctx: IOContext, format: ExportFormat): Promise<void> {
   await guarded(ctx, 'Export', async () => {
     const at = current();
@@ -459,19 +523,24 @@ export async function exportAs(ctx: IOContext, format: ExportFormat): Promise<vo
 
     let written: string;
     let extra = '';
+    const job = `Export: ${shownName(target)}`;
     switch (format) {
       case 'pdf':
-        written = await ctx.api.exportPdf(
-          target,
-          pages.map((p) => pageToSvg(p, doc.assets)),
-          title,
+        written = await runBusy(job, async (j) =>
+          ctx.api.exportPdf(target, await renderPages(j, pages, doc.assets), title, j.call()),
         );
         break;
       case 'png':
-        written = await ctx.api.exportPng(target, pageToSvg(page, doc.assets), dpi);
+        written = await runBusy(job, async (j) => {
+          const [svg] = await renderPages(j, [page], doc.assets);
+          return ctx.api.exportPng(target, svg, dpi, j.call());
+        });
         break;
       case 'svg':
-        written = await ctx.api.exportSvg(target, pageToSvg(page, doc.assets).svg);
+        written = await runBusy(job, async (j) => {
+          const [svg] = await renderPages(j, [page], doc.assets);
+          return ctx.api.exportSvg(target, svg.svg);
+        });
         break;
       case 'dxf': {
         const prim = pagePrimitives(page);
@@ -508,9 +577,9 @@ export async function printDocument(ctx: IOContext): Promise<void> {
       if (!chosen) return;
       pages = [...chosen].sort((x, y) => x - y).map((i) => doc.pages[i]);
     }
-    await ctx.api.printPages(
-      pages.map((p) => pageToSvg(p, doc.assets)),
-      doc.meta.title || 'Plan',
+    const title = doc.meta.title || 'Plan';
+    await runBusy(`Drucken: ${title}`, async (j) =>
+      ctx.api.printPages(await renderPages(j, pages, doc.assets), title, j.call()),
     );
     ctx.notify(
       'Das Druck-PDF wurde geöffnet. Für maßstabsgetreuen Druck „Tatsächliche Größe“ bzw. 100 % wählen.',

@@ -2,6 +2,7 @@
 // it is loaded the first time a PDF is imported and then kept.
 
 import { DEFAULT_DPI, MAX_RASTER_PX, PT_TO_MM } from './constants';
+import { abortError } from './busy';
 
 export interface RasterizedPdfPage {
   /** PNG in base64 without a data-URI prefix. */
@@ -119,12 +120,15 @@ function canvasPng(canvas: HTMLCanvasElement): Promise<string> {
   });
 }
 
+/** Aborting the signal stops the renderer where it is and rejects with an AbortError. */
 export function rasterizePdfPage(
   bytes: Uint8Array,
   pageNumber: number,
   dpi = DEFAULT_DPI,
+  signal?: AbortSignal,
 ): Promise<RasterizedPdfPage> {
   return withDocument(bytes, async (doc) => {
+    if (signal?.aborted) throw abortError();
     const count = doc.numPages;
     if (!Number.isInteger(pageNumber) || pageNumber < 1 || pageNumber > count) {
       throw new PdfPageError(`Seite ${pageNumber} gibt es nicht (1–${count})`);
@@ -140,7 +144,18 @@ export function rasterizePdfPage(
     if (!context) throw new PdfPageError('Canvas nicht verfügbar');
     context.fillStyle = '#fff';
     context.fillRect(0, 0, canvas.width, canvas.height);
-    await page.render({ canvas, canvasContext: context, viewport }).promise;
+    const rendering = page.render({ canvas, canvasContext: context, viewport });
+    const stop = () => rendering.cancel();
+    signal?.addEventListener('abort', stop, { once: true });
+    try {
+      await rendering.promise;
+    } catch (e) {
+      if (signal?.aborted) throw abortError();
+      throw e;
+    } finally {
+      signal?.removeEventListener('abort', stop);
+    }
+    if (signal?.aborted) throw abortError();
     return {
       data: await canvasPng(canvas),
       widthPx: canvas.width,
