@@ -221,6 +221,68 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       await report('pan', true, `median=${ms(median(times))} max=${ms(Math.max(...times))} ` +
                    `frame=${ms(median(f.frames))} framemax=${ms(Math.max(...f.frames))} rest=${ms(f.rest)}`);
     },
+    // The page as printed: Export, PDF…; the save dialog answers the file the test run named
+    // (SKARVELL_TEST_SAVE_AS), and the notice that says it is written is closed again.
+    async exportpdf() {
+      const named = (sel, text) => [...document.querySelectorAll(sel)].find((e) => e.textContent.trim().startsWith(text));
+      const menu = named('button', 'Export');
+      if (!menu) return report('exported', false, 'kein Menü Export');
+      menu.click();
+      await settled();
+      const entry = named('[role="menuitem"]', 'PDF');
+      if (!entry) return report('exported', false, 'kein Eintrag PDF');
+      entry.click();
+      const ok = await until(() => $('.toast') !== null, 300000);
+      const text = ok ? $('.toast').innerText.replace(/\s+/g, ' ') : seen();
+      const close = $('[aria-label="Hinweis schließen"]');
+      if (close) close.click();
+      await settled();
+      await report('exported', ok && text.includes('Exportiert: '), text.slice(0, 300));
+    },
+    async sheet() {
+      const b = $('.ws-whole-sheet');
+      if (b) b.click();
+      await settled();
+      await report('sheet', b !== null, b ? '' : 'keine Schaltfläche Ganzes Blatt');
+    },
+    async detail() {
+      // Ten wheel steps in at the drawing's middle: 1.15^10, about four times the whole sheet.
+      for (let i = 0; i < 10; i++) {
+        const c = centre();
+        c.target.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: c.x, clientY: c.y,
+                                                         bubbles: true, cancelable: true }));
+        await settled();
+      }
+      await report('detail', true, '');
+    },
+    // The resting picture and where the sheet lies in it, for a screenshot after the steps: what
+    // the window lays over the drawing is hidden, and the bitmap is waited for until it no longer
+    // changes (it is painted anew in pieces once the view rests).
+    async view() {
+      for (const e of document.querySelectorAll('.ws-whole-sheet, .ws-ruler, .ws-ruler-corner, .toast'))
+        e.style.visibility = 'hidden';
+      const sum = () => {
+        const c = $('canvas.ws-canvas-rest');
+        if (!c || c.width === 0 || c.height === 0) return 'none';
+        const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let h = 0;
+        for (let i = 0; i < px.length; i += 28) h = (h * 31 + px[i] + 7 * px[i + 1] + 13 * px[i + 2]) >>> 0;
+        return `${c.width}x${c.height}:${h}`;
+      };
+      let last = '', same = 0;
+      const end = performance.now() + 120000;
+      while (same < 3 && performance.now() < end) {
+        await pause(250);
+        await frame();
+        const now = planDrawn() ? sum() : 'busy';
+        same = now === last && now !== 'busy' ? same + 1 : 0;
+        last = now;
+      }
+      const live = $('.ws-canvas-live');
+      const b = live.getBoundingClientRect();
+      await report('view', same >= 3, `viewbox=${live.getAttribute('viewBox').split(/\s+/).join(',')} ` +
+                   `box=${b.x},${b.y},${b.width},${b.height} dpr=${window.devicePixelRatio}`);
+    },
   };
 
   try {
