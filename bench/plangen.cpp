@@ -3,6 +3,8 @@
 // the tool ends.
 //
 //   skarvell-plangen [--images-mb M] [--seed S] [--pages P] [--json DOC.json] N OUT.skplan
+//       N entities on the page the editor opens (pictures included), and as many on each further
+//       floor of P (default 1)
 //   skarvell-plangen --check FILE.skplan     reads a plan file and tells what it holds
 //   skarvell-plangen --from-json DOC.json OUT.skplan   writes a document given as JSON (the UI's
 //                                                      form, assets inline) as a plan file
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
     if (args.size() == 3 && args[0] == "--from-json") return from_json(args[1], args[2]);
     double images_mb = 0;
     std::uint64_t seed = 1;
-    int pages = 0;
+    int pages = 1;
     std::string json_out;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {
