@@ -439,9 +439,10 @@ try {
     );
   }
 
-  // Interaction: pan and zoom of one page of 20,000 entities (about 1,900 of them signs), and the
-  // first pointer move, a crossing band over the middle of the drawing, seven nudges, seven undos
-  // and select all on one page of 100,000, against a frame without any change. Pan and zoom are
+  // Interaction: pan and zoom of one page of 20,000 entities (about 1,900 of them signs); on one page
+  // of 100,000 the first pointer move after the drawing, a crossing band over the middle of the
+  // drawing, seven nudges and seven undos of what it selected, select all, a nudge and an undo of
+  // everything, pan and zoom; each against a frame without any change. Pan and zoom are
   // timed twice: one event to the sharp picture of the new view, and with one event per frame, as
   // a drag or a wheel gives them, the interval between frames and the sharp picture after the last.
   const interactions = [
@@ -449,8 +450,8 @@ try {
     [
       100000,
       [],
-      'painted,idle,hover,band,nudges,undos,selectall',
-      ['hover', 'band', 'nudges', 'undos', 'selectall'],
+      'painted,hover,idle,band,nudges,undos,selectall,nudge,undo,pan,zoom',
+      ['hover', 'band', 'nudges', 'undos', 'selectall', 'nudge', 'undo', 'pan', 'zoom'],
     ],
   ];
   for (const [n, extra, steps, names] of interactions) {

@@ -170,8 +170,6 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       }
       const chosen = /(\d+) ausgewählt/.exec(document.body.innerText);
       await report('band', true, `ms=${ms(t)} selected=${chosen ? chosen[1] : 0}`);
-      key('Escape');
-      await settled();
     },
     async hover() {
       // The first pointer over the drawing after it is painted: what it hits is looked up.
