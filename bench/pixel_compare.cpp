@@ -1,6 +1,8 @@
 #include "pixel_compare.hpp"
 
+#include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace sk::bench {
 
@@ -79,6 +81,45 @@ long visibly_differing(const Picture& a, const Picture& b, Picture* diff) {
             d[2] = b_darker ? 30 : 220;
         }
     return differing;
+}
+
+Picture reduced(const Picture& big, int factor, int x, int y, int w, int h) {
+    Picture out;
+    out.w = w;
+    out.h = h;
+    out.rgb.resize(static_cast<std::size_t>(w) * h * 3);
+    const int n = factor * factor;
+    for (int oy = 0; oy < h; ++oy)
+        for (int ox = 0; ox < w; ++ox)
+            for (int c = 0; c < 3; ++c) {
+                int sum = 0;
+                for (int j = 0; j < factor; ++j)
+                    for (int i = 0; i < factor; ++i) {
+                        const int bx = std::min(big.w - 1, x + ox * factor + i);
+                        const int by = std::min(big.h - 1, y + oy * factor + j);
+                        sum += big.at(bx, by)[c];
+                    }
+                out.rgb[(static_cast<std::size_t>(oy) * w + ox) * 3 + c] =
+                    static_cast<unsigned char>((sum + n / 2) / n);
+            }
+    return out;
+}
+
+Registered registered(const Picture& a, const Picture& big, int factor, int margin) {
+    Registered best;
+    best.differing = -1;
+    for (int y = 0; y <= 2 * margin; ++y)
+        for (int x = 0; x <= 2 * margin; ++x) {
+            Picture r = reduced(big, factor, x, y, a.w, a.h);
+            const long d = visibly_differing(a, r);
+            if (best.differing < 0 || d < best.differing) {
+                best.picture = std::move(r);
+                best.differing = d;
+                best.dx = static_cast<double>(x - margin) / factor;
+                best.dy = static_cast<double>(y - margin) / factor;
+            }
+        }
+    return best;
 }
 
 }  // namespace sk::bench

@@ -30,4 +30,19 @@ struct Picture {
 // becomes the picture of the differences.
 long visibly_differing(const Picture& a, const Picture& b, Picture* diff = nullptr);
 
+// The w × h picture whose pixels are the means of `factor` × `factor` pixels of `big`, starting at
+// (x, y) of `big`: a picture rendered larger, brought to the screen's scale with each pixel showing
+// how much of it is covered.
+Picture reduced(const Picture& big, int factor, int x, int y, int w, int h);
+
+// `big` holds what `a` shows at `factor` times its scale, with `margin` pixels more on every side;
+// answers the reduction that differs least from `a`, the two registered to 1 / factor of a pixel
+// (the screen may place its bitmap that far off what the view says).
+struct Registered {
+    Picture picture;
+    long differing = 0;
+    double dx = 0, dy = 0;  // where `a` lies in it, in pixels of `a`
+};
+Registered registered(const Picture& a, const Picture& big, int factor, int margin);
+
 }  // namespace sk::bench
