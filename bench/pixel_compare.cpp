@@ -108,13 +108,18 @@ Picture reduced(const Picture& big, int factor, int x, int y, int w, int h) {
 Registered registered(const Picture& a, const Picture& big, int factor, int margin) {
     Registered best;
     best.differing = -1;
+    long long best_sum = 0;
     for (int y = 0; y <= 2 * margin; ++y)
         for (int x = 0; x <= 2 * margin; ++x) {
             Picture r = reduced(big, factor, x, y, a.w, a.h);
             const long d = visibly_differing(a, r);
-            if (best.differing < 0 || d < best.differing) {
+            // Of offsets alike in what differs visibly, the one closest in every pixel.
+            long long sum = 0;
+            for (std::size_t i = 0; i < a.rgb.size(); ++i) sum += std::abs(a.rgb[i] - r.rgb[i]);
+            if (best.differing < 0 || d < best.differing || (d == best.differing && sum < best_sum)) {
                 best.picture = std::move(r);
                 best.differing = d;
+                best_sum = sum;
                 best.dx = static_cast<double>(x - margin) / factor;
                 best.dy = static_cast<double>(y - margin) / factor;
             }

@@ -69,4 +69,20 @@ TEST(PixelCompare, TheDifferencePictureMarksWhereEachSideHasInkTheOtherLacks) {
     EXPECT_EQ(diff.at(5, 3)[2], 220);  // blue: the first picture is darker here
 }
 
+TEST(PixelCompare, APictureRenderedLargerIsReducedAndRegisteredToTheScreen) {
+    // The line of column 8 at four times the scale, a quarter pixel further right, with half a
+    // pixel more on every side.
+    Picture big = filled(4 * 20 + 4, 4 * 20 + 4, kWhite);
+    for (int y = 0; y < big.h; ++y)
+        for (int x = 35; x < 39; ++x) put(big, x, y, {30, 41, 59});
+    const auto r = sk::bench::registered(line_at(8), big, 4, 2);
+    EXPECT_EQ(r.differing, 0);
+    EXPECT_DOUBLE_EQ(r.dx, 0.25);
+    EXPECT_DOUBLE_EQ(r.dy, -0.5);  // every row fits a vertical line: the first tried stands
+    EXPECT_EQ(r.picture.at(8, 10)[0], 30);
+    // A quarter of the line's pixel covered comes out as a quarter of its ink.
+    const Picture q = sk::bench::reduced(big, 4, 2, 2, 20, 20);
+    EXPECT_EQ(q.at(8, 10)[0], (3 * 30 + 255 + 2) / 4);
+}
+
 }  // namespace
