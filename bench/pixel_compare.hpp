@@ -36,9 +36,9 @@ long visibly_differing(const Picture& a, const Picture& b, Picture* diff = nullp
 Picture reduced(const Picture& big, int factor, int x, int y, int w, int h);
 
 // `big` holds what `a` shows at `factor` times its scale, with `margin` pixels more on every side;
-// answers the reduction that differs least from `a` (visibly, then in all pixels), the two registered
-// to 1 / factor of a pixel
-// (the screen may place its bitmap that far off what the view says).
+// answers the reduction that differs least from `a` (visibly, then in all pixels), the two
+// registered to 1 / factor of a pixel (the screen may place its bitmap that far off what the view
+// says).
 struct Registered {
     Picture picture;
     long differing = 0;
