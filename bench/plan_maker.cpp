@@ -322,33 +322,26 @@ void draw_floor(Page& page, Rng& rng, long entities, int floor) {
                                      Dash::Solid));
 }
 
-// Photo-like pixels: smooth shapes of a few octaves with fine grain, as a camera or scanner gives.
-std::vector<std::uint8_t> photo_pixels(int w, int h, int channels, Rng& rng) {
+// Pixels of a scan as the file holds them: noise that no compressor shrinks, so that reading and
+// writing a plan with pictures is measured against zip and unzip doing the same work, not against
+// a zip that finds nothing to store.
+std::vector<std::uint8_t> scan_pixels(int w, int h, int channels, Rng& rng) {
     std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * channels);
-    double phase[6];
-    for (double& p : phase) p = rng.uniform(0, 6.28);
-    std::uint32_t grain = static_cast<std::uint32_t>(rng.g());
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const double u = static_cast<double>(x) / w, v = static_cast<double>(y) / h;
-            const double base = 0.5 + 0.25 * std::sin(6 * u + phase[0]) * std::cos(5 * v + phase[1]) +
-                                0.12 * std::sin(40 * u + 30 * v + phase[2]) +
-                                0.06 * std::sin(170 * u - 90 * v + phase[3]);
-            for (int c = 0; c < channels; ++c) {
-                grain = grain * 1664525u + 1013904223u;
-                const double n = static_cast<double>((grain >> 24) & 0xff) / 255.0 - 0.5;
-                const double tint = 0.08 * std::sin(3 * u + 2 * c + phase[4 + (c & 1)]);
-                const double val = std::clamp(base + tint + 0.22 * n, 0.0, 1.0);
-                px[(static_cast<std::size_t>(y) * w + x) * channels + c] =
-                    static_cast<std::uint8_t>(val * 255);
-            }
-        }
+    std::uint64_t state = rng.g() | 1;
+    for (std::size_t i = 0; i < px.size(); i += 8) {
+        // xorshift64*: eight bytes a step.
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        const std::uint64_t v = state * 2685821657736338717ull;
+        for (std::size_t k = 0; k < 8 && i + k < px.size(); ++k)
+            px[i + k] = static_cast<std::uint8_t>(v >> (8 * k));
     }
     return px;
 }
 
 std::string encode_jpeg(int w, int h, Rng& rng) {
-    const auto px = photo_pixels(w, h, 3, rng);
+    const auto px = scan_pixels(w, h, 3, rng);
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -374,15 +367,12 @@ std::string encode_jpeg(int w, int h, Rng& rng) {
     return bytes;
 }
 
-// A scanned floor plan: grey paper with grain and dark lines of walls.
+// A scanned floor plan: noise with dark lines of walls.
 std::string encode_png(int w, int h, Rng& rng) {
-    auto px = photo_pixels(w, h, 1, rng);
+    auto px = scan_pixels(w, h, 1, rng);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            std::uint8_t& p = px[static_cast<std::size_t>(y) * w + x];
-            p = static_cast<std::uint8_t>(200 + p / 5);
-            if (x % 173 < 3 || y % 131 < 3) p = 40;
-        }
+        for (int x = 0; x < w; ++x)
+            if (x % 173 < 3 || y % 131 < 3) px[static_cast<std::size_t>(y) * w + x] = 40;
     std::string bytes;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -406,7 +396,7 @@ std::string encode_png(int w, int h, Rng& rng) {
 }
 
 // Underlays of about `bytes` bytes of pictures on the page's background layer: one scanned plan as
-// PNG, the rest photographs as JPEG.
+// PNG, the rest scans as JPEG.
 long add_images(Document& d, Page& page, Rng& rng, std::size_t bytes) {
     std::size_t total = 0;
     long count = 0;
@@ -427,9 +417,10 @@ long add_images(Document& d, Page& page, Rng& rng, std::size_t bytes) {
     };
     place(encode_png(2400, 1700, rng), "image/png");
     while (total < bytes) {
-        // About 2.6 bits per pixel at this quality: size the last photo to what is still missing.
+        // About 7.2 bits per pixel of noise at this quality: size the last scan to what is still
+        // missing.
         const double missing = static_cast<double>(bytes - total);
-        const double pixels = std::min(12e6, std::max(0.3e6, missing * 8 / 2.6));
+        const double pixels = std::min(12e6, std::max(0.3e6, missing * 8 / 7.2));
         const int w = static_cast<int>(std::sqrt(pixels * 4 / 3)), h = w * 3 / 4;
         place(encode_jpeg(w, h, rng), "image/jpeg");
     }
@@ -445,13 +436,9 @@ long count_entities(const std::vector<Entity>& list) {
 }
 
 Result<MadePlan, std::string> make_plan(const PlanRecipe& r) {
-    int pages = r.pages;
-    // Floors as buildings have them: one for small plans, up to three for big ones, the first the
-    // largest.
-    if (pages <= 0) pages = r.entities <= 2000 ? 1 : r.entities <= 20000 ? 2 : 3;
-    static const double shares[3][3] = {{1, 0, 0}, {0.6, 0.4, 0}, {0.5, 0.3, 0.2}};
-    std::vector<double> share(pages, 1.0 / pages);
-    if (pages <= 3) share.assign(shares[pages - 1], shares[pages - 1] + pages);
+    // The page the editor opens holds the count asked for; further floors, when asked for, are
+    // floors of the same size.
+    const int pages = std::max(1, r.pages);
 
     auto templates = sk::tpl::builtin_templates();
     if (!templates) return Err{std::string("built-in templates: not readable")};
@@ -475,8 +462,7 @@ Result<MadePlan, std::string> make_plan(const PlanRecipe& r) {
         for (auto& l : page.layers) l.id = rng.uuid();
         // The second floor is the fire brigade's sheet, with its grid.
         if (p == 1) page.plan_type = PlanType::FireBrigade;
-        const long share_n = p + 1 == pages ? r.entities - placed : std::lround(r.entities * share[p]);
-        long body = share_n - 1 - (p == 1 ? 1 : 0);
+        long body = r.entities - 1 - (p == 1 ? 1 : 0);
         draw_floor(page, rng, std::max<long>(0, body), p);
         entity::ScaleBar bar;
         bar.id = rng.uuid();
@@ -502,9 +488,12 @@ Result<MadePlan, std::string> make_plan(const PlanRecipe& r) {
     if (r.images_mb > 0) {
         images = add_images(d, d.pages.front(), rng, static_cast<std::size_t>(r.images_mb * 1e6));
         placed += images;
-        // The pictures take the place of furniture lines, so the plan holds what was asked.
+        // The pictures take the place of furniture lines, so the page holds what was asked.
         auto& plan = d.pages.front().layers[kPlan].entities;
-        while (placed > r.entities && !plan.empty() && FloorWriter::count(plan.back()) == 1) {
+        long first = 0;
+        for (const auto& l : d.pages.front().layers) first += count_entities(l.entities);
+        while (first > r.entities && !plan.empty() && FloorWriter::count(plan.back()) == 1) {
+            --first;
             plan.pop_back();
             --placed;
         }

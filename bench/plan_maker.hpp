@@ -15,15 +15,17 @@
 namespace sk::bench {
 
 struct PlanRecipe {
-    long entities = 1000;  // every entity counts, those inside groups included
+    // On the page the editor opens, and on each further floor; every entity counts, those inside
+    // groups included.
+    long entities = 1000;
     double images_mb = 0;  // bytes of pictures, in millions
     std::uint64_t seed = 1;
-    int pages = 0;  // 0: one floor up to 2,000 entities, two up to 20,000, else three
+    int pages = 1;  // floors; the second is the fire brigade's sheet
 };
 
 struct MadePlan {
     doc::Document document;
-    long entities = 0;
+    long entities = 0;    // on all pages
     long first_page = 0;  // entities on the page the editor shows first
     long pictures = 0;
     int pages = 0;

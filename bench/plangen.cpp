@@ -3,12 +3,17 @@
 // the tool ends.
 //
 //   skarvell-plangen [--images-mb M] [--seed S] [--pages P] [--json DOC.json] N OUT.skplan
+//       N entities on the page the editor opens (pictures included), and as many on each further
+//       floor of P (default 1)
 //   skarvell-plangen --check FILE.skplan     reads a plan file and tells what it holds
+//   skarvell-plangen --from-json DOC.json OUT.skplan   writes a document given as JSON (the UI's
+//                                                      form, assets inline) as a plan file
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,11 +46,31 @@ int check(const fs::path& file) {
     return 0;
 }
 
+int from_json(const fs::path& in, const fs::path& out) {
+    std::ifstream file(in, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (!file.good() && !file.eof()) {
+        std::fprintf(stderr, "reading %s failed\n", in.c_str());
+        return 1;
+    }
+    auto d = read_document_json(text);
+    if (!d) {
+        std::fprintf(stderr, "%s: %s\n", in.c_str(), d.error().message.c_str());
+        return 1;
+    }
+    if (auto w = sk::files::write_plan_file(*d, out); !w) {
+        std::fprintf(stderr, "writing %s: %s\n", out.c_str(), w.error().display_text().c_str());
+        return 1;
+    }
+    return check(out);
+}
+
 int usage() {
     std::fprintf(
         stderr,
         "usage: skarvell-plangen [--images-mb M] [--seed S] [--pages P] [--json DOC.json] N OUT.skplan\n"
-        "       skarvell-plangen --check FILE.skplan\n");
+        "       skarvell-plangen --check FILE.skplan\n"
+        "       skarvell-plangen --from-json DOC.json OUT.skplan\n");
     return 2;
 }
 
@@ -54,9 +79,10 @@ int usage() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 2 && args[0] == "--check") return check(args[1]);
+    if (args.size() == 3 && args[0] == "--from-json") return from_json(args[1], args[2]);
     double images_mb = 0;
     std::uint64_t seed = 1;
-    int pages = 0;
+    int pages = 1;
     std::string json_out;
     std::vector<std::string> rest;
     for (std::size_t i = 0; i < args.size(); ++i) {

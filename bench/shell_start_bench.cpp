@@ -1,6 +1,7 @@
-// Start-up of the desktop program: the time from starting the process to the first call of the page
-// that the host has answered, next to the time a bare GTK window needs to show a blank web view
-// (peer_bare_window), both measured in this run on the same display. Starts its own Xvfb when no
+// Start-up of the desktop program compared on screen: the time from starting the process until the
+// start page's heading is painted (the page's probe reports the frame after it), next to the time a
+// bare GTK window with a web view needs to paint a page of one heading (peer_bare_window reports
+// the frame after it), both measured in this run on the same display. Starts its own Xvfb when no
 // display is set.
 
 #include <fcntl.h>
@@ -120,15 +121,16 @@ int main(int argc, char** argv) {
         setenv("DISPLAY", display.c_str(), 1);
     }
     fs::path data = fs::temp_directory_path() / ("skarvell-bench-" + std::to_string(getpid()));
-    std::vector<std::string> env = {"XDG_DATA_HOME=" + data.string(), "SKARVELL_TEST_PROBE=1",
+    std::vector<std::string> env = {"XDG_DATA_HOME=" + data.string(), "SKARVELL_TEST_PROBE=plan:start",
                                     "NO_AT_BRIDGE=1"};
+    const std::string ours = "test: probe ok start-painted", peer = "bare: painted";
     std::vector<double> t_app, t_bare;
     // One start of each first, so both find the libraries in the page cache.
-    time_until({app.string(), "--new"}, env, "test: answer ");
-    time_until({bare.string()}, env, "bare: loaded");
+    time_until({app.string()}, env, ours);
+    time_until({bare.string()}, env, peer);
     for (int i = 0; i < rounds; ++i) {
-        auto a = time_until({app.string(), "--new"}, env, "test: answer ");
-        auto b = time_until({bare.string()}, env, "bare: loaded");
+        auto a = time_until({app.string()}, env, ours);
+        auto b = time_until({bare.string()}, env, peer);
         if (a) t_app.push_back(*a);
         if (b) t_bare.push_back(*b);
     }
@@ -143,7 +145,8 @@ int main(int argc, char** argv) {
     }
     double ma = median(t_app), mb = median(t_bare);
     std::printf(
-        "start to first answered call: skarvell %.1f ms, bare GTK window with blank web view %.1f ms, "
+        "start to a heading on screen: skarvell's start page %.1f ms, bare GTK window with a web view %.1f "
+        "ms, "
         "ratio %.2f (median of %d starts each; goal at most 1.50)\n",
         ma, mb, ma / mb, rounds);
     return 0;

@@ -1,6 +1,9 @@
 // The desktop window with real plans, under its own Xvfb: start until the plan is on screen (the
-// page's own probe reports the frame after the drawing) for plans of 1,000 to 300,000 entities of
-// every kind, against node's JSON.parse of the same document.json; the memory of the whole process
+// page's own probe reports the frame after the drawing) for one-page plans of 1,000 to 300,000
+// entities of every kind, against node's JSON.parse of the same document.json and against the floor
+// window (peer_bare_window --plan: a bare web view that reads the same document.json over a scheme
+// of its own, parses it and paints every entity with batched Canvas 2D), timed in the same run; the
+// memory of the whole process
 // tree (host, web process, network process) on the idle start page and with each plan open, against
 // a bare web view window; and, for a plan of 1,000 entities with 20 MB of pictures, opening against
 // unzip and Ctrl+S against zip -6 of the same entries. Not a test: it prints the figures as ratios.
@@ -215,6 +218,35 @@ async function runWindow(
 }
 
 // ---- peers -------------------------------------------------------------------------------------
+/** The floor window with the plan's document.json: start → painted (ms) and its phases. */
+async function runFloor(display, json) {
+  const data = fs.mkdtempSync(path.join(work, 'floor-'));
+  const t0 = Date.now();
+  const child = spawn(BARE, ['--plan', json], {
+    env: { ...process.env, DISPLAY: display, NO_AT_BRIDGE: '1', XDG_DATA_HOME: data },
+    stdio: ['ignore', 'ignore', 'pipe'],
+    detached: true,
+  });
+  const res = await new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(null), 300000);
+    child.once('exit', () => resolve(null));
+    createInterface({ input: child.stderr }).on('line', (l) => {
+      if (!l.startsWith('bare: painted')) return;
+      clearTimeout(timer);
+      const fields = Object.fromEntries([...l.matchAll(/(\w+)=(\S+)/g)].map((m) => [m[1], Number(m[2])]));
+      resolve({ ms: Date.now() - t0, ...fields });
+    });
+  });
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    // ended already
+  }
+  await new Promise((r) => (child.exitCode !== null || child.signalCode !== null ? r() : child.once('exit', r)));
+  fs.rmSync(data, { recursive: true, force: true });
+  return res;
+}
+
 function timeJsonParse(file) {
   const text = fs.readFileSync(file, 'utf8');
   const times = [];
@@ -329,10 +361,18 @@ try {
       if (res.calls.open_plan) fromCall.push(p.at - res.calls.open_plan);
       mem = res.memory['plan-painted+settled'];
     }
+    const floors = [];
+    if (fs.existsSync(BARE))
+      for (let r = 0; r < runs; r++) {
+        const f = await runFloor(x.display, plan.json);
+        if (f) floors.push(f);
+      }
+    const floor = floors.length ? floors.find((f) => f.ms === median(floors.map((g) => g.ms))) : null;
     const row = {
       n,
       plan,
       parse,
+      floor,
       open: opens.length ? median(opens) : NaN,
       call: fromCall.length ? median(fromCall) : NaN,
       mem,
@@ -347,6 +387,11 @@ try {
             `ratio ${ratio(row.open, parse)} (from the call ${ratio(row.call, parse)}); ${crashes}/${runs} runs failed`
           : `never drawn in ${runs} runs`),
     );
+    if (floor)
+      say(
+        `  floor window (peer) start → painted ${s(floor.ms)} s (fetch ${s(floor.fetch)}, parse ${s(floor.parse)}, ` +
+          `batches ${s(floor.batches)}, raster ${s(floor.raster)} s); ratio ${ratio(row.open, floor.ms)}`,
+      );
     if (mem)
       say(
         `  memory with the plan open: ${memText(mem)}; ratio to the idle start page ${idleMem ? ratio(mem.rss, idleMem.rss) : 'n/a'}`,
@@ -394,17 +439,19 @@ try {
     );
   }
 
-  // Interaction: pan and zoom frames of one page of 20,000 entities (about 1,900 of them signs), and
-  // the first pointer move, band select / seven nudges / seven undos / select all at 100,000, against a frame without any change. Pan and
-  // zoom are timed twice: one event to the second frame after it (never under two frames), and with
-  // one event per frame, as a drag or a wheel gives them, the interval between frames.
+  // Interaction: pan and zoom of one page of 20,000 entities (about 1,900 of them signs); on one page
+  // of 100,000 the first pointer move after the drawing, a crossing band over the middle of the
+  // drawing, seven nudges and seven undos of what it selected, select all, a nudge and an undo of
+  // everything, pan and zoom; each against a frame without any change. Pan and zoom are
+  // timed twice: one event to the sharp picture of the new view, and with one event per frame, as
+  // a drag or a wheel gives them, the interval between frames and the sharp picture after the last.
   const interactions = [
-    [20000, ['--pages', '1'], 'painted,idle,pan,zoom', ['pan', 'zoom']],
+    [20000, [], 'painted,idle,pan,zoom', ['pan', 'zoom']],
     [
       100000,
       [],
-      'painted,idle,hover,band,nudges,undos,selectall',
-      ['hover', 'band', 'nudges', 'undos', 'selectall'],
+      'painted,hover,idle,band,nudges,undos,selectall,nudge,undo,pan,zoom',
+      ['hover', 'band', 'nudges', 'undos', 'selectall', 'nudge', 'undo', 'pan', 'zoom'],
     ],
   ];
   for (const [n, extra, steps, names] of interactions) {
@@ -430,10 +477,13 @@ try {
               : '';
       // With one event per frame: the frame interval against a 60 Hz display's 16.7 ms, and the
       // longest frame of the rest after the gesture, when the picture is refined.
+      // Pan and zoom steps are timed to the sharp picture of the new view; after the gesture, the
+      // time from its last event to the sharp picture.
       const frames =
         r.frame !== undefined
           ? `, one event per frame: frame ${r.frame.toFixed(1)} ms (max ${r.framemax.toFixed(1)} ms), ` +
-            `ratio to 16.7 ms ${ratio(r.frame, 1000 / 60)}, longest frame at rest ${r.rest.toFixed(1)} ms`
+            `ratio to 16.7 ms ${ratio(r.frame, 1000 / 60)}, sharp picture ${r.sharp.toFixed(1)} ms after the gesture, ` +
+            `longest frame at rest ${r.rest.toFixed(1)} ms`
           : '';
       return `${k} ${v.toFixed(1)} ms${more}, ratio ${ratio(v, idleFrame.median)}${frames}`;
     });
@@ -445,12 +495,13 @@ try {
   // One growth table.
   say('');
   say(
-    '| entities | document.json | start → painted | JSON.parse | ratio | tree RSS | host | web | ratio to idle | failed runs |',
+    '| entities | document.json | start → painted | floor window | ratio | JSON.parse | ratio | tree RSS | host | web | ratio to idle | failed runs |',
   );
-  say('|---|---|---|---|---|---|---|---|---|---|');
+  say('|---|---|---|---|---|---|---|---|---|---|---|---|');
   for (const r of rows)
     say(
-      `| ${r.n} | ${MB(fs.statSync(r.plan.json).size)} MB | ${s(r.open)} s | ${s(r.parse)} s | ${ratio(r.open, r.parse)} | ` +
+      `| ${r.n} | ${MB(fs.statSync(r.plan.json).size)} MB | ${s(r.open)} s | ${r.floor ? s(r.floor.ms) + ' s' : '–'} | ` +
+        `${r.floor ? ratio(r.open, r.floor.ms) : '–'} | ${s(r.parse)} s | ${ratio(r.open, r.parse)} | ` +
         `${r.mem ? MB(r.mem.rss) + ' MB' : '–'} | ${r.mem ? MB(r.mem.host) : '–'} | ${r.mem ? MB(r.mem.web) : '–'} | ` +
         `${r.mem && idleMem ? ratio(r.mem.rss, idleMem.rss) : '–'} | ${r.crashes}/${r.runs} |`,
     );

@@ -5,8 +5,8 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page as Tab } from 'playwright-core';
 import type { Entity, Page, PlanDocument } from '../src/app/types';
 import { opsToSvg, sheetOps, svgDefs } from '../src/lib/render';
-import { SYMBOLS } from '../src/lib/symbols/catalog';
 import { planDoc } from '../src/test/fixtures';
+import { everyKindPlan } from '../src/test/pixelPlans';
 import { samplePage } from '../src/test/samplePage';
 import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
 
@@ -14,84 +14,10 @@ import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } fr
 // entity kind and every catalogue sign is opened in the editor, and the canvas's pixels are compared
 // with the browser's own rendering of the page's SVG over the same part of the sheet.
 
-const PNG =
-  'iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAIAAAAmkwkpAAAAKUlEQVR4nA3HMQEAAAzCMIRVGHIqAoFbviSR2LiYIFgcn0ptXT+T2bl52WMVQdoc98MAAAAASUVORK5CYII=';
 const P = (x: number, y: number) => ({ x, y });
 
-function everyKindPage(): Page {
-  const base = samplePage();
-  const signs: Entity[] = SYMBOLS.map((s, i) => ({
-    type: 'symbol',
-    id: `sign-${i}`,
-    symbolId: s.id,
-    position: P(24500 + (i % 13) * 1180, 1000 + Math.floor(i / 13) * 1180),
-    size: 1000,
-    rotation: i % 7 === 3 ? 30 : 0,
-  }));
-  const more: Entity[] = [
-    { type: 'fireGrid', id: 'fg', origin: P(1000, 17000), cell: 2000, cols: 4, rows: 3, stroke: '#b91c1c' },
-    {
-      type: 'area',
-      id: 'holed',
-      points: [P(11000, 17000), P(19000, 17000), P(19000, 23000), P(11000, 23000)],
-      holes: [[P(13000, 19000), P(16000, 19000), P(16000, 21000), P(13000, 21000)]],
-      fill: '#f59e0b',
-    },
-    {
-      type: 'line',
-      id: 'closed',
-      points: [P(1000, 24000), P(6000, 24000), P(6000, 26500)],
-      closed: true,
-      stroke: '#7c3aed',
-      width: 0.7,
-      fill: '#ddd6fe',
-      dash: 'dashed',
-    },
-    {
-      type: 'line',
-      id: 'dotted',
-      points: [P(7000, 24000), P(10000, 26500)],
-      closed: false,
-      stroke: '#0f766e',
-      width: 0,
-      dash: 'dotted',
-    },
-    {
-      type: 'ellipse',
-      id: 'arc',
-      center: P(21000, 20000),
-      rx: 1500,
-      ry: 1500,
-      rotation: 0,
-      startAngle: 200,
-      endAngle: 340,
-      stroke: '#be123c',
-      width: 0.35,
-    },
-    { type: 'text', id: 'turned', position: P(20000, 24000), text: 'Gedreht', size: 500, rotation: -30 },
-    {
-      type: 'underlay',
-      id: 'pic',
-      assetId: 'png',
-      rect: { x: 11000, y: 24000, w: 4000, h: 2500 },
-      opacity: 0.8,
-    },
-  ];
-  return {
-    ...base,
-    layers: [
-      ...base.layers,
-      { id: 'l-signs', name: 'Zeichen', visible: true, locked: false, entities: signs },
-      { id: 'l-more', name: 'Weiteres', visible: true, locked: false, entities: more },
-    ],
-  };
-}
-
 function plan(): PlanDocument {
-  return {
-    ...planDoc('Pixelvergleich', [everyKindPage()]),
-    assets: { png: { mime: 'image/png', data: PNG } },
-  };
+  return everyKindPlan();
 }
 
 /**

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -415,6 +416,14 @@ void DesktopApp::shell_operation(Call& call, std::string_view op) {
     } else if (op == "dialog.open" || op == "dialog.save") {
         auto o = dialogs::read_file_options(args, op == "dialog.save");
         if (!o) return bad_args(o.error());
+        // Test runs that export what the window shows name the file up front: no one is there to
+        // choose it.
+        const char* save_as = start_.test_probe ? std::getenv("SKARVELL_TEST_SAVE_AS") : nullptr;
+        if (o->save && save_as && *save_as) {
+            host::diag(std::string("test: save dialog answered ") + save_as);
+            call.reply.resolve_json(host::file_dialog_answer(*o, {save_as}));
+            return;
+        }
         dialogs::show_file_chooser(GTK_WINDOW(window_), std::move(*o), call.reply);
     } else if (op == "app.version") {
         call.reply.resolve_json(host::json_quote(version()));

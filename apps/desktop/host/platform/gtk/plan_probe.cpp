@@ -11,7 +11,8 @@ namespace {
 // Times are taken to the second animation frame after the change: the first runs before the
 // browser paints what the change made, the second after that picture is on screen. That is how long
 // one change takes to show, never less than two frames; how smooth a gesture runs is told apart, by
-// the intervals between frames while one event comes per frame.
+// the intervals between frames while one event comes per frame. A pan or zoom step is timed to the
+// sharp picture of the new view, not to the old picture shifted that shows first.
 constexpr const char* kPlanProbe = R"JS((async () => {
   const h = window.__SKARVELL__;
   const report = (name, ok, detail) =>
@@ -85,6 +86,29 @@ constexpr const char* kPlanProbe = R"JS((async () => {
     const gaps = (xs) => xs.slice(1).map((t, k) => t - xs[k]);
     return { frames: gaps(stamps), rest: Math.max(...gaps(rest)) };
   };
+  // The resting picture: the canvas bitmap painted for the view shown. A moved view first shows the
+  // old bitmap shifted and scaled by a CSS transform; that is not the sharp picture yet.
+  const sharp = () => {
+    const c = $('canvas.ws-canvas-rest');
+    return c !== null && (c.style.transform === '' || c.style.transform === 'none') &&
+           c.getAttribute('aria-busy') !== 'true';
+  };
+  // Frames until the sharp picture is there, then the frame that shows it; -1 when it never comes.
+  const untilSharp = (ms = 60000) => new Promise((res) => {
+    const end = performance.now() + ms;
+    const tick = () => {
+      if (sharp()) return res(true);
+      if (performance.now() > end) return res(false);
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  }).then((ok) => (ok ? frame().then(() => true) : false));
+  const timedSharp = async (act) => {
+    const t0 = performance.now();
+    act();
+    await pause(0);
+    return (await untilSharp()) ? performance.now() - t0 : -1;
+  };
   const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
   const ms = (v) => v.toFixed(1);
 
@@ -126,13 +150,13 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       await report('idle', true, `median=${ms(median(times))} max=${ms(Math.max(...times))}`);
     },
     async band() {
-      // A band from the empty sheet right of the building leftwards into its last rooms: the
-      // entities it touches are selected.
+      // A crossing band, drawn leftwards over the middle of the drawing: every entity it touches is
+      // selected, a dense plan's many.
       const capture = Element.prototype.setPointerCapture;
       Element.prototype.setPointerCapture = () => {};
       const b = ($('.ws-canvas-live') || area()).getBoundingClientRect();
-      const x0 = b.left + b.width * 0.85, y0 = b.top + b.height * 0.3;
-      const x1 = b.left + b.width * 0.5, y1 = b.top + b.height * 0.33;
+      const x0 = b.left + b.width * 0.5, y0 = b.top + b.height * 0.35;
+      const x1 = b.left + b.width * 0.3, y1 = b.top + b.height * 0.55;
       const target = $('.ws-canvas-live') || document.elementFromPoint(x0, y0) || drawing();
       const ev = (type, x, y, buttons) => new PointerEvent(type, { pointerId: 1, pointerType: 'mouse', isPrimary: true,
         button: 0, buttons, clientX: x, clientY: y, bubbles: true, cancelable: true, detail: 1 });
@@ -186,12 +210,17 @@ constexpr const char* kPlanProbe = R"JS((async () => {
         c.target.dispatchEvent(new WheelEvent('wheel', {
           deltaY: i < 10 ? -100 : 100, clientX: c.x, clientY: c.y, bubbles: true, cancelable: true }));
       };
+      // Each step timed to the sharp picture; then twenty steps one per frame, and the time from
+      // the last of them to the sharp picture.
       const times = [];
-      for (let i = 0; i < 20; i++) times.push(await timed(() => wheel(i)));
+      for (let i = 0; i < 20; i++) times.push(await timedSharp(() => wheel(i)));
       await pause(400);
-      const f = await perFrame(wheel, 20);
+      const f = await perFrame(wheel, 20, 0);
+      const t0 = performance.now();
+      const back = (await untilSharp()) ? performance.now() - t0 : -1;
+      f.rest = (await perFrame(() => {}, 0)).rest;
       await report('zoom', true, `median=${ms(median(times))} max=${ms(Math.max(...times))} ` +
-                   `frame=${ms(median(f.frames))} framemax=${ms(Math.max(...f.frames))} rest=${ms(f.rest)}`);
+                   `frame=${ms(median(f.frames))} framemax=${ms(Math.max(...f.frames))} sharp=${ms(back)} rest=${ms(f.rest)}`);
     },
     async pan() {
       // A drag with the middle button. Dispatched pointers are not the system's, so they cannot be
@@ -206,7 +235,7 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       try {
         c.target.dispatchEvent(ev('pointerdown', c.x, c.y, 4));
         for (let i = 1; i <= 20; i++)
-          times.push(await timed(() => c.target.dispatchEvent(ev('pointermove', c.x + 12 * i, c.y + 6 * i, 4))));
+          times.push(await timedSharp(() => c.target.dispatchEvent(ev('pointermove', c.x + 12 * i, c.y + 6 * i, 4))));
         c.target.dispatchEvent(ev('pointerup', c.x + 240, c.y + 120, 0));
         // The same drag back, one move per frame.
         await pause(400);
@@ -214,12 +243,76 @@ constexpr const char* kPlanProbe = R"JS((async () => {
         d.target.dispatchEvent(ev('pointerdown', d.x, d.y, 4));
         f = await perFrame((i) => d.target.dispatchEvent(ev('pointermove', d.x - 12 * (i + 1), d.y - 6 * (i + 1), 4)), 20, 0);
         d.target.dispatchEvent(ev('pointerup', d.x - 240, d.y - 120, 0));
+        const t0 = performance.now();
+        f.sharp = (await untilSharp()) ? performance.now() - t0 : -1;
         f.rest = (await perFrame(() => {}, 0)).rest;
       } finally {
         Element.prototype.setPointerCapture = capture;
       }
       await report('pan', true, `median=${ms(median(times))} max=${ms(Math.max(...times))} ` +
-                   `frame=${ms(median(f.frames))} framemax=${ms(Math.max(...f.frames))} rest=${ms(f.rest)}`);
+                   `frame=${ms(median(f.frames))} framemax=${ms(Math.max(...f.frames))} sharp=${ms(f.sharp)} rest=${ms(f.rest)}`);
+    },
+    // The page as printed: Export, PDF…; the save dialog answers the file the test run named
+    // (SKARVELL_TEST_SAVE_AS), and the notice that says it is written is closed again.
+    async exportpdf() {
+      const named = (sel, text) => [...document.querySelectorAll(sel)].find((e) => e.textContent.trim().startsWith(text));
+      const menu = named('button', 'Export');
+      if (!menu) return report('exported', false, 'kein Menü Export');
+      menu.click();
+      await settled();
+      const entry = named('[role="menuitem"]', 'PDF');
+      if (!entry) return report('exported', false, 'kein Eintrag PDF');
+      entry.click();
+      const ok = await until(() => $('.toast') !== null, 300000);
+      const text = ok ? $('.toast').innerText.replace(/\s+/g, ' ') : seen();
+      const close = $('[aria-label="Hinweis schließen"]');
+      if (close) close.click();
+      await settled();
+      await report('exported', ok && text.includes('Exportiert: '), text.slice(0, 300));
+    },
+    async sheet() {
+      const b = $('.ws-whole-sheet');
+      if (b) b.click();
+      await settled();
+      await report('sheet', b !== null, b ? '' : 'keine Schaltfläche Ganzes Blatt');
+    },
+    async detail() {
+      // Ten wheel steps in at the drawing's middle: 1.15^10, about four times the whole sheet.
+      for (let i = 0; i < 10; i++) {
+        const c = centre();
+        c.target.dispatchEvent(new WheelEvent('wheel', { deltaY: -100, clientX: c.x, clientY: c.y,
+                                                         bubbles: true, cancelable: true }));
+        await settled();
+      }
+      await report('detail', true, '');
+    },
+    // The resting picture and where the sheet lies in it, for a screenshot after the steps: what
+    // the window lays over the drawing is hidden, and the bitmap is waited for until it no longer
+    // changes (it is painted anew in pieces once the view rests).
+    async view() {
+      for (const e of document.querySelectorAll('.ws-whole-sheet, .ws-ruler, .ws-ruler-corner, .toast'))
+        e.style.visibility = 'hidden';
+      const sum = () => {
+        const c = $('canvas.ws-canvas-rest');
+        if (!c || c.width === 0 || c.height === 0) return 'none';
+        const px = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        let h = 0;
+        for (let i = 0; i < px.length; i += 28) h = (h * 31 + px[i] + 7 * px[i + 1] + 13 * px[i + 2]) >>> 0;
+        return `${c.width}x${c.height}:${h}`;
+      };
+      let last = '', same = 0;
+      const end = performance.now() + 120000;
+      while (same < 3 && performance.now() < end) {
+        await pause(250);
+        await frame();
+        const now = planDrawn() ? sum() : 'busy';
+        same = now === last && now !== 'busy' ? same + 1 : 0;
+        last = now;
+      }
+      const live = $('.ws-canvas-live');
+      const b = live.getBoundingClientRect();
+      await report('view', same >= 3, `viewbox=${live.getAttribute('viewBox').split(/\s+/).join(',')} ` +
+                   `box=${b.x},${b.y},${b.width},${b.height} dpr=${window.devicePixelRatio}`);
     },
   };
 

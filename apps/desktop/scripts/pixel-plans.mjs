@@ -1,0 +1,28 @@
+/* global URL, process */
+// Writes the documents of the window's screen-against-print check as JSON into the folder given
+// (big-layer.json, every-kind.json), built by the same code as the UI's own fixtures through Vite's
+// module loader. scripts/smoke turns them into plan files with skarvell-plangen --from-json.
+import { createServer } from 'vite';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const out = process.argv[2];
+if (!out) {
+  console.error('usage: node scripts/pixel-plans.mjs FOLDER');
+  process.exit(2);
+}
+const root = fileURLToPath(new URL('..', import.meta.url));
+const server = await createServer({
+  root,
+  logLevel: 'error',
+  server: { middlewareMode: true, hmr: false },
+  appType: 'custom',
+});
+try {
+  const mod = await server.ssrLoadModule('/src/test/pixelPlans.ts');
+  writeFileSync(join(out, 'big-layer.json'), JSON.stringify(mod.bigLayerPlan()));
+  writeFileSync(join(out, 'every-kind.json'), JSON.stringify(mod.everyKindPlan()));
+} finally {
+  await server.close();
+}
