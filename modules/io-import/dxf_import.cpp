@@ -595,14 +595,16 @@ std::uint64_t imported_document_bytes(const std::vector<doc::ImportedLayer>& lay
 
 ImportError drawing_too_large(std::uint64_t entities, std::uint64_t bytes, std::uint64_t budget) {
     // Objects differ in size; the share that fits is judged by the average one.
-    const double share = bytes == 0 ? 1.0 : static_cast<double>(budget) / static_cast<double>(bytes);
-    const auto fitting = static_cast<std::uint64_t>(static_cast<double>(entities) * share);
-    return message_error("Die Zeichnung ist zu groß für einen Plan: ihre " + german_count(entities) +
-                         " Objekte brauchen " + german_count(megabytes_up(bytes)) +
-                         " MB Plandaten, eine Zeichnung darf höchstens " + german_count(budget >> 20) +
-                         " MB belegen – das reicht für etwa " + german_count(fitting) +
-                         " dieser Objekte. Bitte nur die benötigten Ebenen oder einen Ausschnitt als DXF "
-                         "ausgeben und diesen importieren.");
+    const auto fitting = static_cast<std::uint64_t>(static_cast<long double>(entities) * budget /
+                                                    static_cast<long double>(bytes == 0 ? 1 : bytes));
+    const std::string need = german_count(megabytes_up(bytes)) + " MB Plandaten";
+    std::string text = "Die Zeichnung ist zu groß für einen Plan: ";
+    text += entities == 1 ? "ihr einziges Objekt braucht " + need
+                          : "ihre " + german_count(entities) + " Objekte brauchen " + need;
+    text += ", eine Zeichnung darf höchstens " + german_count(budget >> 20) + " MB belegen";
+    if (fitting > 0) text += " – das reicht für etwa " + german_count(fitting) + " dieser Objekte";
+    text += ". Bitte nur die benötigten Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren.";
+    return message_error(text);
 }
 
 Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm,
