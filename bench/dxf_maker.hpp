@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
+
+#include "model/document/command_records.hpp"
+#include "model/document/document.hpp"
+#include "model/document/identifiers.hpp"
 
 namespace sk::bench {
 
@@ -147,6 +152,26 @@ inline std::string make_floor_dxf(const DxfDrawingRecipe& recipe) {
     add(0, "ENDSEC");
     add(0, "EOF");
     return s;
+}
+
+// A plan that holds an imported drawing as the window's import flow places it: one layer per
+// drawing layer, on the first page.
+inline doc::Document plan_with_drawing(doc::DxfImport drawing) {
+    doc::Document d;
+    d.meta.title = "Verwaltungsbau";
+    d.meta.created = "2026-03-04T05:06:07Z";
+    d.meta.modified = d.meta.created;
+    d.meta.app_version = "0.1.0";
+    doc::Page page{.id = "p1", .name = "EG"};
+    for (doc::ImportedLayer& l : drawing.layers) {
+        doc::Layer layer;
+        layer.id = doc::new_id();
+        layer.name = "DXF: " + l.name;
+        layer.entities = std::move(l.entities);
+        page.layers.push_back(std::move(layer));
+    }
+    d.pages.push_back(std::move(page));
+    return d;
 }
 
 }  // namespace sk::bench

@@ -8,7 +8,6 @@
 #include "dxf_maker.hpp"
 #include "io-import/dxf_import.hpp"
 #include "model/document/document_json.hpp"
-#include "model/document/identifiers.hpp"
 #include "model/document/record_json.hpp"
 #include "model/files/plan_container.hpp"
 #include "test_support.hpp"
@@ -30,27 +29,6 @@ class CountingSink final : public json::ByteSink {
 
 std::string quoted(const fs::path& p) { return json_string(p.string()); }
 
-// What the window makes of an import: one layer per drawing layer, just as its import flow adds them.
-doc::Document plan_with(doc::DxfImport drawing) {
-    doc::Document d;
-    d.meta.title = "Verwaltungsbau";
-    d.meta.created = "2026-03-04T05:06:07Z";
-    d.meta.modified = d.meta.created;
-    d.meta.app_version = "0.1.0";
-    doc::Page page;
-    page.id = "p1";
-    page.name = "EG";
-    for (doc::ImportedLayer& l : drawing.layers) {
-        doc::Layer layer;
-        layer.id = doc::new_id();
-        layer.name = "DXF: " + l.name;
-        layer.entities = std::move(l.entities);
-        page.layers.push_back(std::move(layer));
-    }
-    d.pages.push_back(std::move(page));
-    return d;
-}
-
 std::uint64_t points_of(const doc::Document& d) {
     std::uint64_t n = 0;
     for (const doc::Layer& l : d.pages[0].layers)
@@ -69,7 +47,7 @@ TEST(BigDrawing, PlanWithALargeDrawingSavesWritesItsCrashCopyAndOpensAgain) {
     auto drawing = doc::read_json_text<doc::DxfImport>(p.ok("import_dxf", "{\"path\":" + quoted(dxf) + "}"));
     ASSERT_TRUE(drawing.ok());
     EXPECT_EQ(drawing->entity_count, 144200u);
-    const doc::Document plan = plan_with(std::move(drawing).value());
+    const doc::Document plan = bench::plan_with_drawing(std::move(drawing).value());
     ASSERT_EQ(points_of(plan), 2217800u);
     // In one line per coordinate this plan would be beyond what a plan file may hold.
     CountingSink pretty;
@@ -110,8 +88,8 @@ TEST(BigDrawing, EveryDrawingTheImportTakesFitsAPlan) {
     ASSERT_TRUE(taken.ok());
     const std::uint64_t measured = imp::imported_document_bytes(taken->layers);
     const std::uint64_t entities = taken->entity_count;
-    const std::string alone = doc::document_file_text(plan_with(doc::DxfImport{})).value();
-    const std::string with = doc::document_file_text(plan_with(std::move(taken).value())).value();
+    const std::string alone = doc::document_file_text(bench::plan_with_drawing(doc::DxfImport{})).value();
+    const std::string with = doc::document_file_text(bench::plan_with_drawing(std::move(taken).value())).value();
     // The measure never falls short of what the drawing adds to the plan's text.
     EXPECT_GE(measured, with.size() - alone.size());
     EXPECT_LT(measured, (with.size() - alone.size()) * 21 / 20);
