@@ -17,6 +17,8 @@
 #include "dxf_maker.hpp"
 #include "io-import/dxf_import.hpp"
 #include "model/document/document_json.hpp"
+#include "model/document/record_json.hpp"
+#include "model/json/parse.hpp"
 #include "model/files/plan_file.hpp"
 
 namespace fs = std::filesystem;
@@ -84,6 +86,16 @@ int main() {
     const double save = best_seconds(rounds, [&] {
         if (!sk::files::write_plan_file(plan, ours).ok()) std::abort();
     });
+    // save_plan as the window calls it: the argument's text parsed and read into a document, the
+    // file written, and the reply made (the path and the document as saved).
+    const double command = best_seconds(rounds, [&] {
+        auto value = sk::json::parse(json);
+        if (!value) std::abort();
+        auto document = sk::doc::read_argument<sk::doc::Document>(*value);
+        if (!document) std::abort();
+        if (!sk::files::write_plan_file(*document, ours).ok()) std::abort();
+        if (!sk::doc::reply_json(*document).ok()) std::abort();
+    });
     const std::string zip_cmd = "cd '" + payload.string() +
                                 "' && rm -f ../peer.zip && zip -6 -q -X ../peer.zip mimetype document.json";
     const double zip6 = best_seconds(rounds, [&] {
@@ -108,6 +120,8 @@ int main() {
         static_cast<unsigned long long>(points), json.size() / 1e6, double(json.size()) / double(points),
         pretty.count / 1e6, fs::file_size(ours) / 1e6, fs::file_size(dir / "peer.zip") / 1e6);
     std::printf("save  %.3f s   zip -6 %.3f s            ratio %.2f (goal <= 1.50)\n", save, zip6, save / zip6);
+    std::printf("save_plan command (argument read, file, reply) %.3f s   ratio to zip -6 %.2f\n", command,
+                command / zip6);
     std::printf("open  %.3f s   unzip %.3f s + JSON read %.3f s   ratio %.2f (goal <= 1.50)\n", open, unzip,
                 json_read, open / (unzip + json_read));
     fs::remove_all(dir);
