@@ -18,8 +18,8 @@
 #include "io-import/dxf_import.hpp"
 #include "model/document/document_json.hpp"
 #include "model/document/record_json.hpp"
-#include "model/json/parse.hpp"
 #include "model/files/plan_file.hpp"
+#include "model/json/parse.hpp"
 
 namespace fs = std::filesystem;
 
@@ -59,11 +59,17 @@ int main() {
     const fs::path dir = templ;
     const fs::path dxf = dir / "drawing.dxf";
     write_file(dxf, sk::bench::make_floor_dxf({10000}));
+    const auto i0 = std::chrono::steady_clock::now();
     auto drawing = sk::imp::import_dxf_file(dxf, 1.0);
+    const std::chrono::duration<double> import_time = std::chrono::steady_clock::now() - i0;
     if (!drawing) {
         std::fprintf(stderr, "%s\n", drawing.error().display().c_str());
         return 1;
     }
+    // The import's own measure of what the drawing takes of a plan, part of the import's time.
+    std::uint64_t measured = 0;
+    const double measure =
+        best_seconds(3, [&] { measured = sk::imp::imported_document_bytes(drawing->layers); });
     const std::uint64_t entities = drawing->entity_count;
     const sk::doc::Document plan = sk::bench::plan_with_drawing(std::move(drawing).value());
     std::uint64_t points = 0;
@@ -119,7 +125,10 @@ int main() {
         fs::file_size(dxf) / 1e6, static_cast<unsigned long long>(entities),
         static_cast<unsigned long long>(points), json.size() / 1e6, double(json.size()) / double(points),
         pretty.count / 1e6, fs::file_size(ours) / 1e6, fs::file_size(dir / "peer.zip") / 1e6);
-    std::printf("save  %.3f s   zip -6 %.3f s            ratio %.2f (goal <= 1.50)\n", save, zip6, save / zip6);
+    std::printf("import %.3f s, of which measuring what the drawing takes of a plan (%.1f MB) %.3f s\n",
+                import_time.count(), measured / 1e6, measure);
+    std::printf("save  %.3f s   zip -6 %.3f s            ratio %.2f (goal <= 1.50)\n", save, zip6,
+                save / zip6);
     std::printf("save_plan command (argument read, file, reply) %.3f s   ratio to zip -6 %.2f\n", command,
                 command / zip6);
     std::printf("open  %.3f s   unzip %.3f s + JSON read %.3f s   ratio %.2f (goal <= 1.50)\n", open, unzip,

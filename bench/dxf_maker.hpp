@@ -75,10 +75,14 @@ inline std::string make_floor_dxf(const DxfDrawingRecipe& recipe) {
     for (long i = 0; i < recipe.rooms; ++i) {
         const double x = ox + static_cast<double>(i % columns) * 5.125;
         const double y = oy + static_cast<double>(i / columns) * 4.375;
-        const double w = 4.8 + 0.001 * static_cast<double>(i % 7), h = 4.1 - 0.001 * static_cast<double>(i % 5);
-        const double wall[6][4] = {{x, y, x + w, y},         {x + w, y, x + w, y + h},
-                                   {x + w, y + h, x, y + h}, {x, y + h, x, y},
-                                   {x + 0.2, y + 0.2, x + w - 0.2, y + 0.2}, {x + 0.2, y + h - 0.2, x + w - 0.2, y + h - 0.2}};
+        const double w = 4.8 + 0.001 * static_cast<double>(i % 7),
+                     h = 4.1 - 0.001 * static_cast<double>(i % 5);
+        const double wall[6][4] = {{x, y, x + w, y},
+                                   {x + w, y, x + w, y + h},
+                                   {x + w, y + h, x, y + h},
+                                   {x, y + h, x, y},
+                                   {x + 0.2, y + 0.2, x + w - 0.2, y + 0.2},
+                                   {x + 0.2, y + h - 0.2, x + w - 0.2, y + h - 0.2}};
         for (const auto& l : wall) {
             add(0, "LINE");
             add(8, "Wände");
@@ -90,8 +94,9 @@ inline std::string make_floor_dxf(const DxfDrawingRecipe& recipe) {
         add(8, "Türen");
         add(90, "6");
         add(70, "1");
-        const double door[6][3] = {{x + 1, y, 0},           {x + 1.9, y, 0},        {x + 1.9, y + 0.05, 0.41421356},
-                                   {x + 1, y + 0.95, 0},    {x + 0.95, y + 0.95, 0}, {x + 0.95, y, 0}};
+        const double door[6][3] = {
+            {x + 1, y, 0},        {x + 1.9, y, 0},         {x + 1.9, y + 0.05, 0.41421356},
+            {x + 1, y + 0.95, 0}, {x + 0.95, y + 0.95, 0}, {x + 0.95, y, 0}};
         for (const auto& v : door) {
             point(10, v[0], v[1]);
             if (v[2] != 0) num(42, v[2]);

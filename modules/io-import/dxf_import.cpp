@@ -603,7 +603,8 @@ ImportError drawing_too_large(std::uint64_t entities, std::uint64_t bytes, std::
                           : "ihre " + german_count(entities) + " Objekte brauchen " + need;
     text += ", eine Zeichnung darf höchstens " + german_count(budget >> 20) + " MB belegen";
     if (fitting > 0) text += " – das reicht für etwa " + german_count(fitting) + " dieser Objekte";
-    text += ". Bitte nur die benötigten Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren.";
+    text +=
+        ". Bitte nur die benötigten Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren.";
     return message_error(text);
 }
 

@@ -285,7 +285,8 @@ TEST(DxfImport, ADrawingTooLargeForAPlanSaysWhatWouldFit) {
          "Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren."},
         {1, 2000 * mb, 1000 * mb,
          "Die Zeichnung ist zu groß für einen Plan: ihr einziges Objekt braucht 2.000 MB Plandaten, eine "
-         "Zeichnung darf höchstens 1.000 MB belegen. Bitte nur die benötigten Ebenen oder einen Ausschnitt als "
+         "Zeichnung darf höchstens 1.000 MB belegen. Bitte nur die benötigten Ebenen oder einen Ausschnitt "
+         "als "
          "DXF ausgeben und diesen importieren."},
     };
     for (const Case& c : cases) EXPECT_EQ(drawing_too_large(c.entities, c.bytes, c.budget).display(), c.text);

@@ -137,7 +137,8 @@ TEST(PlanFile, DocumentIsHeldWithoutBlanksAndEarlierFilesRead) {
     EXPECT_EQ(held.find('\n'), std::string::npos);
     EXPECT_EQ(held.find("\": "), std::string::npos);
     EXPECT_EQ(run("python3 -c 'import sys, zipfile, json; "
-                  "print(json.loads(zipfile.ZipFile(sys.argv[1]).read(\"document.json\"))[\"meta\"][\"title\"])' '" +
+                  "print(json.loads(zipfile.ZipFile(sys.argv[1]).read(\"document.json\"))[\"meta\"]["
+                  "\"title\"])' '" +
                   path.string() + "'")
                   .out,
               "Erdgeschoss\n");
@@ -145,7 +146,8 @@ TEST(PlanFile, DocumentIsHeldWithoutBlanksAndEarlierFilesRead) {
     const auto earlier = dir / "alt.skplan";
     std::vector<CraftEntry> entries = {{"mimetype", std::string(kPlanMimetype)},
                                        {"document.json", doc::document_json_text(stripped).value(), true}};
-    for (const auto& [id, asset] : d.assets) entries.push_back({"assets/" + id, base64_decode(asset.data).value()});
+    for (const auto& [id, asset] : d.assets)
+        entries.push_back({"assets/" + id, base64_decode(asset.data).value()});
     spit(earlier, craft_zip(entries));
     auto from_earlier = read_plan_file(earlier);
     ASSERT_TRUE(from_earlier.ok()) << from_earlier.error().display_text();

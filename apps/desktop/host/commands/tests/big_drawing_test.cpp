@@ -60,8 +60,8 @@ TEST(BigDrawing, PlanWithALargeDrawingSavesWritesItsCrashCopyAndOpensAgain) {
     const std::string reply =
         p.ok("save_plan", "{\"path\":" + quoted(saved) + ",\"document\":" + text + ",\"force\":false}");
     ASSERT_EQ(reply.rfind("{\"path\":" + quoted(saved) + ",\"document\":", 0), 0u) << reply.substr(0, 200);
-    EXPECT_EQ(p.ok("write_autosave", "{\"key\":\"gross\",\"originalPath\":" + quoted(saved) +
-                                         ",\"document\":" + text + "}")
+    EXPECT_EQ(p.ok("write_autosave",
+                   "{\"key\":\"gross\",\"originalPath\":" + quoted(saved) + ",\"document\":" + text + "}")
                   .front(),
               '"');
 
@@ -75,7 +75,8 @@ TEST(BigDrawing, PlanWithALargeDrawingSavesWritesItsCrashCopyAndOpensAgain) {
     // A reply holds the document in the file's own form, so equal texts are equal documents.
     const std::string prefix = "{\"path\":" + quoted(saved) + ",\"document\":";
     const std::string stamped = reply.substr(prefix.size(), reply.size() - prefix.size() - 1);
-    EXPECT_NE(stamped.find("\"appVersion\":" + json_string(std::string(program_version()))), std::string::npos);
+    EXPECT_NE(stamped.find("\"appVersion\":" + json_string(std::string(program_version()))),
+              std::string::npos);
     EXPECT_TRUE(p.ok("open_plan", "{\"path\":" + quoted(saved) + "}") == stamped);
     EXPECT_TRUE(p.ok("load_autosave", "{\"key\":\"gross\"}") == text);
 }
@@ -89,7 +90,8 @@ TEST(BigDrawing, EveryDrawingTheImportTakesFitsAPlan) {
     const std::uint64_t measured = imp::imported_document_bytes(taken->layers);
     const std::uint64_t entities = taken->entity_count;
     const std::string alone = doc::document_file_text(bench::plan_with_drawing(doc::DxfImport{})).value();
-    const std::string with = doc::document_file_text(bench::plan_with_drawing(std::move(taken).value())).value();
+    const std::string with =
+        doc::document_file_text(bench::plan_with_drawing(std::move(taken).value())).value();
     // The measure never falls short of what the drawing adds to the plan's text.
     EXPECT_GE(measured, with.size() - alone.size());
     EXPECT_LT(measured, (with.size() - alone.size()) * 21 / 20);
@@ -99,8 +101,8 @@ TEST(BigDrawing, EveryDrawingTheImportTakesFitsAPlan) {
     auto refused = imp::import_dxf_bytes(dxf, 1.0, tight);
     ASSERT_FALSE(refused.ok());
     const std::string text = refused.error().display();
-    EXPECT_EQ(text.rfind("Die Zeichnung ist zu groß für einen Plan: ihre " + std::to_string(entities).insert(1, ".") +
-                             " Objekte brauchen ",
+    EXPECT_EQ(text.rfind("Die Zeichnung ist zu groß für einen Plan: ihre " +
+                             std::to_string(entities).insert(1, ".") + " Objekte brauchen ",
                          0),
               0u)
         << text;
