@@ -581,12 +581,14 @@ Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing,
 std::uint64_t imported_document_bytes(const std::vector<doc::ImportedLayer>& layers) {
     CountingSink sink;
     json::CompactJsonWriter writer(sink);
+    // A count that stopped at a refused number would fall short; null stands in for it instead.
+    const doc::WriteOptions options{.refuse_non_finite = false};
     writer.begin_array();
     for (const doc::ImportedLayer& layer : layers) {
         // A layer of the plan carries a few members more than the imported one (id, name prefix,
         // visibility, lock).
         sink.count += 128;
-        for (const doc::Entity& e : layer.entities) (void)doc::write_json(writer, e);
+        for (const doc::Entity& e : layer.entities) (void)doc::write_json(writer, e, options);
     }
     writer.end_array();
     (void)writer.finish();
