@@ -33,10 +33,10 @@ inline constexpr std::uint64_t kDxfPointLimit = 20'000'000;
 inline constexpr double kDxfCoordinateLimit = 1e12;
 
 // What the objects of one drawing may take of a plan's document text (the text a plan file holds,
-// whose reader stops at 256 MiB): three quarters of it, so that the rest of the plan, a smaller
-// second drawing or a change of unit after the import still fit. A larger drawing is refused by
-// the import, before anyone works on it, instead of by every later save.
-inline constexpr std::uint64_t kDxfDocumentBudget = 201'326'592;  // 192 MiB
+// whose reader stops at 256 MiB): all but 32 MiB, which hold the rest of even a large plan (a
+// floor of 100,000 objects of every kind takes 21 MB). A larger drawing is refused by the import,
+// before anyone works on it, instead of by every later save.
+inline constexpr std::uint64_t kDxfDocumentBudget = 234'881'024;  // 224 MiB
 
 // The bounds of one import; the program uses the defaults, the fuzz target smaller ones.
 struct DxfLimits {

@@ -277,17 +277,16 @@ TEST(DxfImport, ADrawingTooLargeForAPlanSaysWhatWouldFit) {
     } cases[] = {
         {137668, 310 * mb, kDxfDocumentBudget,
          "Die Zeichnung ist zu groß für einen Plan: ihre 137.668 Objekte brauchen 310 MB Plandaten, eine "
-         "Zeichnung darf höchstens 192 MB belegen – das reicht für etwa 85.265 dieser Objekte. Bitte nur die "
+         "Zeichnung darf höchstens 224 MB belegen – das reicht für etwa 99.476 dieser Objekte. Bitte nur die "
          "benötigten Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren."},
-        {5, 200 * mb + 1, kDxfDocumentBudget,
-         "Die Zeichnung ist zu groß für einen Plan: ihre 5 Objekte brauchen 201 MB Plandaten, eine Zeichnung "
-         "darf höchstens 192 MB belegen – das reicht für etwa 4 dieser Objekte. Bitte nur die benötigten "
+        {5, 300 * mb + 1, kDxfDocumentBudget,
+         "Die Zeichnung ist zu groß für einen Plan: ihre 5 Objekte brauchen 301 MB Plandaten, eine Zeichnung "
+         "darf höchstens 224 MB belegen – das reicht für etwa 3 dieser Objekte. Bitte nur die benötigten "
          "Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren."},
         {1, 2000 * mb, 1000 * mb,
          "Die Zeichnung ist zu groß für einen Plan: ihr einziges Objekt braucht 2.000 MB Plandaten, eine "
          "Zeichnung darf höchstens 1.000 MB belegen. Bitte nur die benötigten Ebenen oder einen Ausschnitt "
-         "als "
-         "DXF ausgeben und diesen importieren."},
+         "als DXF ausgeben und diesen importieren."},
     };
     for (const Case& c : cases) EXPECT_EQ(drawing_too_large(c.entities, c.bytes, c.budget).display(), c.text);
 }

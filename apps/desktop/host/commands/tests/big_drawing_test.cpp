@@ -96,6 +96,9 @@ TEST(BigDrawing, EveryDrawingTheImportTakesFitsAPlan) {
     EXPECT_GE(measured, with.size() - alone.size());
     EXPECT_LT(measured, (with.size() - alone.size()) * 21 / 20);
 
+    // Beside a drawing at the import's bound a plan keeps room for its own objects.
+    EXPECT_GE(files::kDocumentJsonLimit - imp::kDxfDocumentBudget, std::uint64_t(32) << 20);
+
     imp::DxfLimits tight;
     tight.document_bytes = measured - 1;
     auto refused = imp::import_dxf_bytes(dxf, 1.0, tight);
