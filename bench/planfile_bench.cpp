@@ -53,7 +53,7 @@ int main() {
     // The peers' payload: the same entries as loose files.
     Document stripped = plan;
     for (auto& [id, a] : stripped.assets) a.data.clear();
-    const std::string json = sk::doc::document_json_text(stripped).value();
+    const std::string json = sk::doc::document_file_text(stripped).value();
     const fs::path payload = dir / "payload";
     fs::create_directories(payload / "assets");
     write_file(payload / "mimetype", std::string(sk::files::kPlanMimetype));

@@ -8,6 +8,7 @@
 
 #include "base/atomic_file.hpp"
 #include "model/document/identifiers.hpp"
+#include "model/document/record_json.hpp"
 #include "model/json/number_text.hpp"
 
 namespace sk::imp {
@@ -31,6 +32,30 @@ std::uint32_t steps(double sweep, std::uint32_t minimum) {
 }
 
 ImportError too_much_work() { return message_error("Die Zeichnung ist zu umfangreich für den Import"); }
+
+// Counts what a writer hands over, keeping nothing.
+class CountingSink final : public json::ByteSink {
+  public:
+    Result<void, json::SinkError> write(std::string_view bytes) override {
+        count += bytes.size();
+        return {};
+    }
+    std::uint64_t count = 0;
+};
+
+// 137668 as "137.668".
+std::string german_count(std::uint64_t n) {
+    std::string digits = std::to_string(n);
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += '.';
+        out += digits[i];
+    }
+    return out;
+}
+
+// Bytes as whole megabytes (of 2^20 bytes, as the file limits are given), rounded up.
+std::uint64_t megabytes_up(std::uint64_t bytes) { return (bytes + (1u << 20) - 1) >> 20; }
 
 doc::Entity make_line(std::vector<doc::Point> points, bool closed) {
     doc::entity::Line line;
@@ -541,6 +566,10 @@ Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing,
         out.bounds = {0, 0, max_x - min_x, max_y - min_y};
     }
     for (auto& [name, entities] : state.layers) out.layers.push_back({name, std::move(entities)});
+    // Measured after the shift, on the numbers that the plan will hold.
+    const std::uint64_t bytes = imported_document_bytes(out.layers);
+    if (bytes > limits.document_bytes)
+        return Err{drawing_too_large(state.entity_count, bytes, limits.document_bytes)};
     out.unit = unit.name;
     out.entity_count = state.entity_count;
     out.warnings = summarize_import_warnings(state.warnings);
@@ -554,6 +583,38 @@ Result<doc::DxfImport, ImportError> convert_dxf_units(const DxfDrawing& drawing,
         out.warnings.insert(out.warnings.begin(), kDxfIncompleteWarning);
     }
     return out;
+}
+
+std::uint64_t imported_document_bytes(const std::vector<doc::ImportedLayer>& layers) {
+    CountingSink sink;
+    json::CompactJsonWriter writer(sink);
+    // A count that stopped at a refused number would fall short; null stands in for it instead.
+    const doc::WriteOptions options{.refuse_non_finite = false};
+    writer.begin_array();
+    for (const doc::ImportedLayer& layer : layers) {
+        // A layer of the plan carries a few members more than the imported one (id, name prefix,
+        // visibility, lock).
+        sink.count += 128;
+        for (const doc::Entity& e : layer.entities) (void)doc::write_json(writer, e, options);
+    }
+    writer.end_array();
+    (void)writer.finish();
+    return sink.count;
+}
+
+ImportError drawing_too_large(std::uint64_t entities, std::uint64_t bytes, std::uint64_t budget) {
+    // Objects differ in size; the share that fits is judged by the average one.
+    const auto fitting = static_cast<std::uint64_t>(static_cast<long double>(entities) * budget /
+                                                    static_cast<long double>(bytes == 0 ? 1 : bytes));
+    const std::string need = german_count(megabytes_up(bytes)) + " MB Plandaten";
+    std::string text = "Die Zeichnung ist zu groß für einen Plan: ";
+    text += entities == 1 ? "ihr einziges Objekt braucht " + need
+                          : "ihre " + german_count(entities) + " Objekte brauchen " + need;
+    text += ", eine Zeichnung darf höchstens " + german_count(budget >> 20) + " MB belegen";
+    if (fitting > 0) text += " – das reicht für etwa " + german_count(fitting) + " dieser Objekte";
+    text +=
+        ". Bitte nur die benötigten Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren.";
+    return message_error(text);
 }
 
 Result<doc::DxfImport, ImportError> import_dxf_bytes(std::string_view bytes, double unitless_mm,

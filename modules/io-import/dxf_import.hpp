@@ -32,12 +32,27 @@ inline constexpr std::uint64_t kDxfPointLimit = 20'000'000;
 // it, and objects with a value that is not a number, are left out with a counted warning.
 inline constexpr double kDxfCoordinateLimit = 1e12;
 
+// What the objects of one drawing may take of a plan's document text (the text a plan file holds,
+// whose reader stops at 256 MiB): all but 32 MiB, which hold the rest of even a large plan (a
+// floor of 100,000 objects of every kind takes 21 MB). A larger drawing is refused by the import,
+// before anyone works on it, instead of by every later save.
+inline constexpr std::uint64_t kDxfDocumentBudget = 234'881'024;  // 224 MiB
+
 // The bounds of one import; the program uses the defaults, the fuzz target smaller ones.
 struct DxfLimits {
     std::uint64_t entities = kDxfEntityLimit;
     std::uint64_t visits = kDxfVisitLimit;
     std::uint64_t points = kDxfPointLimit;
+    std::uint64_t document_bytes = kDxfDocumentBudget;
 };
+
+// The bytes that imported layers take in a plan's document text: their compact JSON, as the
+// plan file writes it.
+std::uint64_t imported_document_bytes(const std::vector<doc::ImportedLayer>& layers);
+
+// The refusal of a drawing whose objects would take `bytes` of a plan's document text where
+// `budget` is what one drawing may take; it says what would fit.
+ImportError drawing_too_large(std::uint64_t entities, std::uint64_t bytes, std::uint64_t budget);
 
 // Affine map (x, y) → (a·x + c·y + e, b·x + d·y + f).
 struct Affine {

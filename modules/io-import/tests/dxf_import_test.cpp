@@ -270,6 +270,28 @@ TEST(DxfImport, EntityLimit) {
               "Die Zeichnung hat mehr als 200000 Objekte und ist zu groß für den Import");
 }
 
+TEST(DxfImport, ADrawingTooLargeForAPlanSaysWhatWouldFit) {
+    const std::uint64_t mb = 1u << 20;
+    struct Case {
+        std::uint64_t entities, bytes, budget;
+        const char* text;
+    } cases[] = {
+        {137668, 310 * mb, kDxfDocumentBudget,
+         "Die Zeichnung ist zu groß für einen Plan: ihre 137.668 Objekte brauchen 310 MB Plandaten, eine "
+         "Zeichnung darf höchstens 224 MB belegen – das reicht für etwa 99.476 dieser Objekte. Bitte nur die "
+         "benötigten Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren."},
+        {5, 300 * mb + 1, kDxfDocumentBudget,
+         "Die Zeichnung ist zu groß für einen Plan: ihre 5 Objekte brauchen 301 MB Plandaten, eine Zeichnung "
+         "darf höchstens 224 MB belegen – das reicht für etwa 3 dieser Objekte. Bitte nur die benötigten "
+         "Ebenen oder einen Ausschnitt als DXF ausgeben und diesen importieren."},
+        {1, 2000 * mb, 1000 * mb,
+         "Die Zeichnung ist zu groß für einen Plan: ihr einziges Objekt braucht 2.000 MB Plandaten, eine "
+         "Zeichnung darf höchstens 1.000 MB belegen. Bitte nur die benötigten Ebenen oder einen Ausschnitt "
+         "als DXF ausgeben und diesen importieren."},
+    };
+    for (const Case& c : cases) EXPECT_EQ(drawing_too_large(c.entities, c.bytes, c.budget).display(), c.text);
+}
+
 TEST(DxfImport, ExpansionWorkIsBounded) {
     auto r = import_dxf_file(test::dxf_fixtures() / "nested_arrays.dxf", 1);
     ASSERT_FALSE(r);

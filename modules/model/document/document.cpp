@@ -5,11 +5,24 @@
 
 namespace sk::doc {
 
-Result<void, WriteError> serialize_document(const Document& document, json::PrettyJsonWriter& writer) {
+namespace {
+
+template <class W>
+Result<void, WriteError> serialize_into(const Document& document, W& writer) {
     SK_TRY(write_json(writer, document));
     auto finished = writer.finish();
     if (!finished) return Err{WriteError{WriteFault::Sink, std::move(finished).error().sink}};
     return {};
+}
+
+}  // namespace
+
+Result<void, WriteError> serialize_document(const Document& document, json::PrettyJsonWriter& writer) {
+    return serialize_into(document, writer);
+}
+
+Result<void, WriteError> serialize_document(const Document& document, json::CompactJsonWriter& writer) {
+    return serialize_into(document, writer);
 }
 
 Result<Document, ReadError> document_from_json_value(json::Value value) {

@@ -82,6 +82,8 @@ struct Document {
 // that is not finite, nesting deeper than a parse accepts); what already reached the sink stays
 // there, which is why files are written through a temporary file.
 Result<void, WriteError> serialize_document(const Document& document, json::PrettyJsonWriter& writer);
+// The same without blanks: the form a plan file holds.
+Result<void, WriteError> serialize_document(const Document& document, json::CompactJsonWriter& writer);
 
 // Builds a document from a parsed JSON value (document view), taking over its texts.
 Result<Document, ReadError> document_from_json_value(json::Value value);

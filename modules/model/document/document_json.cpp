@@ -23,4 +23,16 @@ Result<std::string, WriteError> document_json_text(const Document& document) {
     return out;
 }
 
+Result<void, WriteError> write_document_file_json(const Document& document, json::ByteSink& sink) {
+    json::CompactJsonWriter writer(sink);
+    return serialize_document(document, writer);
+}
+
+Result<std::string, WriteError> document_file_text(const Document& document) {
+    std::string out;
+    json::StringSink sink(out);
+    SK_TRY(write_document_file_json(document, sink));
+    return out;
+}
+
 }  // namespace sk::doc

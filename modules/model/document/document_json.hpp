@@ -1,6 +1,7 @@
 #pragma once
 // "document.json" as bytes: the plan file reads a document from the entry's text and writes a
-// document into the entry in the pretty form.
+// document into the entry without blanks. The pretty form, one member per line, is the readable
+// text of the same document for people and tests.
 
 #include <string>
 #include <string_view>
@@ -28,5 +29,11 @@ Result<void, WriteError> write_document_json(const Document& document, json::Byt
 
 // The pretty text as one string (tests and small documents; files stream through a sink).
 Result<std::string, WriteError> document_json_text(const Document& document);
+
+// The text a plan file holds: no blanks at all. Every reader of JSON, older versions of this
+// program included, reads it as it reads the pretty text, and it costs a third of the pretty
+// text's bytes where a drawing brings millions of points.
+Result<void, WriteError> write_document_file_json(const Document& document, json::ByteSink& sink);
+Result<std::string, WriteError> document_file_text(const Document& document);
 
 }  // namespace sk::doc

@@ -104,9 +104,9 @@ Result<std::vector<QueuedAsset>, PlanFileError> queue_assets(
 }
 
 Result<void, PlanFileError> DocumentJsonOut::write(std::string_view bytes) {
-    if (bytes.size() > kDocumentJsonLimit - written_) {
-        return Err{PlanFileError::invalid("Dokument ist zu groß")};
-    }
+    // The reader would refuse the file ("Dokument ist zu groß"); the writer says so in the words of
+    // a save, not of a broken file.
+    if (bytes.size() > kDocumentJsonLimit - written_) return Err{PlanFileError::too_large()};
     SK_TRY(zip_.write(bytes.data(), bytes.size()));
     written_ += bytes.size();
     return {};

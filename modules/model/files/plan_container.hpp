@@ -43,7 +43,7 @@ Result<std::vector<QueuedAsset>, PlanFileError> queue_assets(
     const std::vector<std::pair<std::string_view, std::string_view>>& id_and_base64);
 
 // Where the document's JSON text goes: straight into the deflating "document.json" entry. A
-// text that grows beyond the reader's limit is refused with Invalid "Dokument ist zu groß".
+// text that grows beyond the reader's limit is refused with TooLarge.
 class DocumentJsonOut {
   public:
     explicit DocumentJsonOut(ZipWriter& zip) : zip_(zip) {}

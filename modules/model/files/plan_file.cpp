@@ -122,7 +122,7 @@ Result<void, PlanFileError> write_plan_file(const doc::Document& document,
 
     auto write_document = [&](DocumentJsonOut& out) -> Result<void, PlanFileError> {
         EntrySink sink(out);
-        json::PrettyJsonWriter writer(sink);
+        json::CompactJsonWriter writer(sink);
         auto written = doc::serialize_document(copy, writer);
         if (sink.failure()) return Err{*sink.failure()};
         if (!written) return Err{PlanFileError::json(doc::write_error_text(written.error()))};

@@ -13,6 +13,9 @@ std::string PlanFileError::display_text() const {
         case Kind::TooNew:
             return "Die Datei wurde mit einer neueren Skarvell-Version erstellt (Schema " +
                    std::to_string(found) + ", unterstützt bis " + std::to_string(supported) + ")";
+        case Kind::TooLarge:
+            return "Der Plan ist zu groß für eine Plandatei: seine Daten ohne Bilder überschreiten 256 MB. "
+                   "Bitte importierte Zeichnungen verkleinern, entfernen oder auf mehrere Pläne verteilen.";
     }
     return message;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// JSON writers over a byte sink: the pretty form of saved documents (two-space indent, one member
-// per line, no final line feed) and the compact form of command replies (no blanks at all).
+// JSON writers over a byte sink: the pretty form of texts people read (two-space indent, one
+// member per line, no final line feed) and the compact form of command replies and of the
+// documents in plan files (no blanks at all).
 // Both have the same member functions, so record writers can be templates over the writer.
 //
 // The writers keep their first failure: once the sink has failed (or a refused value came) every
@@ -122,7 +123,7 @@ class WriterBase {
     bool after_key_ = false;  // a key was written and its value is to come
 };
 
-// The document form: each member and element on a line of its own, indented two spaces per
+// The readable form: each member and element on a line of its own, indented two spaces per
 // level; "{}" and "[]" when empty; ": " after a key; nothing after the last closing bracket.
 class PrettyJsonWriter final : public WriterBase {
   public:
@@ -191,7 +192,7 @@ class PrettyJsonWriter final : public WriterBase {
     bool close(char c);
 };
 
-// The reply form: no blanks; "," between members and elements, ":" after a key.
+// The form of replies and plan files: no blanks; "," between members and elements, ":" after a key.
 class CompactJsonWriter final : public WriterBase {
   public:
     explicit CompactJsonWriter(ByteSink& sink, WriterOptions options = {}) : WriterBase(sink, options) {}

@@ -336,7 +336,10 @@ TEST(PlanContainer, DocumentAboveTheLimitIsNotWritten) {
     };
     auto r = write_plan_container(target, writer, {});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.error().display_text(), "Keine gültige Skarvell-Datei: Dokument ist zu groß");
+    EXPECT_EQ(r.error().kind, PlanFileError::Kind::TooLarge);
+    EXPECT_EQ(r.error().display_text(),
+              "Der Plan ist zu groß für eine Plandatei: seine Daten ohne Bilder überschreiten 256 MB. Bitte "
+              "importierte Zeichnungen verkleinern, entfernen oder auf mehrere Pläne verteilen.");
     EXPECT_EQ(slurp(target), "old");
     EXPECT_EQ(dir.names(), std::vector<std::string>{"p.skplan"});
 }

@@ -120,6 +120,44 @@ TEST(PlanFile, RoundTripWithImages) {
     EXPECT_EQ(*container->read_asset("img"), base64_decode(original.assets.at("img").data).value());
 }
 
+// The file holds the document without blanks; a file of an earlier version, one member per line,
+// reads to the same document, and so does the new file for Python's JSON reader.
+TEST(PlanFile, DocumentIsHeldWithoutBlanksAndEarlierFilesRead) {
+    TempDir dir;
+    doc::Document d = plan_with_images();
+    d.assets.erase("unused");
+    d.assets.erase("bad.id");
+    const auto path = dir / "EG.skplan";
+    ASSERT_TRUE(write_plan_file(d, path).ok());
+    doc::Document stripped = d;
+    for (auto& [id, asset] : stripped.assets) asset.data.clear();
+    auto container = PlanContainerReader::open(path);
+    ASSERT_TRUE(container.ok());
+    const std::string held = container->read_document_json().value();
+    EXPECT_EQ(held, doc::document_file_text(stripped).value());
+    EXPECT_EQ(held.find('\n'), std::string::npos);
+    EXPECT_EQ(held.find("\": "), std::string::npos);
+    EXPECT_EQ(run("python3 -c 'import sys, zipfile, json; "
+                  "print(json.loads(zipfile.ZipFile(sys.argv[1]).read(\"document.json\"))[\"meta\"]["
+                  "\"title\"])' '" +
+                  path.string() + "'")
+                  .out,
+              "Erdgeschoss\n");
+
+    const auto earlier = dir / "alt.skplan";
+    std::vector<CraftEntry> entries = {{"mimetype", std::string(kPlanMimetype)},
+                                       {"document.json", doc::document_json_text(stripped).value(), true}};
+    for (const auto& [id, asset] : d.assets)
+        entries.push_back({"assets/" + id, base64_decode(asset.data).value()});
+    spit(earlier, craft_zip(entries));
+    auto from_earlier = read_plan_file(earlier);
+    ASSERT_TRUE(from_earlier.ok()) << from_earlier.error().display_text();
+    auto from_new = read_plan_file(path);
+    ASSERT_TRUE(from_new.ok());
+    EXPECT_EQ(*from_earlier, *from_new);
+    EXPECT_EQ(*from_new, d);
+}
+
 TEST(PlanFile, UnreferencedAssetsAreLeftOut) {
     TempDir dir;
     const auto path = dir / "p.skplan";
