@@ -3,6 +3,7 @@
 // takes no files makes the plan read-only, and a failed save names the user's plan, never the hidden
 // temporary file.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -77,12 +78,18 @@ TEST(SharedFolder, ASaveKeepsTheAclAndTheUserAttributes) {
         GTEST_SKIP() << "this file system keeps no ACLs or user attributes: " << std::strerror(errno);
     struct stat before;
     ASSERT_EQ(::stat(plan.c_str(), &before), 0);
+    // The file as it was, held open: once replaced it has no name left (its inode number may be
+    // given to the new file, so numbers tell nothing).
+    const int old_file = ::open(plan.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old_file, 0);
 
     for (int i = 0; i < 2; ++i) p.ok("save_plan", save_args(plan));
 
-    struct stat after;
+    struct stat after, old_after;
     ASSERT_EQ(::stat(plan.c_str(), &after), 0);
-    EXPECT_NE(after.st_ino, before.st_ino) << "the save replaces the file";
+    ASSERT_EQ(::fstat(old_file, &old_after), 0);
+    ::close(old_file);
+    EXPECT_EQ(old_after.st_nlink, 0u) << "the save replaces the file";
     EXPECT_EQ(attribute(plan, "user.project"), std::optional<std::string>("Halle 3"));
     EXPECT_EQ(attribute(plan, "system.posix_acl_access"), std::optional<std::string>(acl));
     EXPECT_EQ(after.st_mode & 0777, before.st_mode & 0777);
