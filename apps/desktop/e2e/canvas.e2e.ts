@@ -298,6 +298,25 @@ describe('the canvas of the page at rest', () => {
       expect(d.off).toBeLessThan(0.003);
       expect(d.worst).toBeLessThan(0.35);
     }
+    // Dragged with the middle button, then again: the bitmap moved and the strips it uncovered
+    // painted show what the SVG shows there.
+    const area = (await tab.locator('canvas.ws-canvas-rest').boundingBox())!;
+    const [cx, cy] = [area.x + area.width / 2, area.y + area.height / 2];
+    for (const [dx, dy] of [
+      [-137, -61],
+      [90, 200],
+    ]) {
+      await tab.mouse.move(cx, cy);
+      await tab.mouse.down({ button: 'middle' });
+      await tab.mouse.move(cx + dx / 2, cy + dy / 2);
+      await tab.mouse.move(cx + dx, cy + dy);
+      await tab.mouse.up({ button: 'middle' });
+      await tab.waitForTimeout(800);
+      const d = await compare(tab, svg);
+      console.log(`large layer, canvas vs SVG after a drag: ${(100 * d.off).toFixed(3)} % differ visibly`);
+      expect(d.off).toBeLessThan(0.003);
+      expect(d.worst).toBeLessThan(0.35);
+    }
     expect(problems).toEqual([]);
     await tab.close();
   });

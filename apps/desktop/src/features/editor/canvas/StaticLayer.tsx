@@ -253,7 +253,66 @@ export const StaticLayer = memo(function StaticLayer({
       stopRefining();
       return;
     }
-    inPieces(want, w, h, SLICE_MS, true);
+    if (!shifted(el, p, want, w, h)) inPieces(want, w, h, SLICE_MS, true);
+  };
+
+  /**
+   * A view moved by whole device pixels at the same zoom: the bitmap is moved by as much and only the
+   * strips it uncovers are painted, in the plan's order as always, so the sharp picture is back at once
+   * and is the one a whole painting gives. Answers false where that does not hold.
+   */
+  const shifted = (el: HTMLCanvasElement, p: Painted, want: Painted, w: number, h: number): boolean => {
+    const s = state.current;
+    if (p.view.w !== want.view.w || p.view.h !== want.view.h || !s.painter) return false;
+    const k = (want.dpr * want.width) / want.view.w;
+    const dx = (p.view.x - want.view.x) * k;
+    const dy = (p.view.y - want.view.y) * k;
+    const rx = Math.round(dx);
+    const ry = Math.round(dy);
+    if (
+      Math.abs(dx - rx) > 1e-3 ||
+      Math.abs(dy - ry) > 1e-3 ||
+      Math.abs(rx) >= w / 2 ||
+      Math.abs(ry) >= h / 2
+    )
+      return false;
+    const ctx = el.getContext('2d');
+    const spare = (s.spare ??= document.createElement('canvas'));
+    if (spare.width !== w || spare.height !== h) {
+      spare.width = w;
+      spare.height = h;
+    }
+    const keep = spare.getContext('2d');
+    if (!ctx || !keep) return false;
+    stopRefining();
+    const t0 = performance.now();
+    keep.setTransform(1, 0, 0, 1, 0, 0);
+    keep.clearRect(0, 0, w, h);
+    keep.drawImage(el, 0, 0);
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    ctx.clearRect(0, 0, w, h);
+    ctx.drawImage(spare, rx, ry);
+    ctx.restore();
+    // The uncovered strips, in device pixels, then on the sheet.
+    const strips: Rect[] = [];
+    if (rx > 0) strips.push({ x: 0, y: 0, w: rx, h });
+    if (rx < 0) strips.push({ x: w + rx, y: 0, w: -rx, h });
+    if (ry > 0) strips.push({ x: 0, y: 0, w, h: ry });
+    if (ry < 0) strips.push({ x: 0, y: h + ry, w, h: -ry });
+    const m = bitmapMatrix(want);
+    const sheet = strips.map((r) => ({
+      x: (r.x - m[4]) / m[0],
+      y: (r.y - m[5]) / m[3],
+      w: r.w / m[0],
+      h: r.h / m[3],
+    }));
+    if (sheet.length > 0) s.painter.paint(ctx, m, sheet);
+    s.painted = want;
+    el.style.transform = '';
+    markPictures(el, s.painter);
+    s.onPainted?.(performance.now() - t0, true);
+    return true;
   };
 
   // The drawing: taken in whenever what it shows changed.

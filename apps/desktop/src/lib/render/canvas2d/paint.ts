@@ -360,6 +360,12 @@ class SignPicture {
 const signPictures = new Map<string, SignPicture>();
 const sprites = new Map<string, HTMLCanvasElement | null>();
 
+/** Starts loading the drawings of signs before they are first painted. */
+export function prepareSigns(ids: Iterable<string>): void {
+  if (typeof Image === 'undefined') return;
+  for (const id of ids) signPicture(id);
+}
+
 function signPicture(id: string): SignPicture {
   let s = signPictures.get(id);
   if (!s) signPictures.set(id, (s = new SignPicture(id)));

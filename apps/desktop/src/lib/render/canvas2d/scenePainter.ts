@@ -18,7 +18,16 @@ import {
   type Op,
   type Style,
 } from '../ops';
-import { compile, meets, Painter, scaleOf, unproject, type Batch, type LayerSource } from './paint';
+import {
+  compile,
+  meets,
+  Painter,
+  prepareSigns,
+  scaleOf,
+  unproject,
+  type Batch,
+  type LayerSource,
+} from './paint';
 
 export type { Matrix } from '../ops';
 
@@ -119,6 +128,8 @@ class LayerDrawing {
     public hidden: ReadonlySet<string> | undefined,
   ) {
     this.arrange();
+    // The signs' drawings load while the pieces before them are painted.
+    prepareSigns(signsOf(layer.entities));
   }
 
   get grouped(): boolean {
@@ -223,6 +234,15 @@ class LayerDrawing {
   }
 }
 
+/** The ids of the signs among entities, groups included. */
+function signsOf(entities: readonly Entity[], out = new Set<string>(), depth = 0): Set<string> {
+  for (const e of entities) {
+    if (e.type === 'symbol') out.add(e.symbolId);
+    else if (e.type === 'group' && depth < 128) signsOf(e.children, out, depth + 1);
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // The sheet
 
@@ -239,6 +259,15 @@ const idOf = (o: object) => {
   if (id === undefined) opIds.set(o, (id = nextOpId++));
   return id;
 };
+
+/** The ids of the signs the sheet's own operations (the legend's) draw. */
+function signsOfOps(ops: readonly Op[], out = new Set<string>()): Set<string> {
+  for (const o of ops) {
+    if (o.k === 'sign') out.add(o.id);
+    else if (o.k === 'group') signsOfOps(o.ops, out);
+  }
+  return out;
+}
 
 /** What the sheet's operations are, layers' content aside: unchanged parts are the same objects. */
 function signature(ops: readonly Op[]): string {
@@ -283,6 +312,7 @@ export class ScenePainter implements LayerSource {
     this.shape = shape;
     this.ops = ops;
     this.batches = compile(ops);
+    prepareSigns(signsOfOps(ops));
     this.layerMatrix.clear();
     const visit = (list: readonly Op[], m: Matrix | null) => {
       for (const o of list) {
