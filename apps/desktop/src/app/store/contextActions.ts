@@ -7,7 +7,7 @@ import { newId } from '@/lib/sheet';
 import { openLayers, sceneOf } from '@/lib/scene/pageScene';
 import type { Tool } from './editing';
 import { activePage, entitiesOfOpenLayers, onActivePage, type GetState, type SetState } from './helpers';
-import { defaultLayerFor, selectedEntities } from './queries';
+import { defaultLayerFor, selectedEntities, selectionIds } from './queries';
 import type { ContextActions } from './storeTypes';
 
 /** Tools that work on the selection or only change the view, so choosing them keeps it. */
@@ -43,7 +43,7 @@ export function contextActions(set: SetState, get: GetState): ContextActions {
     invertSelection() {
       const state = get();
       const page = activePage(state);
-      const old = new Set(state.selection);
+      const old = selectionIds(state.selection);
       set({
         selection: page
           ? entitiesOfOpenLayers(page)
@@ -118,7 +118,7 @@ export function contextActions(set: SetState, get: GetState): ContextActions {
       const state = get();
       const page = activePage(state);
       if (!page) return;
-      const ids = new Set(state.selection);
+      const ids = selectionIds(state.selection);
       const perLayer = page.layers.map((layer) =>
         layer.locked ? [] : layer.entities.filter((e) => ids.has(e.id)).map((e) => movedCopy(e, offset)),
       );

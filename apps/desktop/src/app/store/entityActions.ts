@@ -13,7 +13,7 @@ import {
   type GetState,
   type SetState,
 } from './helpers';
-import { BACKGROUND_LAYER, defaultLayerFor } from './queries';
+import { BACKGROUND_LAYER, defaultLayerFor, selectionIds } from './queries';
 import type { EntityActions } from './storeTypes';
 
 export function newLayer(name: string): Layer {
@@ -182,7 +182,7 @@ export function entityActions(set: SetState, get: GetState): EntityActions {
       onActivePage(get, ({ draft, page, state }) => {
         const to = page.layers.findIndex((l) => l.id === layerId);
         if (to < 0 || page.layers[to].locked) return;
-        const ids = new Set(state.selection);
+        const ids = selectionIds(state.selection);
         const moving: Entity[] = [];
         page.layers.forEach((layer, li) => {
           if (li === to || layer.locked) return;

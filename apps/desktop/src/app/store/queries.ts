@@ -49,6 +49,18 @@ function pickedAgain(last: Picked, page: Page): Entity[] | null {
   return out;
 }
 
+const idSets = new WeakMap<readonly string[], ReadonlySet<string>>();
+
+/**
+ * The ids of a selection as a set, made once per selection: the store never changes a selection
+ * list, and at 100,000 selected each set costs a frame.
+ */
+export function selectionIds(selection: readonly string[]): ReadonlySet<string> {
+  let ids = idSets.get(selection);
+  if (ids === undefined) idSets.set(selection, (ids = new Set(selection)));
+  return ids;
+}
+
 /**
  * The selected top-level entities of the page in drawing order, whatever their layer's flags. The
  * last answer is kept: the drawing area and the panels ask for the same page and selection in one
@@ -69,7 +81,7 @@ export function selectedEntities(
       return again;
     }
   }
-  const ids = new Set(selection);
+  const ids = selectionIds(selection);
   const out: Entity[] = [];
   const at: number[] = [];
   page.layers.forEach((layer, l) => {

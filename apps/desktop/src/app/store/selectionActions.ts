@@ -6,7 +6,7 @@ import type { Entity, Layer, Pen } from '../types';
 import { entityBounds, MAX_GROUP_DEPTH, transformEntity, translation, unionBounds } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import { activePage, onActivePage, writeEntities, type GetState, type SetState } from './helpers';
-import { selectedEntities, selectedPlaces } from './queries';
+import { selectedEntities, selectedPlaces, selectionIds } from './queries';
 import type { SelectionActions } from './storeTypes';
 
 const MATERIAL_KINDS = new Set<Entity['type']>(['wall', 'escapeRoute', 'area', 'line', 'ellipse']);
@@ -23,7 +23,7 @@ function onSelectionLayers(
 ): boolean {
   const { selection } = get();
   if (selection.length === 0) return false;
-  const ids = new Set(selection);
+  const ids = selectionIds(selection);
   // Asked only where it matters: it is one more walk of the page.
   const some =
     always &&
@@ -176,7 +176,7 @@ export function selectionActions(set: SetState, get: GetState): SelectionActions
       const state = get();
       const page = activePage(state);
       if (!page) return;
-      const ids = new Set(state.selection);
+      const ids = selectionIds(state.selection);
       const members: Entity[] = [];
       let target = -1;
       page.layers.forEach((layer, li) => {

@@ -79,6 +79,25 @@ describe('spatial index', () => {
 });
 
 describe('page scene', () => {
+  it.each([
+    [1000, true],
+    [30000, false],
+  ])(
+    'of %i entities answers lookups at once: %s, until its lookup is built while idle',
+    async (n, atOnce) => {
+      vi.useFakeTimers();
+      try {
+        const scene = new PageScene(twoLayers(scatter(n, 1, 'a'), []));
+        expect(scene.ready()).toBe(atOnce);
+        await vi.runAllTimersAsync();
+        expect(scene.ready()).toBe(true);
+        expect(scene.query({ x: -1e9, y: -1e9, w: 2e9, h: 2e9 })).toHaveLength(n);
+      } finally {
+        vi.useRealTimers();
+      }
+    },
+  );
+
   it('an edit of a few entities changes only their layer, and records exactly what it changed', () => {
     const p0 = twoLayers(scatter(500, 1, 'a'), scatter(500, 2, 'b'));
     const scene = new PageScene(p0);

@@ -10,6 +10,8 @@ import { SpatialIndex } from '@/lib/geometry/spatialIndex';
 
 /** How many versions of a layer's changes are kept for a reader that is a few steps behind. */
 export const CHANGE_LOG_LENGTH = 16;
+/** Up to this many entities a lookup asked for is built at once; beyond, pointer moves do not wait. */
+const BUILD_AT_ONCE = 20_000;
 /** How long one slice of building the index may run while the page is idle (ms). */
 const INDEX_SLICE_MS = 8;
 
@@ -218,6 +220,19 @@ export class PageScene {
     this.owner = owner;
     this.builtFor = count;
     this.index = ix;
+  }
+
+  /**
+   * Whether lookups answer at once: the lookup is built, or the page is small enough to build it
+   * now. If not, it is being built while the page is idle.
+   */
+  ready(): boolean {
+    if (this.index) return true;
+    let n = 0;
+    for (const s of this.layers) n += s.layer.entities.length;
+    if (n < BUILD_AT_ONCE) return true;
+    this.buildSoon();
+    return false;
   }
 
   private indexed(): SpatialIndex<Entity> {

@@ -4,7 +4,7 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
-import { selectedEntities, selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
+import { selectedEntities, selectionIds, selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
 import { useCamera, viewOf } from '@/app/store/camera';
 import type { Layer, Point, Rect } from '@/app/types';
 import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints, frameOf } from '@/lib/geometry';
@@ -165,7 +165,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
   // The selection's entities and frame, found once per page and selection: a pan or zoom step draws
   // the same ones again without walking the page.
   const chosen = useMemo(() => {
-    const ids = new Set(selection);
+    const ids = selectionIds(selection);
     // The panels ask for the same entities in this drawing: they are found once.
     const entities = selectedEntities(page, selection);
     const bounds = entities.length > 0 ? frameOf(entities) : null;

@@ -5,7 +5,7 @@
 import type { Entity, Page, Point, Rect } from '@/app/types';
 import { useDocumentStore } from '@/app/store/documentStore';
 import type { Tool } from '@/app/store/editing';
-import { selectPage, tracePageOf } from '@/app/store/queries';
+import { selectionIds, selectPage, tracePageOf } from '@/app/store/queries';
 import { viewOf } from '@/app/store/camera';
 import {
   DUPLICATE_TOLERANCE,
@@ -196,21 +196,25 @@ export class CanvasInput {
     return this.pools;
   }
 
-  /** The entities of the visible layers near a rectangle, with the trace page's where it snaps. */
-  near(r: Rect, s: DocumentState = store()): Entity[] {
+  /**
+   * The entities of the visible layers near a rectangle, with the trace page's where it snaps.
+   * Without `wait`, none while the lookup of a page just opened is still being built.
+   */
+  near(r: Rect, s: DocumentState = store(), wait = true): Entity[] {
     const page = activePage(s);
     if (!page) return [];
-    const found = sceneOf(page).query(r);
     const trace = tracePageOf(s.doc, page);
-    if (trace && page.trace?.snap !== false) found.push(...sceneOf(trace).query(r));
-    return found;
+    const scenes = [sceneOf(page)];
+    if (trace && page.trace?.snap !== false) scenes.push(sceneOf(trace));
+    if (!wait && !scenes.every((sc) => sc.ready())) return [];
+    return scenes.flatMap((sc) => sc.query(r));
   }
 
   /** What object snaps may catch around a point: entities near it and the guides. */
-  snapCandidates(p: Point, tol: number, s: DocumentState = store()): Entity[] {
+  snapCandidates(p: Point, tol: number, s: DocumentState = store(), wait = true): Entity[] {
     const page = activePage(s);
     if (!page) return [];
-    const found = this.near({ x: p.x - tol, y: p.y - tol, w: 2 * tol, h: 2 * tol }, s);
+    const found = this.near({ x: p.x - tol, y: p.y - tol, w: 2 * tol, h: 2 * tol }, s, wait);
     if (s.showGuides) found.push(...guideEntities(page));
     return found;
   }
@@ -224,7 +228,16 @@ export class CanvasInput {
     return page ? pageToWorld(sheet, page.setup) : sheet;
   }
 
-  resolve(raw: Point, ortho: boolean, exclude?: ReadonlySet<string>): { point: Point; hit: Snap | null } {
+  /**
+   * The point a pointer at `raw` stands for, with the snap that caught it. Without `wait` (a pointer
+   * merely moving) object snaps wait for no lookup still being built.
+   */
+  resolve(
+    raw: Point,
+    ortho: boolean,
+    exclude?: ReadonlySet<string>,
+    wait = true,
+  ): { point: Point; hit: Snap | null } {
     const s = store();
     if (MODIFY_TOOLS.includes(s.tool)) return { point: raw, hit: null };
     const ratio = this.ratio();
@@ -233,7 +246,7 @@ export class CanvasInput {
     let hit: Snap | null = null;
     if (s.objectSnap) {
       const tol = SNAP_TOLERANCE_PAGE_MM * ratio;
-      const pool = this.snapCandidates(raw, tol, s);
+      const pool = this.snapCandidates(raw, tol, s, wait);
       const candidates = exclude && exclude.size > 0 ? pool.filter((e) => !exclude.has(e.id)) : pool;
       hit = findSnap(candidates, raw, tol, last, s.snapKinds);
     }
@@ -313,7 +326,12 @@ export class CanvasInput {
     const s = store();
     const raw = this.worldOf(e.sheet);
     const moving = this.drag?.kind === 'move';
-    const { point, hit } = this.resolve(raw, e.shift && !moving, moving ? new Set(s.selection) : undefined);
+    const { point, hit } = this.resolve(
+      raw,
+      e.shift && !moving,
+      moving ? selectionIds(s.selection) : undefined,
+      false,
+    );
     this.cursor = point;
     this.snapHit = s.tool === 'select' && !moving ? null : hit;
     const d = this.drag;
