@@ -79,17 +79,19 @@ class Region {
 // Layers
 
 /**
- * Entities per piece, on average. Pieces are cut where an entity's own random mark says so, not at
- * fixed counts, so an entity added or removed changes only the piece it is in.
+ * Entities per piece, on average. Pieces are cut after an entity whose id says so, not at fixed
+ * counts, so an entity added, removed or changed changes only the piece it is in.
  */
 export const PIECE_ENTITIES = 256;
 const MAX_PIECE = 4 * PIECE_ENTITIES;
-const marks = new WeakMap<Entity, number>();
-const cutsAfter = (e: Entity): boolean => {
-  let r = marks.get(e);
-  if (r === undefined) marks.set(e, (r = Math.random()));
-  return r < 1 / PIECE_ENTITIES;
-};
+
+/** Whether a piece ends after this entity: one id in `PIECE_ENTITIES`, by a hash of the id. */
+function cutsAfter(e: Entity): boolean {
+  const id = typeof e.id === 'string' ? e.id : '';
+  let h = 0x811c9dc5;
+  for (let i = 0; i < id.length; i++) h = Math.imul(h ^ id.charCodeAt(i), 0x01000193);
+  return (h >>> 0) % PIECE_ENTITIES === 0;
+}
 
 /** A run of a layer's drawing in its order: entities, or merged lines of one pen. */
 interface Piece {
