@@ -3,6 +3,7 @@
 // Writes OUT_DIR/embedded_assets.cpp and one OUT_DIR/asset_N.br per file.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,15 @@ bool write_if_changed(const fs::path& p, const std::string& content) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << content;
     return static_cast<bool>(out);
+}
+
+// FNV-1a over the compressed bytes: the generated source names each blob's digest, so the source
+// changes whenever a blob does and stays byte-identical (nothing recompiled) when none did. The
+// compiler does not list .incbin files among a source's dependencies.
+std::uint64_t digest(std::string_view bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    return h;
 }
 
 std::string c_string(std::string_view s) {
@@ -105,7 +115,10 @@ int main(int argc, char** argv) {
         }
         // The assembler takes the compressed bytes straight from the file, which keeps the generated
         // source small and its compile fast however large the bundle is.
-        src << "extern \"C\" const unsigned char sk_asset_" << i << "[];\n"
+        char sum[32];
+        std::snprintf(sum, sizeof sum, "%016llx", static_cast<unsigned long long>(digest(packed)));
+        src << "// " << blob.filename().string() << " fnv1a " << sum << "\n"
+            << "extern \"C\" const unsigned char sk_asset_" << i << "[];\n"
             << "asm(\".section .rodata\\n.balign 16\\n.type sk_asset_" << i << ", @object\\nsk_asset_" << i
             << ":\\n.incbin \\\"" << fs::absolute(blob).string() << "\\\"\\n.byte 0\\n.previous\\n\");\n";
         entries << "    {" << c_string(files[i].first) << ", " << c_string(asset_mime(files[i].first))
@@ -122,6 +135,11 @@ int main(int argc, char** argv) {
     src << "\n};\n\n}  // namespace\n\n"
         << "sk::host::EmbeddedAssetSet sk::host::EmbeddedAssetSet::compiled_in() {\n"
         << "    return EmbeddedAssetSet(kEntries, kSlots, kDisplacements);\n}\n";
+    // Blobs of an earlier, larger bundle.
+    for (size_t i = files.size();; ++i) {
+        std::error_code ec;
+        if (!fs::remove(out_dir / ("asset_" + std::to_string(i) + ".br"), ec)) break;
+    }
     if (!write_if_changed(out_dir / "embedded_assets.cpp", src.str())) {
         std::cerr << "embed_assets: cannot write the source\n";
         return 1;
