@@ -31,7 +31,7 @@ describe('failures of the libraries in German', () => {
     await bridge.queueDialogs([
       { op: 'dialog.open', answer: menuItem.source.includes('SVG') ? [path] : path },
     ]);
-    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Import', exact: true }).click();
     await page.getByRole('menuitem', { name: menuItem }).click();
   };
 

@@ -56,7 +56,7 @@ describe('progress and cancelling of long work', () => {
 
   const importDxf = async (page: Page, path: string) => {
     await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
-    await page.getByRole('button', { name: 'Import', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Import', exact: true }).click();
     await page.getByRole('menuitem', { name: /^DXF-Zeichnung…/ }).click();
   };
 
@@ -76,7 +76,7 @@ describe('progress and cancelling of long work', () => {
     expect(await line.getByLabel('Laufzeit').innerText()).toMatch(/^\d+ s$/);
 
     // The window answers meanwhile: a menu opens and closes.
-    await page.getByRole('button', { name: 'Transformieren', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Transformieren', exact: true }).click();
     await page.getByRole('menu', { name: 'Transformieren' }).waitFor();
     await page.keyboard.press('Escape');
 
@@ -112,7 +112,7 @@ describe('progress and cancelling of long work', () => {
 
     const target = join(files, 'Bestand.pdf');
     await bridge.queueDialogs([{ op: 'dialog.save', answer: target }]);
-    await page.getByRole('button', { name: 'Export', exact: true }).click();
+    await page.getByRole('menuitem', { name: 'Export', exact: true }).click();
     await page.getByRole('menuitem', { name: /^PDF…/ }).click();
     const line = page.getByRole('region', { name: 'Export: Bestand.pdf' });
     await line.waitFor({ timeout: 20_000 });
