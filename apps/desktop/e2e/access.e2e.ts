@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openNewPlan, type Bridge, useBrowserAndBridge } from './harness';
 
 // What assistive technology is told about the editor, read from the engine's own accessibility
 // tree, and where the keyboard's focus shows.
@@ -63,15 +63,9 @@ describe('the editor for assistive technology and the keyboard', () => {
   let browser: Browser;
   let bridge: Bridge;
 
-  beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
 
   it('has one menu bar of fourteen menu entries that open menus, and no combo box among them', async () => {

@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Browser } from 'playwright-core';
-import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openApp, type Bridge, useBrowserAndBridge } from './harness';
 
 // The start page's file dialog as the host's dialog queue sees it.
 
@@ -8,14 +8,9 @@ describe('the open dialog of the start page', () => {
   let browser: Browser;
   let bridge: Bridge;
 
-  beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
 
   it('asks for one plan file, and a cancel keeps the start page', async () => {

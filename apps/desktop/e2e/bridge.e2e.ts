@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openApp, type Bridge, useBrowserAndBridge } from './harness';
 
 describe('the page in Chromium against skarvell-bridge', () => {
   let bridge: Bridge;
@@ -8,16 +8,13 @@ describe('the page in Chromium against skarvell-bridge', () => {
   let page: Page;
   let problems: string[];
 
-  beforeAll(async () => {
-    bridge = await startBridge();
-    browser = await launchChromium();
-    ({ page, problems } = await openApp(browser, bridge));
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
 
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  beforeAll(async () => {
+    ({ page, problems } = await openApp(browser, bridge));
   });
 
   it('gets the host interface before its own scripts run, under the desktop page policy', async () => {

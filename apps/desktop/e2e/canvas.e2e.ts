@@ -8,7 +8,7 @@ import { opsToSvg, sheetOps, svgDefs } from '../src/lib/render';
 import { planDoc } from '../src/test/fixtures';
 import { everyKindPlan } from '../src/test/pixelPlans';
 import { samplePage } from '../src/test/samplePage';
-import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openApp, type Bridge, useBrowserAndBridge } from './harness';
 
 // The canvas that shows the page at rest is held to the SVG drawing of the same page: a page of every
 // entity kind and every catalogue sign is opened in the editor, and the canvas's pixels are compared
@@ -206,15 +206,15 @@ describe('the canvas of the page at rest', () => {
   let bridge: Bridge;
   let plans: string;
 
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
+  });
+
   beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
     plans = mkdtempSync(join(tmpdir(), 'skarvell-e2e-canvas-'));
   });
   afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
     if (plans) rmSync(plans, { recursive: true, force: true });
   });
 

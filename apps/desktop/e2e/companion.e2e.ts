@@ -4,7 +4,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { planDoc } from '../src/test/fixtures';
-import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openApp, type Bridge, useBrowserAndBridge } from './harness';
 import { placeFinding } from './phonePage';
 
 // The companion dialog in the editor against the real command table: without a company server the
@@ -18,16 +18,19 @@ describe('connecting phones from the editor', () => {
   let bridge: Bridge;
   let plans: string;
 
+  // No company server is set up for this run, whatever the machine's environment says.
+  useBrowserAndBridge(
+    (b, br) => {
+      browser = b;
+      bridge = br;
+    },
+    { env: { SKARVELL_SERVER: '', SKARVELL_SERVER_TOKEN: '' } },
+  );
+
   beforeAll(async () => {
-    browser = await launchChromium();
-    // No company server is set up for this run, whatever the machine's environment says.
-    bridge = await startBridge({ env: { SKARVELL_SERVER: '', SKARVELL_SERVER_TOKEN: '' } });
     plans = mkdtempSync(join(tmpdir(), 'skarvell-e2e-plans-'));
   });
   afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
     if (plans) rmSync(plans, { recursive: true, force: true });
   });
 

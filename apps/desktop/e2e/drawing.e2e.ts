@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, describe, it } from 'vitest';
+import { describe, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openNewPlan, type Bridge, useBrowserAndBridge } from './harness';
 
 // Drawing on the canvas with the mouse as a user does, in the browser engine itself: its pointer
 // events carry no click count, so a double click must be counted by the canvas.
@@ -9,15 +9,9 @@ describe('drawing with the mouse', () => {
   let browser: Browser;
   let bridge: Bridge;
 
-  beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
 
   async function newPlan(): Promise<Page> {

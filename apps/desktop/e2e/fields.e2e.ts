@@ -1,9 +1,9 @@
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openApp, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openApp, openNewPlan, type Bridge, useBrowserAndBridge } from './harness';
 
 /** A picture of one pixel, padded after its end to the given size, as a logo file would be. */
 function logoFile(size: number): { name: string; mimeType: string; buffer: Buffer } {
@@ -25,15 +25,9 @@ describe('number and text fields', () => {
   let browser: Browser;
   let bridge: Bridge;
 
-  beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
 
   /**

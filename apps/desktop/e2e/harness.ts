@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { delimiter, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 
 export const UI_DIR = resolve(import.meta.dirname, '..');
 export const REPO_DIR = resolve(UI_DIR, '../..');
@@ -179,6 +180,28 @@ export async function launchChromium(): Promise<Browser> {
       '--disable-component-update',
       '--disable-sync',
     ],
+  });
+}
+
+/**
+ * A browser and a bridge for the tests of a suite: started before them, handed to `take`, and
+ * stopped after them with the data folders the bridge made.
+ */
+export function useBrowserAndBridge(
+  take: (browser: Browser, bridge: Bridge) => void,
+  options: BridgeOptions = {},
+): void {
+  let browser: Browser | undefined;
+  let bridge: Bridge | undefined;
+  beforeAll(async () => {
+    browser = await launchChromium();
+    bridge = await startBridge(options);
+    take(browser, bridge);
+  });
+  afterAll(async () => {
+    await browser?.close();
+    await bridge?.stop();
+    removeDataHomes();
   });
 }
 

@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openNewPlan, type Bridge, useBrowserAndBridge } from './harness';
 
 // Drawing with typed coordinates alone: the drawing area takes Enter and Escape on the whole window
 // but leaves alone what goes to a text field, so only the real engine shows that the coordinate
@@ -10,15 +10,9 @@ describe('the coordinate field of the input line', () => {
   let browser: Browser;
   let bridge: Bridge;
 
-  beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
 
   const field = (page: Page) => page.getByRole('textbox', { name: 'Koordinate:' });

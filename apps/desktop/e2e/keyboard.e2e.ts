@@ -1,10 +1,10 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { afterAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { line, page as planPage, planDoc } from '../src/test/fixtures';
-import { launchChromium, openApp, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openApp, type Bridge, useBrowserAndBridge } from './harness';
 
 // The editor worked from the keyboard alone, in the real engine: the menu bar, the page tabs and the
 // drawing area listen to the same keys as the window-wide shortcuts and the drawing's own keys, so
@@ -15,15 +15,11 @@ describe('the editor from the keyboard alone', () => {
   let bridge: Bridge;
   const folder = mkdtempSync(join(tmpdir(), 'skarvell-e2e-keys-'));
 
-  beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  afterAll(() => {
     rmSync(folder, { recursive: true, force: true });
   });
 

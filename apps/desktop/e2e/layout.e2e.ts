@@ -1,6 +1,6 @@
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { describe, expect, it } from 'vitest';
 import type { Browser, Locator, Page } from 'playwright-core';
-import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openNewPlan, type Bridge, useBrowserAndBridge } from './harness';
 
 // The editor fills the window exactly: whatever it shows, the window never scrolls sideways, and its
 // panels and dialogs show their contents uncut. Only a browser engine lays them out.
@@ -30,15 +30,9 @@ describe('editor layout', () => {
   let browser: Browser;
   let bridge: Bridge;
 
-  beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
-  });
-
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
 
   async function newPlan(): Promise<{ page: Page; problems: string[] }> {

@@ -4,7 +4,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openApp, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openApp, openNewPlan, type Bridge, useBrowserAndBridge } from './harness';
 
 // What the libraries behind imports and plan files report comes to the user in German, in the real
 // page in Chromium against the host: pdf.js in the page, the SVG parser and the file checks on the host.
@@ -14,16 +14,16 @@ describe('failures of the libraries in German', () => {
   let bridge: Bridge;
   let files: string;
 
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
+  });
+
   beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
     files = mkdtempSync(join(tmpdir(), 'skarvell-e2e-messages-'));
   });
 
   afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
     rmSync(files, { recursive: true, force: true });
   });
 

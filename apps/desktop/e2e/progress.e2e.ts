@@ -3,7 +3,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
-import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { openNewPlan, type Bridge, useBrowserAndBridge } from './harness';
 
 // Long imports and exports in the window: the job's line says what runs and how far the host has
 // come, the window answers meanwhile, and "Abbrechen" stops the work with the plan as it was.
@@ -39,18 +39,18 @@ describe('progress and cancelling of long work', () => {
   let files: string;
   let big: string;
 
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
+  });
+
   beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
     files = mkdtempSync(join(tmpdir(), 'skarvell-e2e-progress-'));
     big = join(files, 'Lageplan.dxf');
     writeFileSync(big, gridDxf(150_000));
   });
 
   afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
     rmSync(files, { recursive: true, force: true });
   });
 

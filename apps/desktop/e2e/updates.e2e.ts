@@ -1,6 +1,6 @@
 import type { Browser } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchChromium, openNewPlan, removeDataHomes, startBridge, type Bridge } from './harness';
+import { describe, expect, it } from 'vitest';
+import { openNewPlan, type Bridge, useBrowserAndBridge } from './harness';
 
 // The update dialog in the real engine. The test build has no update key and so offers no update;
 // the page's update calls are answered here, everything else by the host.
@@ -9,14 +9,9 @@ describe('installing an update with unsaved changes', () => {
   let browser: Browser;
   let bridge: Bridge;
 
-  beforeAll(async () => {
-    browser = await launchChromium();
-    bridge = await startBridge();
-  });
-  afterAll(async () => {
-    await browser?.close();
-    await bridge?.stop();
-    removeDataHomes();
+  useBrowserAndBridge((b, br) => {
+    browser = b;
+    bridge = br;
   });
 
   it('asks the save question in front of the update dialog; cancelling it installs nothing', async () => {
