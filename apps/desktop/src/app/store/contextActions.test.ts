@@ -1,5 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { initialDocumentState, useDocumentStore } from './documentStore';
+import { selectedEntities, selectPage } from './queries';
 import { line } from '@/test/fixtures';
 import { current, ids, layer, open, pageWith, rect, st } from '@/test/storeFixtures';
 import type { Entity } from '../types';
@@ -49,6 +50,18 @@ describe('selection actions', () => {
     st().select(null);
     st().invertSelection();
     expect(st().selection).toEqual(['a', 'b', 'c']);
+  });
+
+  it.each([
+    ['every layer open', false, ['a', 'b']],
+    ['a locked layer sharing an id', true, ['a', 'b', 'b']],
+  ])('selects all with the entities the panels ask for: %s', (_, shared, picked) => {
+    const layers = [layer('o', 'O', [line('a'), line('b')])];
+    if (shared) layers.push(layer('k', 'K', [line('b')], { locked: true }));
+    open([pageWith('p1', layers)]);
+    st().selectAll();
+    const s = st();
+    expect(selectedEntities(selectPage(s), s.selection).map((e) => e.id)).toEqual(picked);
   });
 
   it('selects nothing when every layer is hidden or locked', () => {

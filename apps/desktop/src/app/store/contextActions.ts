@@ -7,7 +7,7 @@ import { newId } from '@/lib/sheet';
 import { openLayers, sceneOf } from '@/lib/scene/pageScene';
 import type { Tool } from './editing';
 import { activePage, entitiesOfOpenLayers, onActivePage, type GetState, type SetState } from './helpers';
-import { defaultLayerFor, selectedEntities, selectionIds } from './queries';
+import { defaultLayerFor, pickAll, selectedEntities, selectionIds } from './queries';
 import type { ContextActions } from './storeTypes';
 
 /** Tools that work on the selection or only change the view, so choosing them keeps it. */
@@ -37,7 +37,7 @@ export function contextActions(set: SetState, get: GetState): ContextActions {
 
     selectAll() {
       const page = activePage(get());
-      set({ selection: page ? entitiesOfOpenLayers(page).map((e) => e.id) : [] });
+      set({ selection: page ? pickAll(page) : [] });
     },
 
     invertSelection() {

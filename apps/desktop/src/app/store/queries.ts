@@ -97,6 +97,30 @@ export function selectedEntities(
 }
 
 /**
+ * All entities of the open layers of the page as a selection, with the entities `selectedEntities`
+ * answers for it already found: selecting all of a large page does not look its ids up again. Where
+ * a closed layer holds entities (which might share an id), they are left to be looked up.
+ */
+export function pickAll(page: Page): string[] {
+  const entities: Entity[] = [];
+  const at: number[] = [];
+  let closed = false;
+  page.layers.forEach((layer, l) => {
+    if (!(layer.visible && !layer.locked)) {
+      closed ||= layer.entities.length > 0;
+      return;
+    }
+    layer.entities.forEach((e, i) => {
+      entities.push(e);
+      at.push(l, i);
+    });
+  });
+  const selection = entities.map((e) => e.id);
+  if (!closed && selection.length > 0) lastPicked = { page, selection, entities, at };
+  return selection;
+}
+
+/**
  * Where the selected entities of `selectedEntities` stand on the page: their layer's place and
  * their own, in pairs, in the same order.
  */

@@ -4,7 +4,13 @@
 
 import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
-import { selectedEntities, selectionIds, selectPage, tracePageOf, DEFAULT_TRACE_OPACITY } from '@/app/store/queries';
+import {
+  selectedEntities,
+  selectionIds,
+  selectPage,
+  tracePageOf,
+  DEFAULT_TRACE_OPACITY,
+} from '@/app/store/queries';
 import { useCamera, viewOf } from '@/app/store/camera';
 import type { Layer, Point, Rect } from '@/app/types';
 import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints, frameOf } from '@/lib/geometry';
@@ -165,7 +171,6 @@ export function PlanCanvas(props: PlanCanvasProps) {
   // The selection's entities and frame, found once per page and selection: a pan or zoom step draws
   // the same ones again without walking the page.
   const chosen = useMemo(() => {
-    const ids = selectionIds(selection);
     // The panels ask for the same entities in this drawing: they are found once.
     const entities = selectedEntities(page, selection);
     const bounds = entities.length > 0 ? frameOf(entities) : null;
@@ -177,7 +182,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
       locked: false,
       entities: [...entities],
     };
-    return { ids, entities, bounds, layer };
+    return { entities, bounds, layer };
   }, [page, selection]);
 
   if (!page || !doc) return null;
@@ -202,7 +207,6 @@ export function PlanCanvas(props: PlanCanvasProps) {
 
   const drag = input.drag;
   const moving = drag?.kind === 'move' && (drag.delta.x !== 0 || drag.delta.y !== 0) ? drag : null;
-  const selectedIds = chosen.ids;
   const selected = chosen.entities;
   const pts = input.points();
   const cursor = input.cursor;
@@ -307,7 +311,7 @@ export function PlanCanvas(props: PlanCanvasProps) {
           view={view}
           size={size}
           assets={doc.assets}
-          hiddenIds={moving ? selectedIds : undefined}
+          hiddenIds={moving ? selectionIds(selection) : undefined}
           trace={traceOf}
         />
       )}
