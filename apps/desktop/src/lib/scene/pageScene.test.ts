@@ -98,6 +98,26 @@ describe('page scene', () => {
     },
   );
 
+  it('indexes a large page anew while idle after most of it moved, and finds it where it moved to', async () => {
+    vi.useFakeTimers();
+    try {
+      const before = twoLayers(scatter(30000, 3, 'a'), []);
+      const scene = new PageScene(before);
+      scene.query({ x: 0, y: 0, w: 1, h: 1 });
+      const moved = produce(before, (d) => {
+        for (const e of d.layers[0].entities) if (e.type === 'line') for (const p of e.points) p.x += 1e6;
+      });
+      scene.update(moved);
+      expect(scene.ready()).toBe(false);
+      await vi.runAllTimersAsync();
+      expect(scene.ready()).toBe(true);
+      expect(scene.query({ x: -1e9, y: -1e9, w: 1e9 + 5e5, h: 2e9 })).toHaveLength(0);
+      expect(scene.query({ x: 5e5, y: -1e9, w: 1e9, h: 2e9 })).toHaveLength(30000);
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it('an edit of a few entities changes only their layer, and records exactly what it changed', () => {
     const p0 = twoLayers(scatter(500, 1, 'a'), scatter(500, 2, 'b'));
     const scene = new PageScene(p0);

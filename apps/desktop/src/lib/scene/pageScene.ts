@@ -139,6 +139,12 @@ export class PageScene {
   private move(slot: SceneLayer, change: EntityChanges): void {
     const ix = this.index;
     if (!ix) return;
+    // A change of most of a large page (all of it moved) is cheaper to index anew, while idle.
+    if (change.removed.length + change.added.length > Math.max(BUILD_AT_ONCE, this.builtFor)) {
+      this.index = null;
+      this.owner = new Map();
+      return;
+    }
     for (const e of change.removed) {
       if (this.owner.get(e) === slot) {
         ix.remove(e);
