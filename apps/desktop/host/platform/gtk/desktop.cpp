@@ -40,195 +40,6 @@ using host::Call;
 
 constexpr const char* kStartUri = "skarvell://app/index.html";
 
-// Test runs only: checks of the page policy and the channel made from inside the page, each reported
-// back as one diagnostic line.
-constexpr const char* kProbeScript = R"JS((async () => {
-  const h = window.__SKARVELL__;
-  const report = (name, ok, detail) =>
-    h.invoke('shell:test.report', { name, ok: !!ok, detail: String(detail === undefined ? '' : detail) });
-  const settle = async (p) => {
-    try {
-      return { rejected: false, value: await p };
-    } catch (e) {
-      return { rejected: true, value: e };
-    }
-  };
-  const pause = (ms) => new Promise((res) => setTimeout(res, ms));
-  let r;
-  try {
-    // The first view's heading, drawn: its text and where it stands in the page, so that the smoke
-    // test can look for it in the window's screenshot.
-    let heading = null;
-    for (let i = 0; i < 150 && !heading; i++) {
-      const e = document.querySelector('h1');
-      if (e && e.getBoundingClientRect().width > 0) heading = e;
-      else await pause(100);
-    }
-    if (heading) await new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
-    const box = heading ? heading.getBoundingClientRect() : null;
-    await report('heading-shown', heading !== null,
-                 box ? `${heading.textContent}@${Math.round(box.x)},${Math.round(box.y)},` +
-                       `${Math.ceil(box.width)}x${Math.ceil(box.height)}` : 'keine Überschrift');
-
-    r = await settle(h.invoke('no_such_command', {}));
-    await report('unknown-command-rejected', r.rejected && r.value === 'Command no_such_command not found',
-                 JSON.stringify(r.value));
-
-    window.__inlineRan = false;
-    const s = document.createElement('script');
-    s.textContent = 'window.__inlineRan = true;';
-    document.head.appendChild(s);
-    await pause(100);
-    await report('inline-script-blocked', window.__inlineRan === false, '');
-
-    let violation = null;
-    document.addEventListener('securitypolicyviolation', (e) => {
-      violation = e.violatedDirective + ' ' + e.blockedURI;
-    });
-    r = await settle(fetch('https://example.org/probe'));
-    await pause(100);
-    await report('other-origin-blocked', r.rejected && violation !== null && violation.startsWith('connect-src'),
-                 violation);
-
-    for (const op of ['shell:process.exit', 'shell:process.restart', 'shell:opener.open_url',
-                      'shell:updater.check', 'shell:window.set_size', 'shell:window.set_position',
-                      'shell:window.hide', 'shell:window.close']) {
-      r = await settle(h.invoke(op, {}));
-      await report('refused ' + op, r.rejected && typeof r.value === 'string', JSON.stringify(r.value));
-    }
-
-    r = await settle(h.invoke('shell:app.version', {}));
-    await report('app-version', !r.rejected && r.value === '0.11.0', JSON.stringify(r.value));
-
-    const got = new Promise((res) => {
-      const off = h.listen('test:ping', (p) => {
-        off();
-        res(p);
-      });
-    });
-    await h.invoke('shell:test.emit_from_worker', { event: 'test:ping', payload: { n: 1, text: 'ä"</script>' } });
-    const p = await Promise.race([got, pause(5000).then(() => 'timeout')]);
-    await report('worker-event-delivered', p && p.n === 1 && p.text === 'ä"</script>', JSON.stringify(p));
-
-    const img = new Image();
-    const loaded = new Promise((res) => {
-      img.onload = () => res(true);
-      img.onerror = () => res(false);
-    });
-    img.src = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
-    await report('data-image-shown', await loaded, '');
-
-    const gif = Uint8Array.from(atob('R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7'), (ch) => ch.charCodeAt(0));
-    const blobImg = new Image();
-    const blobLoaded = new Promise((res) => {
-      blobImg.onload = () => res(true);
-      blobImg.onerror = () => res(false);
-    });
-    blobImg.src = URL.createObjectURL(new Blob([gif], { type: 'image/gif' }));
-    await report('object-address-image-shown', await blobLoaded, '');
-
-    const styled = document.createElement('div');
-    styled.style.width = '123px';
-    document.body.appendChild(styled);
-    await report('inline-style-applies', styled.getBoundingClientRect().width === 123, styled.getBoundingClientRect().width);
-    styled.remove();
-
-    const workerAnswer = await new Promise((res) => {
-      try {
-        const url = URL.createObjectURL(new Blob(['onmessage = (e) => postMessage(e.data * 2);'], { type: 'text/javascript' }));
-        const w = new Worker(url);
-        w.onmessage = (e) => res(e.data);
-        w.onerror = (e) => res('error ' + (e.message || ''));
-        w.postMessage(21);
-        setTimeout(() => res('timeout'), 3000);
-      } catch (e) {
-        res('refused ' + e);
-      }
-    });
-    await report('object-address-worker-runs', workerAnswer === 42, workerAnswer);
-
-    const link = document.createElement('a');
-    link.href = 'https://example.org/hilfe';
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    await pause(300);
-    await report('link-leaves-page-alone', location.href.startsWith('skarvell://app/'), location.href);
-
-    const bytes = await settle(h.invoke('shell:test.echo_bytes', new Uint8Array([1, 2, 250])));
-    await report('bytes-round-trip', !bytes.rejected && bytes.value instanceof ArrayBuffer &&
-                 Array.from(new Uint8Array(bytes.value)).join(',') === '1,2,250',
-                 Object.prototype.toString.call(bytes.value) + ' ' + JSON.stringify(bytes.value));
-
-    // Not 'dark': the page follows the window's colour scheme and would answer with a theme of its own.
-    for (const [op, args] of [['shell:window.set_title', { title: 'Skarvell' }],
-                              ['shell:window.set_theme', { theme: 'light' }],
-                              ['shell:window.set_theme', { theme: null }]]) {
-      r = await settle(h.invoke(op, args));
-      await report('granted ' + op + ' ' + JSON.stringify(args), !r.rejected && r.value === null, JSON.stringify(r.value));
-    }
-    r = await settle(h.invoke('shell:window.set_theme', { theme: 'blau' }));
-    await report('theme checked', r.rejected && typeof r.value === 'string', JSON.stringify(r.value));
-
-
-    // A call that does not carry the injected script's token is refused before it reaches a command.
-    for (const [what, init] of [
-      ['without token', { method: 'POST', headers: { 'X-Skarvell-Call': 'recent_files' }, body: '{}' }],
-      ['wrong token', { method: 'POST', headers: { 'X-Skarvell-Call': 'recent_files', 'X-Skarvell-Token': 'x' }, body: '{}' }],
-      ['not posted', { method: 'GET' }],
-    ]) {
-      const answer = await settle(fetch('skarvell://app/__call', init).then(async (res) => [res.status, await res.text()]));
-      await report('call refused ' + what, !answer.rejected && answer.value[0] === 400, JSON.stringify(answer.value));
-    }
-
-    // Large answers one after the other, as opening and saving big plans makes them.
-    let bigOk = 0;
-    let bigDetail = '';
-    for (let i = 0; i < 50; i++) {
-      const mb = 5 + (i * 45) / 49;
-      const big = await settle(h.invoke('shell:test.big_reply', { mb }));
-      const want = Math.floor(mb * 1024 * 1024);
-      if (!big.rejected && typeof big.value === 'string' && big.value.length === want &&
-          big.value.charCodeAt(want - 1) === 97 + ((want - 1) % 26)) {
-        bigOk++;
-      } else if (!bigDetail) {
-        bigDetail = `#${i}: ` + (big.rejected ? JSON.stringify(big.value) : typeof big.value);
-      }
-    }
-    await report('large-answers-arrive', bigOk === 50, `${bigOk}/50 ${bigDetail}`);
-
-    const opened = window.open('https://example.org/');
-    await report('window-open-refused', opened === null, String(opened));
-    location.href = 'https://example.org/elsewhere';
-    await pause(500);
-    await report('navigation-away-blocked', location.href.startsWith('skarvell://app/'), location.href);
-  } catch (e) {
-    await report('probe-ran', false, e && e.message ? e.message : String(e));
-  }
-  // Answered once the window's size was checked and the screenshot taken.
-  await h.invoke('shell:test.done', {});
-  // The page's start asks for the start-up action once it has what it needs before; when it has
-  // not asked by now, the check asks in its place.
-  if (!(await h.invoke('shell:test.startup_action_taken', {}))) {
-    r = await settle(h.invoke('take_startup_action', {}));
-    await report('startup-action-answered', !r.rejected, JSON.stringify(r.value));
-  }
-  // Last, since the page's own close flow may end the program: the user closes the window.
-  await h.invoke('shell:window.listen_close', {});
-  const closing = new Promise((res) => {
-    const off = h.listen('shell:close-requested', (p) => {
-      off();
-      res({ payload: p });
-    });
-  });
-  await h.invoke('shell:test.request_close', {});
-  const c = await Promise.race([closing, pause(5000).then(() => 'timeout')]);
-  await report('close-request-reaches-page', c !== 'timeout' && c.payload === null, JSON.stringify(c));
-  await h.invoke('shell:test.finish', {});
-})();
-true;
-)JS";
-
 class DesktopApp;
 
 class DesktopApp final : public host::AppHandle {
@@ -623,7 +434,7 @@ void DesktopApp::on_load_changed(WebKitLoadEvent event) {
     if (start_.test_probe && !probe_started_ && host::is_app_uri(uri ? uri : "")) {
         probe_started_ = true;
         webkit_web_view_evaluate_javascript(
-            view_, test_probe::page_script(kProbeScript), -1, nullptr, "skarvell-probe.js", nullptr,
+            view_, test_probe::page_script(), -1, nullptr, "skarvell-probe.js", nullptr,
             [](GObject* source, GAsyncResult* result, gpointer) {
                 GError* error = nullptr;
                 JSCValue* v =
@@ -828,6 +639,8 @@ int run_desktop(DesktopStart start) {
         host::diag("Skarvell konnte nicht gestartet werden: keine grafische Anzeige verfügbar");
         return 101;
     }
+    // A program built without the test probe takes no test run's wishes.
+    start.test_probe = start.test_probe && test_probe::built();
     DesktopApp app(std::move(start));
     return app.run();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Test runs only: the page script that drives an opened plan from inside the page for the smoke
-// test and the window benchmark.
+// Test runs only: the page scripts that check the channel and the page policy from inside the page
+// and drive an opened plan, for the smoke test and the window benchmark.
 //
 // SKARVELL_TEST_PROBE=plan:STEP,STEP,… picks it instead of the channel checks; each step reports one
 // "test: probe ok|fail NAME key=value …" line through shell:test.report:
@@ -16,7 +16,12 @@
 
 namespace sk::platform::test_probe {
 
-// The script for this run: the plan probe when SKARVELL_TEST_PROBE asks for it, else `fallback`.
-const char* page_script(const char* fallback);
+// Whether this program carries the probe: builds with tests or benchmarks do, the shipped one does
+// not (there SKARVELL_TEST_PROBE is ignored and nothing of this is in the binary).
+bool built();
+
+// The script for this run: the plan probe when SKARVELL_TEST_PROBE asks for it, else the checks of
+// the page policy and the channel.
+const char* page_script();
 
 }  // namespace sk::platform::test_probe
