@@ -185,7 +185,8 @@ void png_read_warn(png_structp, png_const_charp) {}
 // A PNG is kept as it is, but only after all its image data was decoded (one row at a time), so
 // that a cut or damaged file is refused here and not drawn half on the page.
 Result<void, std::string> png_verify(std::string_view b) {
-    if (b.find("IDAT") == std::string_view::npos) return Err{std::string("PNG-Datei enthält keine Bilddaten")};
+    if (b.find("IDAT") == std::string_view::npos)
+        return Err{std::string("PNG-Datei enthält keine Bilddaten")};
     PngSource src{b};
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &src, png_read_fail, png_read_warn);
     if (!png) return Err{std::string("nicht genug Speicher für das Bild")};
@@ -524,12 +525,15 @@ struct TiffCloser {
 };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
 
-Result<TiffPtr, std::string> tiff_open(TiffInput& in) {
+// `largest`: the most one allocation of the codec may take. One strip or tile never needs more than
+// the image whose size passed the check, at up to 16 bytes a pixel (eight samples of 16 bits); a
+// file that declares more samples or larger strips is refused instead of taking gigabytes.
+Result<TiffPtr, std::string> tiff_open(TiffInput& in,
+                                       tmsize_t largest = tmsize_t(kImageSideLimit) * kImageSideLimit * 8) {
     TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(opts, tiff_error, &in);
     TIFFOpenOptionsSetWarningHandlerExtR(opts, tiff_warning, &in);
-    // One strip or tile never needs more than the largest image that passes the size check.
-    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(kImageSideLimit) * kImageSideLimit * 8);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(opts, largest);
     TIFF* t = TIFFClientOpenExt("image", "rm", &in, tiff_read, tiff_write, tiff_seek, tiff_close, tiff_size,
                                 tiff_map, tiff_unmap, opts);
     TIFFOpenOptionsFree(opts);
@@ -551,7 +555,7 @@ Result<Size, std::string> tiff_size_of(std::string_view b) {
 // each band passed on to the sink before the next is read.
 Result<Pixels, std::string> tiff_decode(std::string_view b, Size size, std::uint32_t factor) {
     TiffInput in{b};
-    auto t = tiff_open(in);
+    auto t = tiff_open(in, std::max<tmsize_t>(tmsize_t(1) << 20, tmsize_t(size.width) * size.height * 16));
     if (!t) return Err{std::move(t).error()};
     auto failed = [&]() {
         return Err{in.message.empty() ? std::string("TIFF-Daten sind beschädigt") : in.message};

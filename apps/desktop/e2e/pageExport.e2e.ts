@@ -1,4 +1,4 @@
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -175,13 +175,22 @@ describe('page exports through the host', () => {
     await importDxf(ctx());
     expect(notes.map((n) => n.kind)).toEqual(['info']);
 
-    for (const format of ['pdf', 'png'] as const) {
+    for (const format of ['pdf', 'png', 'svg'] as const) {
       saveAnswer = join(dir, `${name}.${format}`);
       await exportAs(ctx(), format);
       expect(notes.at(-1)).toEqual({ message: `Exportiert: ${saveAnswer}.`, kind: 'info' });
     }
     const pdf = join(dir, `${name}.pdf`);
     expect(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' })).toMatch(/^Pages:\s+1$/m);
+    // Common readers take the SVG as it is, without options for huge files.
+    const svg = join(dir, `${name}.svg`);
+    for (const [reader, args] of [
+      ['xmllint', ['--noout', svg]],
+      ['rsvg-convert', ['-o', join(dir, `${name}-rsvg.png`), svg]],
+    ] as const) {
+      const r = spawnSync(reader, args, { encoding: 'utf8' });
+      expect(r.status, `${reader}: ${r.stderr.slice(0, 400)}`).toBe(0);
+    }
     // The drawing is on the sheet in both, not a blank page.
     for (const image of [grey(pdf, 30), grey(join(dir, `${name}.png`))]) {
       const inked = image.px.filter((v) => v < 128).length;

@@ -95,8 +95,12 @@ export function signMarkup(id: string): string {
   return s;
 }
 
-/** The paths of merged lines are cut before they grow beyond this many characters of path data. */
-export const MAX_PATH_DATA = 1 << 20;
+/**
+ * The paths of merged lines are cut before they grow beyond this many characters of path data: the
+ * XML reader of common SVG programs gives up on large files with much longer attributes ("Huge input
+ * lookup"), where it reads a 100 MB drawing of paths this long.
+ */
+export const MAX_PATH_DATA = 1 << 16;
 
 function write(op: Op, out: string[]): void {
   switch (op.k) {
@@ -109,7 +113,7 @@ function write(op: Op, out: string[]): void {
       out.push(`<path d="${escapeXml(op.rings.map(ring).join(' '))}"${attrs(op.st)}></path>`);
       return;
     case 'lines': {
-      // Common readers refuse attributes of tens of megabytes: a very long pen's path is split.
+      // A very long pen's path is split (see MAX_PATH_DATA).
       const st = attrs(op.st);
       let d = '';
       for (const l of op.lines) {
