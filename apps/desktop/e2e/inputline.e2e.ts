@@ -53,6 +53,8 @@ describe('the coordinate field of the input line', () => {
   it('Escape cancels the drawing: the points are dropped, a second Escape leaves the tool', async () => {
     const { page, problems } = await openNewPlan(browser, bridge);
     await page.locator('[title^="Wand"]').first().click();
+    // The status line shows the tool's hint once the tool is taken up.
+    await expect.poll(() => hint(page)).toMatch(/^Wand/);
     const wallHint = await hint(page);
     await typePoints(page, ['0;0', '4;0']);
     // A half-typed point is dropped with the drawing.
