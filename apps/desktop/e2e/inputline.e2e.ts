@@ -38,6 +38,8 @@ describe('the coordinate field of the input line', () => {
   ])('Enter on the empty field finishes %s, the focus staying in the field', async (_what, tool, layer) => {
     const { page, problems } = await openNewPlan(browser, bridge);
     await page.locator(`[title^="${tool}"]`).first().click();
+    // The status line shows the tool's hint once the tool is taken up.
+    await expect.poll(() => hint(page)).toMatch(new RegExp(`^${tool}:`));
     const toolHint = await hint(page);
     await typePoints(page, ['0;0', '4;0', '4;3']);
     await expect(page.getByText(layer, { exact: true }).count()).resolves.toBe(0);
