@@ -46,4 +46,23 @@ struct Registered {
 };
 Registered registered(const Picture& a, const Picture& big, int factor, int margin);
 
+// A row of text as it lies in a picture: the rows of pixels it covers and where its ink begins and
+// ends, to a fraction of a pixel (where the darkness of its outermost columns crosses one half).
+struct InkRow {
+    int top = 0, bottom = 0;  // first and last row of pixels
+    double left = 0, right = 0;
+    double length() const { return right - left; }
+};
+
+// The rows of dark ink between columns x0 and x1 (exclusive) of `p`: runs of pixel rows with a
+// pixel at least half dark, joined over gaps of up to two rows (dots, umlauts), at least three
+// rows high (rules and frame lines are thinner), whose ink does not reach either limit (a row cut
+// off there has no length of its own).
+std::vector<InkRow> ink_rows(const Picture& p, int x0, int x1);
+
+// How much longer row `ra` of `a` is than row `rb` of `b` (1.01: one per cent): the stretch at which
+// the darkness of its columns follows the other's most closely, letter for letter. Unlike its edges,
+// this does not depend on how dark one rasteriser sets the outermost strokes of small letters.
+double row_stretch(const Picture& a, const InkRow& ra, const Picture& b, const InkRow& rb);
+
 }  // namespace sk::bench

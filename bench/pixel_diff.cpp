@@ -4,9 +4,15 @@
 // skarvell-pixdiff --reduce F M A.png BIG.png DIFF.png B.png: BIG shows the same at F times the
 // scale with M pixels more on every side; it is reduced and registered to A (pixel_compare.hpp),
 // the reduction written to B, and the offset printed as well.
+// skarvell-pixdiff --text-rows A.png B.png X0 X1: the lengths of the rows of text in both pictures
+// between the fractions X0 and X1 of their width (pixel_compare.hpp tells what counts as a row and
+// how one is held to the other), A's against B's, and the largest difference as "text lengths
+// differ by at most P %".
 
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -53,9 +59,35 @@ bool read_png(const char* path, Picture& out) {
 
 }  // namespace
 
+int text_rows(const char* pa, const char* pb, double f0, double f1) {
+    Picture a, b;
+    if (!read_png(pa, a) || !read_png(pb, b)) return 1;
+    if (a.w != b.w || a.h != b.h) {
+        std::fprintf(stderr, "the pictures differ in size: %dx%d and %dx%d\n", a.w, a.h, b.w, b.h);
+        return 1;
+    }
+    const int x0 = static_cast<int>(f0 * a.w), x1 = static_cast<int>(f1 * a.w);
+    const auto ra = sk::bench::ink_rows(a, x0, x1), rb = sk::bench::ink_rows(b, x0, x1);
+    if (ra.empty() || ra.size() != rb.size()) {
+        std::fprintf(stderr, "rows of text: %zu in %s, %zu in %s\n", ra.size(), pa, rb.size(), pb);
+        return 1;
+    }
+    double worst = 0;
+    for (std::size_t i = 0; i < ra.size(); ++i) {
+        const double off = 100.0 * (sk::bench::row_stretch(a, ra[i], b, rb[i]) - 1.0);
+        worst = std::max(worst, std::fabs(off));
+        std::printf("text row at %d-%d: edges %.2f px and %.2f px apart, letter for letter %+.2f %%\n", ra[i].top,
+                    ra[i].bottom, ra[i].length(), rb[i].length(), off);
+    }
+    std::printf("text lengths differ by at most %.2f %%\n", worst);
+    return 0;
+}
+
 int main(int argc, char** argv) {
     Picture a, b, diff;
     long differing = 0;
+    if (argc == 6 && std::string_view(argv[1]) == "--text-rows")
+        return text_rows(argv[2], argv[3], std::atof(argv[4]), std::atof(argv[5]));
     if (argc == 8 && std::string_view(argv[1]) == "--reduce") {
         const int factor = std::atoi(argv[2]), margin = std::atoi(argv[3]);
         Picture big;
@@ -81,7 +113,8 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(stderr,
                      "usage: skarvell-pixdiff A.png B.png DIFF.png\n"
-                     "       skarvell-pixdiff --reduce F M A.png BIG.png DIFF.png B.png\n");
+                     "       skarvell-pixdiff --reduce F M A.png BIG.png DIFF.png B.png\n"
+                     "       skarvell-pixdiff --text-rows A.png B.png X0 X1\n");
         return 2;
     }
     const long total = static_cast<long>(a.w) * a.h;

@@ -86,3 +86,57 @@ TEST(PixelCompare, APictureRenderedLargerIsReducedAndRegisteredToTheScreen) {
 }
 
 }  // namespace
+
+// Rows of text: a bar of ink stands for a line of letters.
+TEST(PixelCompare, RowsOfTextAreMeasuredToAFractionOfAPixel) {
+    Picture p = filled(60, 40, kWhite);
+    auto bar = [&](int x0, int x1, int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) put(p, x, y, {0, 0, 0});
+    };
+    bar(10, 29, 3, 8);        // a row 20 pixels long
+    put(p, 9, 5, {128, 128, 128});  // its left edge half covered: half a pixel longer
+    bar(12, 40, 12, 13);      // a rule two rows high: no row of text
+    bar(5, 50, 20, 22);       // a row with its umlauts' dots two rows above
+    bar(8, 8, 17, 17);
+    bar(0, 20, 30, 34);       // a row cut off at the left limit
+    const auto rows = sk::bench::ink_rows(p, 0, 60);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].top, 3);
+    EXPECT_NEAR(rows[0].length(), 20.5, 0.05);
+    EXPECT_EQ(rows[1].top, 17);
+    EXPECT_EQ(rows[1].bottom, 22);
+    EXPECT_NEAR(rows[1].length(), 46.0, 0.05);
+}
+
+// A row of "letters" (bars of several widths at uneven places), drawn at a stretch and a stroke weight.
+Picture letters(double stretch, int bold) {
+    Picture p = filled(400, 12, kWhite);
+    const int places[] = {0, 9, 15, 31, 38, 52, 60, 71, 90, 97, 120, 133, 140, 161, 170, 190, 203, 222, 240, 251, 270, 290};
+    int k = 0;
+    for (int at : places) {
+        const int x0 = 20 + static_cast<int>(at * stretch + 0.5), w = 1 + (k++ % 3) + bold;
+        for (int y = 2; y < 10; ++y)
+            for (int x = x0; x < x0 + w; ++x) put(p, x, y, {20, 20, 20});
+    }
+    return p;
+}
+
+TEST(PixelCompare, ARowOfTextIsHeldToAnotherLetterForLetterWhateverItsWeight) {
+    struct Case {
+        const char* what;
+        double stretch;
+        int bold;
+    };
+    const Case cases[] = {{"the same row", 1.0, 0}, {"two per cent longer", 1.02, 0},
+                          {"one per cent shorter and bolder", 0.99, 1}, {"the same but bolder", 1.0, 2}};
+    const Picture base = letters(1.0, 0);
+    const auto rb = sk::bench::ink_rows(base, 0, 400);
+    ASSERT_EQ(rb.size(), 1u);
+    for (const auto& c : cases) {
+        const Picture p = letters(c.stretch, c.bold);
+        const auto ra = sk::bench::ink_rows(p, 0, 400);
+        ASSERT_EQ(ra.size(), 1u) << c.what;
+        EXPECT_NEAR(sk::bench::row_stretch(p, ra[0], base, rb[0]), c.stretch, 0.002) << c.what;
+    }
+}

@@ -1,6 +1,6 @@
 /* global URL, process */
 // Writes the documents of the window's screen-against-print check as JSON into the folder given
-// (big-layer.json, every-kind.json), built by the same code as the UI's own fixtures through Vite's
+// (big-layer.json, every-kind.json, texts.json), built by the same code as the UI's own fixtures through Vite's
 // module loader. scripts/smoke turns them into plan files with skarvell-plangen --from-json.
 import { createServer } from 'vite';
 import { writeFileSync } from 'node:fs';
@@ -23,6 +23,7 @@ try {
   const mod = await server.ssrLoadModule('/src/test/pixelPlans.ts');
   writeFileSync(join(out, 'big-layer.json'), JSON.stringify(mod.bigLayerPlan()));
   writeFileSync(join(out, 'every-kind.json'), JSON.stringify(mod.everyKindPlan()));
+  writeFileSync(join(out, 'texts.json'), JSON.stringify(mod.textsPlan()));
 } finally {
   await server.close();
 }

@@ -213,3 +213,39 @@ export function bigLayerPage(): Page {
 export function bigLayerPlan(): PlanDocument {
   return planDoc('Große Ebene', [bigLayerPage()]);
 }
+
+/**
+ * Rows of text whose lengths the window must print: three sizes at whole sheet, the middle one
+ * alone in the middle of the sheet, where four times the whole sheet still shows all of it. The
+ * title block and legend lie right of them.
+ */
+export function textsPage(): Page {
+  const base = samplePage();
+  const text = (id: string, x: number, y: number, size: number, words: string): Entity => ({
+    type: 'text',
+    id,
+    position: P(x, y),
+    text: words,
+    size,
+  });
+  return {
+    ...base,
+    layers: [
+      {
+        id: 'l-texts',
+        name: 'Texte',
+        visible: true,
+        locked: false,
+        entities: [
+          text('big', 2000, 4000, 1000, 'Sammelstelle Parkplatz Nord'),
+          text('middle', 16000, 15000, 500, 'Flucht- und Rettungsplan'),
+          text('small', 2000, 22000, 250, 'Brandschutzordnung nach DIN 14096 – Aushang im Treppenhaus'),
+        ],
+      },
+    ],
+  };
+}
+
+export function textsPlan(): PlanDocument {
+  return planDoc('Textlängen', [textsPage()]);
+}
