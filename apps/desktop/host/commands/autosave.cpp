@@ -84,7 +84,7 @@ Result<std::string, CommandError> write_autosave(ServiceState& svc, const std::s
     AutosaveInfo info{key, original_path, document.meta.title, now_rfc3339()};
     // The file as this program last opened or saved it: the state the copied changes build on.
     const std::optional<FileStamp> plan_file =
-        original_path ? recorded_file_stamp(svc, *original_path) : std::nullopt;
+        original_path ? recorded_file_stamp(svc, PlanFile::at(*original_path)) : std::nullopt;
     fs::path dir = autosave_dir(svc);
     {
         // Held from the lookup to the insertion, so that two writes of a new key cannot both lock.
@@ -159,7 +159,7 @@ Result<doc::Document, CommandError> load_autosave(ServiceState& svc, const std::
         auto info = parse_autosave_info(text.bytes);
         auto stamp = autosave_plan_stamp(text.bytes);
         if (info && info->key == key && info->original_path && stamp)
-            set_recorded_file_stamp(svc, *info->original_path, *stamp);
+            set_recorded_file_stamp(svc, PlanFile::at(*info->original_path), *stamp);
     }
     return std::move(read).value();
 }

@@ -14,6 +14,7 @@
 #include "commands/args.hpp"
 #include "commands/command_error.hpp"
 #include "commands/file_turns.hpp"
+#include "commands/plan_identity.hpp"
 #include "model/document/record_json.hpp"
 #include "shell/call.hpp"
 
@@ -60,9 +61,10 @@ struct CommandCall {
 
     // The call's turn among the calls of the user's files (Runs::File); none for other calls.
     FileTurns::Ticket* turn = nullptr;
-    // Waits until the earlier calls of the file at this path have ended (nothing for other calls).
-    void wait_turn(const std::string& path) const {
-        if (turn) turn->wait_for(file_turn_key(path));
+    // Waits until the earlier calls of that plan file have ended (nothing for other calls): two
+    // spellings of one plan, a link to it included, share their turns.
+    void wait_turn(const PlanFile& plan) const {
+        if (turn) turn->wait_for(plan.key);
     }
     // The same for a file that the command names itself, by a key of its own.
     void wait_turn_named(const std::string& key) const {

@@ -11,7 +11,6 @@
 #include "commands/session_commands.hpp"
 #include "commands/symbol_library.hpp"
 #include "commands/template_commands.hpp"
-#include "commands/text.hpp"
 #include "model/document/document_schema.hpp"
 #include "model/files/project.hpp"
 
@@ -78,8 +77,9 @@ void add_plan_commands(CommandTable& t) {
     t.add("open_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
-        call.wait_turn(path);
-        auto r = open_plan(svc, path);
+        const PlanFile plan = PlanFile::at(std::move(path));
+        call.wait_turn(plan);
+        auto r = open_plan(svc, plan);
         if (!r) return std::move(r).error();
         Outcome out = r->reply ? Outcome{JsonResult{std::move(*r->reply)}} : reply_of(r->document);
         free_later(call, std::move(r->document));
@@ -88,8 +88,9 @@ void add_plan_commands(CommandTable& t) {
     t.add("read_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
-        call.wait_turn(path);
-        auto r = read_plan_command(svc, path);
+        const PlanFile plan = PlanFile::at(std::move(path));
+        call.wait_turn(plan);
+        auto r = read_plan_command(svc, plan.path);
         if (!r) return std::move(r).error();
         auto out = reply_of(*r);
         free_later(call, std::move(r).value());
@@ -100,10 +101,11 @@ void add_plan_commands(CommandTable& t) {
         SK_ARG(path, call.args.text("path"));
         SK_ARG(document, call.args.record<doc::Document>("document"));
         SK_ARG(force, call.args.optional_flag("force"));
+        const PlanFile plan = saved_plan_file(path);
         // The lock and change tests belong to the turn too: an earlier save of this process is no
         // foreign change.
-        call.wait_turn(ensure_extension(path, "skplan"));
-        auto r = save_plan(svc, path, std::move(document), force.value_or(false));
+        call.wait_turn(plan);
+        auto r = save_plan(svc, plan, std::move(document), force.value_or(false));
         if (!r) return std::move(r).error();
         return reply_of(*r);
     });

@@ -1,8 +1,5 @@
 #include "commands/file_turns.hpp"
 
-#include "commands/plan_lock.hpp"
-#include "commands/text.hpp"
-
 namespace sk::cmd {
 
 FileTurns::FileTurns() : book_(std::make_shared<Book>()) {}
@@ -36,7 +33,5 @@ void FileTurns::Ticket::wait_for(const std::string& key) {
         return true;
     });
 }
-
-std::string file_turn_key(const std::string& path) { return plan_path_key(real_plan_path(path)); }
 
 }  // namespace sk::cmd

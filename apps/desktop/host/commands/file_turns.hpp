@@ -28,7 +28,7 @@ class FileTurns {
         Ticket(const Ticket&) = delete;
         Ticket& operator=(const Ticket&) = delete;
         ~Ticket();
-        // Names the file (by file_turn_key, or a key of the command's own) and waits for the earlier
+        // Names the file (by PlanFile::key, or a key of the command's own) and waits for the earlier
         // calls of that file.
         void wait_for(const std::string& key);
 
@@ -53,9 +53,5 @@ class FileTurns {
     };
     std::shared_ptr<Book> book_;
 };
-
-// The file a path names, as turns compare files: links followed and folders made absolute, so that
-// two spellings of one plan share their turns.
-std::string file_turn_key(const std::string& path);
 
 }  // namespace sk::cmd

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "commands/plan_identity.hpp"
 #include "commands/plan_io.hpp"
 #include "commands/plan_lock.hpp"
 #include "commands/plan_prefetch.hpp"
@@ -35,17 +36,16 @@ std::string split_links_notice(const std::string& file_name, unsigned names) {
 
 std::string_view program_version() { return host::kVersion; }
 
-Result<OpenedPlan, CommandError> open_plan(ServiceState& svc, const std::string& path) {
+Result<OpenedPlan, CommandError> open_plan(ServiceState& svc, const PlanFile& plan) {
     OpenedPlan opened;
-    if (auto prepared = take_prefetched_plan(svc, path)) {
+    if (auto prepared = take_prefetched_plan(svc, plan.path)) {
         opened = std::move(*prepared);
     } else {
-        auto read = read_plan(path);
+        auto read = read_plan(plan.path);
         if (!read) return Err{io(read.error())};
         opened.document = std::move(read).value();
     }
-    record_file_mtime(svc, path);
-    push_recent_file(svc, path);
+    remember_plan_file(svc, plan.settled());
     return opened;
 }
 
@@ -55,34 +55,33 @@ Result<doc::Document, CommandError> read_plan_command(ServiceState&, const std::
     return std::move(read).value();
 }
 
-Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const std::string& path, doc::Document document,
+Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const PlanFile& named, doc::Document document,
                                           bool force) {
-    std::string p = ensure_extension(path, "skplan");
+    // An earlier save in this file's turn may have written it since it was named.
+    const PlanFile plan = named.settled();
     if (!force) {
-        std::string name = lossy_utf8(last_component(p));
-        if (!holds_plan_lock(svc, p)) {
-            if (auto holder = find_lock_holder(p)) {
+        if (!holds_plan_lock(svc, plan)) {
+            if (auto holder = find_lock_holder(plan)) {
                 std::string who = holder->user.empty() ? std::string("jemand anderem") : holder->user;
                 std::string where = holder->computer.empty() ? std::string() : " auf " + holder->computer;
-                return Err{command_error(
-                    "locked", "\u201e" + name + "\u201c wird gerade von " + who + where + " bearbeitet.")};
+                return Err{command_error("locked", "\u201e" + plan.name + "\u201c wird gerade von " + who +
+                                                       where + " bearbeitet.")};
             }
         }
-        if (changed_since_recorded(svc, p)) {
-            return Err{command_error("changed", "\u201e" + name +
+        if (changed_since_recorded(svc, plan)) {
+            return Err{command_error("changed", "\u201e" + plan.name +
                                                     "\u201c wurde inzwischen von jemand anderem geändert und "
                                                     "gespeichert.")};
         }
     }
     document.meta.modified = now_rfc3339();
     document.meta.app_version = std::string(program_version());
-    const unsigned names = hard_link_count(p);
-    auto written = write_plan(document, p);
+    const unsigned names = hard_link_count(plan.path);
+    auto written = write_plan(document, plan.path);
     if (!written) return Err{io(written.error())};
-    record_file_mtime(svc, p);
-    push_recent_file(svc, p);
-    SavedPlan saved{lossy_utf8(p), std::move(document), std::nullopt};
-    if (names > 1) saved.notice = split_links_notice(lossy_utf8(last_component(p)), names);
+    remember_plan_file(svc, plan.settled());
+    SavedPlan saved{lossy_utf8(plan.path), std::move(document), std::nullopt};
+    if (names > 1) saved.notice = split_links_notice(plan.name, names);
     return saved;
 }
 

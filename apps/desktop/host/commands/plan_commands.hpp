@@ -8,6 +8,7 @@
 
 #include "base/result.hpp"
 #include "commands/command_error.hpp"
+#include "commands/plan_identity.hpp"
 #include "commands/plan_prefetch.hpp"
 #include "commands/service_state.hpp"
 #include "model/document/command_records.hpp"
@@ -28,9 +29,10 @@ std::string_view program_version();
 // An opened plan, with its reply to the page when it was written ahead.
 using OpenedPlan = PreparedPlan;
 
-Result<OpenedPlan, CommandError> open_plan(ServiceState& svc, const std::string& path);
+Result<OpenedPlan, CommandError> open_plan(ServiceState& svc, const PlanFile& plan);
 Result<doc::Document, CommandError> read_plan_command(ServiceState& svc, const std::string& path);
-Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const std::string& path, doc::Document document,
+// The plan as saved_plan_file makes it of the page's path.
+Result<SavedPlan, CommandError> save_plan(ServiceState& svc, const PlanFile& plan, doc::Document document,
                                           bool force);
 Result<files::Project, CommandError> open_project(ServiceState& svc, const std::string& path);
 Result<std::string, CommandError> save_project(ServiceState& svc, const std::string& path,

@@ -1,12 +1,9 @@
 #include "commands/plan_lock.hpp"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <memory>
 
 #include "base/atomic_file.hpp"
 #include "commands/text.hpp"
@@ -51,31 +48,6 @@ LockOwner read_lock_owner(const fs::path& lock_path) {
     return parse_lock_owner(r.ok ? std::string_view(r.bytes) : std::string_view("-"), lock_computer());
 }
 
-namespace {
-
-std::optional<std::string> realpath_of(const std::string& path) {
-    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-    if (!real) return std::nullopt;
-    return std::string(real.get());
-}
-
-}  // namespace
-
-std::string real_plan_path(std::string_view plan_path) {
-    const std::string path(plan_path);
-    if (!names_a_file(path)) return path;
-    if (auto real = realpath_of(path)) return *real;
-    std::string_view name = last_component(plan_path);
-    if (name.empty()) return path;
-    std::string_view trimmed = plan_path;
-    while (!trimmed.empty() && trimmed.back() == '/') trimmed.remove_suffix(1);
-    std::string folder(trimmed.substr(0, trimmed.size() - name.size()));
-    auto real_folder = realpath_of(folder.empty() ? std::string(".") : folder);
-    if (!real_folder) return path;
-    if (real_folder->back() != '/') *real_folder += '/';
-    return *real_folder + std::string(name);
-}
-
 std::string lock_file_path(std::string_view plan_path) {
     std::string_view name = last_component(plan_path);
     std::string lock_name = "~$" + lossy_utf8(name.empty() ? std::string_view("Plan") : name) + ".sklock";
@@ -90,18 +62,14 @@ std::string lock_file_path(std::string_view plan_path) {
     return std::string(trimmed.substr(0, trimmed.size() - name.size())) + lock_name;
 }
 
-HeldPlanLock::HeldPlanLock(platform::OwnedFd fd, std::string plan_path, fs::path lock_path)
-    : fd_(std::move(fd)),
-      plan_path_(std::move(plan_path)),
-      plan_key_(plan_path_key(real_plan_path(plan_path_))),
-      lock_path_(std::move(lock_path)) {}
+HeldPlanLock::HeldPlanLock(platform::OwnedFd fd, PlanFile plan, fs::path lock_path)
+    : fd_(std::move(fd)), plan_(std::move(plan)), lock_path_(std::move(lock_path)) {}
 
 HeldPlanLock& HeldPlanLock::operator=(HeldPlanLock&& o) noexcept {
     if (this != &o) {
         release();
         fd_ = std::move(o.fd_);
-        plan_path_ = std::move(o.plan_path_);
-        plan_key_ = std::move(o.plan_key_);
+        plan_ = std::move(o.plan_);
         lock_path_ = std::move(o.lock_path_);
     }
     return *this;
@@ -111,14 +79,10 @@ HeldPlanLock::~HeldPlanLock() { release(); }
 
 void HeldPlanLock::release() { platform::release_and_unlink(fd_, lock_path_); }
 
-bool HeldPlanLock::guards(std::string_view plan_path) const {
-    return plan_path_key(real_plan_path(plan_path)) == plan_key_;
-}
-
-LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner) {
-    if (!names_a_file(plan_path))
-        return Failed{describe_errno(EINVAL) + " (" + lock_file_path(plan_path) + ")", EINVAL};
-    fs::path lock_path = lock_file_path(real_plan_path(plan_path));
+LockAttempt create_lock_file(const PlanFile& plan, const LockOwner& owner) {
+    if (!names_a_file(plan.path))
+        return Failed{describe_errno(EINVAL) + " (" + lock_file_path(plan.path) + ")", EINVAL};
+    fs::path lock_path = lock_file_path(plan.real);
     remove_stale_temporary_files(lock_path.parent_path().empty() ? fs::path(".") : lock_path.parent_path());
     platform::LockAcquire got = platform::acquire_file_lock(lock_path);
     switch (got.kind) {
@@ -146,12 +110,12 @@ LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owne
         p += n;
         left -= static_cast<std::size_t>(n);
     }
-    return Acquired{HeldPlanLock(std::move(got.fd), plan_path, std::move(lock_path))};
+    return Acquired{HeldPlanLock(std::move(got.fd), plan, std::move(lock_path))};
 }
 
-std::optional<LockOwner> find_lock_holder(const std::string& plan_path) {
-    if (!names_a_file(plan_path)) return std::nullopt;
-    fs::path lock_path = lock_file_path(real_plan_path(plan_path));
+std::optional<LockOwner> find_lock_holder(const PlanFile& plan) {
+    if (!names_a_file(plan.path)) return std::nullopt;
+    fs::path lock_path = lock_file_path(plan.real);
     switch (platform::probe_file_lock(lock_path)) {
         case platform::LockProbe::Held:
             return read_lock_owner(lock_path);
@@ -161,14 +125,6 @@ std::optional<LockOwner> find_lock_holder(const std::string& plan_path) {
             return std::nullopt;
     }
     return std::nullopt;
-}
-
-std::optional<FileStamp> file_stamp(std::string_view path) {
-    if (!names_a_file(path)) return std::nullopt;
-    struct stat st;
-    if (::stat(std::string(path).c_str(), &st) != 0) return std::nullopt;
-    return FileStamp{static_cast<std::uint64_t>(st.st_size), static_cast<std::int64_t>(st.st_mtim.tv_sec),
-                     static_cast<std::int64_t>(st.st_mtim.tv_nsec)};
 }
 
 }  // namespace sk::cmd

@@ -1,7 +1,6 @@
 #pragma once
 // Plan locks: the process that edits a plan keeps "~$<plan file name>.sklock" open and locked beside
-// it, holding its owner record; every other process sees the lock taken and reads who holds it. And
-// the file stamps that let a save notice that someone else replaced a plan meanwhile.
+// it, holding its owner record; every other process sees the lock taken and reads who holds it.
 
 #include <cstdint>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <variant>
 
+#include "commands/plan_identity.hpp"
 #include "model/document/command_records.hpp"
 #include "platform/file_lock.hpp"
 
@@ -35,12 +35,6 @@ LockOwner parse_lock_owner(std::string_view text, std::string_view this_computer
 // Reads the owner from a lock file (at most kLockFileLimit bytes).
 LockOwner read_lock_owner(const std::filesystem::path& lock_path);
 
-// The plan file that a path names, as locks and stamps know it: links followed and the folder made
-// absolute, so that every spelling of one plan, a link to it or to its folder included, meets the
-// same lock file and the same stamp. A plan not yet written is named by its folder's real path
-// and its own name; a path whose folder cannot be resolved stays as it is.
-std::string real_plan_path(std::string_view plan_path);
-
 // The lock file's path: the plan path with its last component replaced by "~$<name>.sklock"
 // ("Plan" standing in for a path without a file name).
 std::string lock_file_path(std::string_view plan_path);
@@ -48,20 +42,18 @@ std::string lock_file_path(std::string_view plan_path);
 // The lock this process holds. Destroying it removes the lock file and gives up the lock.
 class HeldPlanLock {
   public:
-    HeldPlanLock(platform::OwnedFd fd, std::string plan_path, std::filesystem::path lock_path);
+    HeldPlanLock(platform::OwnedFd fd, PlanFile plan, std::filesystem::path lock_path);
     HeldPlanLock(HeldPlanLock&&) noexcept = default;
     HeldPlanLock& operator=(HeldPlanLock&& o) noexcept;
     ~HeldPlanLock();
 
-    const std::string& plan_path() const { return plan_path_; }
-    // Whether this lock guards the plan at that path (the real files compared as paths).
-    bool guards(std::string_view plan_path) const;
+    // Whether this lock guards that plan file.
+    bool guards(const PlanFile& plan) const { return plan.key == plan_.key; }
 
   private:
     void release();
     platform::OwnedFd fd_;
-    std::string plan_path_;
-    std::string plan_key_;
+    PlanFile plan_;
     std::filesystem::path lock_path_;
 };
 
@@ -81,13 +73,9 @@ using LockAttempt = std::variant<Acquired, HeldBy, Failed>;
 
 // Takes the plan's lock file beside the real plan file and writes the owner into it (a failed write
 // still holds the lock). Stale temporary files of killed saves in that folder go first.
-LockAttempt create_lock_file(const std::string& plan_path, const LockOwner& owner);
+LockAttempt create_lock_file(const PlanFile& plan, const LockOwner& owner);
 // The owner of a lock that another process holds on the plan, or none (no lock file, one that nobody
 // holds, or one that cannot be examined).
-std::optional<LockOwner> find_lock_holder(const std::string& plan_path);
-
-// Size and last-write time of a plan file, as the file system reports them.
-using FileStamp = doc::PlanFileStamp;
-std::optional<FileStamp> file_stamp(std::string_view path);
+std::optional<LockOwner> find_lock_holder(const PlanFile& plan);
 
 }  // namespace sk::cmd

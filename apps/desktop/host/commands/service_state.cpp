@@ -2,7 +2,6 @@
 
 #include "base/atomic_file.hpp"
 #include "commands/keep_aside.hpp"
-#include "commands/text.hpp"
 #include "shell/diag.hpp"
 #include "templates/store.hpp"
 
@@ -92,45 +91,41 @@ bool save_settings_logged(const fs::path& path, SettingsSlot& slot) {
     return written.ok();
 }
 
-bool holds_plan_lock(ServiceState& svc, std::string_view plan_path) {
+bool holds_plan_lock(ServiceState& svc, const PlanFile& plan) {
     std::lock_guard g(svc.plan_lock_mutex);
-    return svc.held_plan_lock && svc.held_plan_lock->guards(plan_path);
+    return svc.held_plan_lock && svc.held_plan_lock->guards(plan);
 }
 
-void record_file_mtime(ServiceState& svc, std::string_view plan_path) {
-    std::string key = plan_path_key(real_plan_path(plan_path));
+void record_file_stamp(ServiceState& svc, const PlanFile& plan) {
     std::lock_guard g(svc.stamps_mutex);
-    if (auto stamp = file_stamp(plan_path))
-        svc.known_file_stamps[key] = *stamp;
+    if (auto stamp = plan.stamp())
+        svc.known_file_stamps[plan.key] = *stamp;
     else
-        svc.known_file_stamps.erase(key);
+        svc.known_file_stamps.erase(plan.key);
 }
 
-std::optional<FileStamp> recorded_file_stamp(ServiceState& svc, std::string_view plan_path) {
-    std::string key = plan_path_key(real_plan_path(plan_path));
+std::optional<FileStamp> recorded_file_stamp(ServiceState& svc, const PlanFile& plan) {
     std::lock_guard g(svc.stamps_mutex);
-    auto it = svc.known_file_stamps.find(key);
+    auto it = svc.known_file_stamps.find(plan.key);
     if (it == svc.known_file_stamps.end()) return std::nullopt;
     return it->second;
 }
 
-void set_recorded_file_stamp(ServiceState& svc, std::string_view plan_path, const FileStamp& stamp) {
-    std::string key = plan_path_key(real_plan_path(plan_path));
+void set_recorded_file_stamp(ServiceState& svc, const PlanFile& plan, const FileStamp& stamp) {
     std::lock_guard g(svc.stamps_mutex);
-    svc.known_file_stamps[key] = stamp;
+    svc.known_file_stamps[plan.key] = stamp;
 }
 
-bool changed_since_recorded(ServiceState& svc, std::string_view plan_path) {
-    std::string key = plan_path_key(real_plan_path(plan_path));
-    FileStamp recorded;
-    {
-        std::lock_guard g(svc.stamps_mutex);
-        auto it = svc.known_file_stamps.find(key);
-        if (it == svc.known_file_stamps.end()) return false;
-        recorded = it->second;
-    }
-    auto now = file_stamp(plan_path);
-    return now && !(*now == recorded);
+bool changed_since_recorded(ServiceState& svc, const PlanFile& plan) {
+    auto recorded = recorded_file_stamp(svc, plan);
+    if (!recorded) return false;
+    auto now = plan.stamp();
+    return now && !(*now == *recorded);
+}
+
+void remember_plan_file(ServiceState& svc, const PlanFile& plan) {
+    record_file_stamp(svc, plan);
+    push_recent_file(svc, plan.path);
 }
 
 }  // namespace sk::cmd

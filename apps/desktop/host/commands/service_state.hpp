@@ -66,8 +66,7 @@ struct ServiceState {
     std::mutex plan_lock_mutex;
     std::optional<HeldPlanLock> held_plan_lock;
 
-    // Keyed by plan_path_key of real_plan_path, so that two spellings of one plan, or a link to it,
-    // share an entry.
+    // Keyed by PlanFile::key, so that two spellings of one plan, or a link to it, share an entry.
     std::mutex stamps_mutex;
     std::unordered_map<std::string, FileStamp> known_file_stamps;
 };
@@ -95,11 +94,16 @@ Result<void, SettingsError> write_settings(const std::filesystem::path& path, Se
 bool save_settings_logged(const std::filesystem::path& path, SettingsSlot& slot);
 
 // Plan lock and stamp bookkeeping, each under its own mutex.
-bool holds_plan_lock(ServiceState& svc, std::string_view plan_path);
-void record_file_mtime(ServiceState& svc, std::string_view plan_path);
-bool changed_since_recorded(ServiceState& svc, std::string_view plan_path);
+bool holds_plan_lock(ServiceState& svc, const PlanFile& plan);
+// Records the plan's stamp as it is now (forgets it for a file that has gone).
+void record_file_stamp(ServiceState& svc, const PlanFile& plan);
+// Whether the file's stamp differs from the recorded one; a plan never recorded, or gone, has not
+// changed.
+bool changed_since_recorded(ServiceState& svc, const PlanFile& plan);
 // The stamp recorded for a plan, and the stamp a restored crash copy brings back for its plan.
-std::optional<FileStamp> recorded_file_stamp(ServiceState& svc, std::string_view plan_path);
-void set_recorded_file_stamp(ServiceState& svc, std::string_view plan_path, const FileStamp& stamp);
+std::optional<FileStamp> recorded_file_stamp(ServiceState& svc, const PlanFile& plan);
+void set_recorded_file_stamp(ServiceState& svc, const PlanFile& plan, const FileStamp& stamp);
+// A plan just read or written: its stamp recorded, then put first in the recent files.
+void remember_plan_file(ServiceState& svc, const PlanFile& plan);
 
 }  // namespace sk::cmd

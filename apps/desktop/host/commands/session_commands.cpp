@@ -57,9 +57,9 @@ doc::StartupAction take_startup_action(ServiceState& svc) {
 }
 
 std::optional<LockOwner> lock_holder(ServiceState& svc, const std::string& path) {
-    std::string p = ensure_extension(path, "skplan");
-    if (holds_plan_lock(svc, p)) return std::nullopt;
-    return find_lock_holder(p);
+    const PlanFile plan = saved_plan_file(path);
+    if (holds_plan_lock(svc, plan)) return std::nullopt;
+    return find_lock_holder(plan);
 }
 
 namespace {
@@ -67,39 +67,35 @@ namespace {
 // Whether a lock file failed because the plan's folder takes no new files from this user: a
 // read-only file system, or a folder without the right to write. A folder that takes files but
 // refuses this one lock file (a stale foreign lock file, say) is not read-only.
-bool folder_is_read_only(const std::string& plan_path, int error) {
+bool folder_is_read_only(const PlanFile& plan, int error) {
     if (error == EROFS) return true;
     if (error != EACCES && error != EPERM) return false;
-    std::string folder = real_plan_path(plan_path);
-    std::string_view name = last_component(folder);
-    folder.resize(folder.size() - name.size());
-    if (folder.empty()) folder = ".";
-    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) != 0;
+    return ::faccessat(AT_FDCWD, plan.folder().c_str(), W_OK, AT_EACCESS) != 0;
 }
 
 }  // namespace
 
 Result<std::optional<LockOwner>, CommandError> lock_plan(ServiceState& svc, const std::string& path) {
-    std::string p = ensure_extension(path, "skplan");
+    const PlanFile plan = saved_plan_file(path);
     std::lock_guard g(svc.plan_lock_mutex);
     if (svc.held_plan_lock) {
-        if (svc.held_plan_lock->guards(p)) return std::optional<LockOwner>();
+        if (svc.held_plan_lock->guards(plan)) return std::optional<LockOwner>();
         // Released before the new one is tried: a failed attempt leaves no lock at all.
         svc.held_plan_lock.reset();
     }
     LockOwner owner{lock_user(), lock_computer(), now_rfc3339(), true};
-    LockAttempt attempt = create_lock_file(p, owner);
+    LockAttempt attempt = create_lock_file(plan, owner);
     if (auto* got = std::get_if<Acquired>(&attempt)) {
         svc.held_plan_lock.emplace(std::move(got->lock));
         return std::optional<LockOwner>();
     }
     if (auto* held = std::get_if<HeldBy>(&attempt)) return std::optional<LockOwner>(held->owner);
     const Failed& failed = std::get<Failed>(attempt);
-    host::diag("Sperre für " + lossy_utf8(p) + " nicht möglich: " + failed.text);
-    if (folder_is_read_only(p, failed.error)) {
+    host::diag("Sperre für " + lossy_utf8(plan.path) + " nicht möglich: " + failed.text);
+    if (folder_is_read_only(plan, failed.error)) {
         return Err{command_error(
             "readonly",
-            "\u201e" + lossy_utf8(last_component(p)) +
+            "\u201e" + plan.name +
                 "\u201c liegt in einem schreibgeschützten Ordner: Der Plan kann nur "
                 "schreibgeschützt geöffnet werden. Eigene Änderungen mit \u201eSpeichern unter\u201c "
                 "als neue Datei sichern.")};

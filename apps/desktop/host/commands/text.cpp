@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <vector>
 
 namespace sk::cmd {
 
@@ -144,33 +143,6 @@ std::string ensure_extension(std::string_view path, std::string_view extension) 
 
 std::string ensure_export_extension(std::string_view path, std::string_view extension) {
     return ensure_extension(path, extension);
-}
-
-std::string plan_path_key(std::string_view path) {
-    std::string key;
-    std::size_t i = 0;
-    if (!path.empty() && (path[0] == '/' || path[0] == '\\')) key += '/';
-    std::vector<std::string_view> parts;
-    while (i <= path.size()) {
-        std::size_t j = path.find_first_of("/\\", i);
-        if (j == std::string_view::npos) j = path.size();
-        std::string_view part = path.substr(i, j - i);
-        if (!part.empty() && part != ".") parts.push_back(part);
-        i = j + 1;
-    }
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-        if (k > 0) key += '/';
-        std::string_view part = parts[k];
-        // A Windows drive ("C:") names the same drive in either letter case.
-        if (k == 0 && key.empty() && part.size() == 2 && part[1] == ':' &&
-            ((part[0] >= 'A' && part[0] <= 'Z') || (part[0] >= 'a' && part[0] <= 'z'))) {
-            key += static_cast<char>(part[0] | 0x20);
-            key += ':';
-        } else {
-            key.append(part);
-        }
-    }
-    return key;
 }
 
 }  // namespace sk::cmd

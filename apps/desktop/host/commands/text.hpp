@@ -36,8 +36,4 @@ std::string ensure_export_extension(std::string_view path, std::string_view exte
 // The last component of a path ("/" and "\" both separate), or empty when there is none.
 std::string_view last_component(std::string_view path);
 
-// The identity of a plan path: components joined by "/", with "\" read as a separator, empty and
-// "." components dropped and a drive letter lower-cased; every other character stays as it is.
-std::string plan_path_key(std::string_view path);
-
 }  // namespace sk::cmd

@@ -86,7 +86,7 @@ TEST(KillDuringSave, NoPlanIsDamagedOrLostAndModeLinkAndFolderStayClean) {
     {
         Program first(settings);
         plan.meta.title = "Version 0";
-        ASSERT_TRUE(save_plan(*first.svc, real.string(), plan, false).ok());
+        ASSERT_TRUE(save_plan(*first.svc, saved_plan_file(real.string()), plan, false).ok());
     }
     const auto one_save = std::chrono::steady_clock::now() - started;
     ASSERT_EQ(::chmod(real.c_str(), 0664), 0);
@@ -111,7 +111,7 @@ TEST(KillDuringSave, NoPlanIsDamagedOrLostAndModeLinkAndFolderStayClean) {
             if (::write(report[1], &go, 1) != 1) ::_exit(2);
             for (long v = base + 1;; ++v) {
                 plan.meta.title = "Version " + std::to_string(v);
-                if (!save_plan(*p.svc, link.string(), plan, false).ok()) ::_exit(3);
+                if (!save_plan(*p.svc, saved_plan_file(link.string()), plan, false).ok()) ::_exit(3);
                 if (::write(report[1], &v, sizeof v) != sizeof v) ::_exit(4);
             }
         }
@@ -160,7 +160,7 @@ TEST(KillDuringSave, NoPlanIsDamagedOrLostAndModeLinkAndFolderStayClean) {
     {
         Program after(settings);
         plan.meta.title = "Version " + std::to_string(confirmed + 1);
-        ASSERT_TRUE(save_plan(*after.svc, link.string(), plan, true).ok());
+        ASSERT_TRUE(save_plan(*after.svc, saved_plan_file(link.string()), plan, true).ok());
     }
     const int stale_after = temporary_files(dir / "share") + temporary_files(dir / "desk");
     EXPECT_EQ(stale_after, 0);

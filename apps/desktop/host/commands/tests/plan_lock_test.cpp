@@ -188,26 +188,26 @@ TEST(FileStamps, ChangedMeansAnotherSizeOrTime) {
     TempDir dir;
     auto svc = create_service_state(dir / "settings.json", host::StartupAction::none()).value();
     std::string plan = (dir / "p.skplan").string();
-    EXPECT_FALSE(changed_since_recorded(*svc, plan));  // never recorded
+    EXPECT_FALSE(changed_since_recorded(*svc, PlanFile::at(plan)));  // never recorded
     write_text(plan, "1234");
-    record_file_mtime(*svc, plan);
-    EXPECT_FALSE(changed_since_recorded(*svc, plan));
-    EXPECT_FALSE(changed_since_recorded(*svc, (dir.path().string() + "/./p.skplan")));
+    record_file_stamp(*svc, PlanFile::at(plan));
+    EXPECT_FALSE(changed_since_recorded(*svc, PlanFile::at(plan)));
+    EXPECT_FALSE(changed_since_recorded(*svc, PlanFile::at(dir.path().string() + "/./p.skplan")));
 
     auto t = fs::last_write_time(plan);
     write_text(plan, "abcd");  // same size
     fs::last_write_time(plan, t + std::chrono::seconds(3));
-    EXPECT_TRUE(changed_since_recorded(*svc, plan));
-    record_file_mtime(*svc, plan);
-    EXPECT_FALSE(changed_since_recorded(*svc, plan));
+    EXPECT_TRUE(changed_since_recorded(*svc, PlanFile::at(plan)));
+    record_file_stamp(*svc, PlanFile::at(plan));
+    EXPECT_FALSE(changed_since_recorded(*svc, PlanFile::at(plan)));
     auto t2 = fs::last_write_time(plan);
     write_text(plan, "abcde");  // same time, other size
     fs::last_write_time(plan, t2);
-    EXPECT_TRUE(changed_since_recorded(*svc, plan));
+    EXPECT_TRUE(changed_since_recorded(*svc, PlanFile::at(plan)));
 
     fs::remove(plan);
-    EXPECT_FALSE(changed_since_recorded(*svc, plan));  // a deleted file has not changed
-    record_file_mtime(*svc, plan);
+    EXPECT_FALSE(changed_since_recorded(*svc, PlanFile::at(plan)));  // a deleted file has not changed
+    record_file_stamp(*svc, PlanFile::at(plan));
     EXPECT_TRUE(svc->known_file_stamps.empty());
 }
 

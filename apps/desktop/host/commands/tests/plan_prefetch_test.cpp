@@ -99,7 +99,7 @@ TEST(PlanPrefetch, IsHandedOutOnlyForTheSamePathAndTheSameBytes) {
 TEST(OpenPlan, AReadAheadNeverChangesWhatTheOpenAnswers) {
     Plans t;
     // The same file: the prepared document, and the open does all it does otherwise.
-    EXPECT_FALSE(recorded_file_stamp(*t.p.svc, t.b.string()).has_value());
+    EXPECT_FALSE(recorded_file_stamp(*t.p.svc, PlanFile::at(t.b.string())).has_value());
     keep_plan_prefetch(*t.p.svc, PlanPrefetch::start(t.b.string()));
     EXPECT_EQ(t.title_opened(t.b), "Haus B");
     EXPECT_EQ(t.p.svc->plan_prefetch, nullptr);
@@ -107,7 +107,7 @@ TEST(OpenPlan, AReadAheadNeverChangesWhatTheOpenAnswers) {
         std::lock_guard g(t.p.svc->settings_mutex);
         EXPECT_EQ(t.p.svc->settings.record.recent_files.front(), t.b.string());
     }
-    EXPECT_TRUE(recorded_file_stamp(*t.p.svc, t.b.string()).has_value());
+    EXPECT_TRUE(recorded_file_stamp(*t.p.svc, PlanFile::at(t.b.string())).has_value());
 
     // Another plan opened first: that plan, and the read ahead is given up.
     keep_plan_prefetch(*t.p.svc, PlanPrefetch::start(t.a.string()));

@@ -105,7 +105,7 @@ TEST(SharedFolder, APlanOfSeveralNamesIsSavedUnderOneAndSaysSo) {
     EXPECT_EQ(first.find("\"notice\""), std::string::npos) << "one name: nothing to say";
     ASSERT_EQ(::link(plan.c_str(), other.c_str()), 0);
 
-    auto saved = save_plan(*p.svc, plan.string(), titled("Neu"), false);
+    auto saved = save_plan(*p.svc, saved_plan_file(plan.string()), titled("Neu"), false);
     ASSERT_TRUE(saved.ok());
     EXPECT_EQ(saved->notice,
               std::optional<std::string>(
@@ -166,7 +166,7 @@ TEST(SharedFolder, AReadOnlyFolderMakesThePlanReadOnlyAndTheSaveNamesThePlan) {
         Program p(dir / "data" / "settings.json");
         std::string lock = p.rejected("lock_plan", "{\"path\":" + json_string(plan.string()) + "}");
         std::string save = p.rejected("save_plan", save_args(plan));
-        bool holds = holds_plan_lock(*p.svc, plan.string());
+        bool holds = holds_plan_lock(*p.svc, PlanFile::at(plan.string()));
         return lock + "\n" + save + "\n" + (holds ? "holds" : "free");
     });
     const std::string lock = report.substr(0, report.find('\n'));
@@ -219,7 +219,7 @@ TEST(SharedFolder, ASaveThatRunsOutOfSpaceNamesThePlanAndKeepsIt) {
             64 * 1024, 64 * 1024
         };
         ::setrlimit(RLIMIT_FSIZE, &small);
-        auto r = save_plan(*p.svc, plan.string(), std::move(big), true);
+        auto r = save_plan(*p.svc, saved_plan_file(plan.string()), std::move(big), true);
         return r ? std::string("saved") : r.error().message;
     });
     EXPECT_NE(message.find("(" + plan.string() + ")"), std::string::npos) << message;

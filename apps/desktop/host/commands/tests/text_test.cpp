@@ -36,13 +36,6 @@ TEST(LockFilePath, ReplacesTheFileNameAndFallsBackToPlan) {
     EXPECT_EQ(lock_file_path("/a/x\xff.skplan"), "/a/~$x\xEF\xBF\xBD.skplan.sklock");
 }
 
-TEST(PlanPathKey, ComparesPathsComponentByComponent) {
-    EXPECT_EQ(plan_path_key("/a//b/./Haus.skplan"), plan_path_key("/a/b/Haus.skplan"));
-    EXPECT_EQ(plan_path_key("C:\\Pläne\\Haus.skplan"), plan_path_key("c:/Pläne/Haus.skplan"));
-    EXPECT_NE(plan_path_key("/a/B/Haus.skplan"), plan_path_key("/a/b/Haus.skplan"));
-    EXPECT_NE(plan_path_key("/a/b"), plan_path_key("a/b"));
-}
-
 TEST(Rfc3339, WritesSecondsAndATrimmedFraction) {
     EXPECT_EQ(rfc3339(1772439245, 0), "2026-03-02T08:14:05Z");
     EXPECT_EQ(rfc3339(1772439245, 500000000), "2026-03-02T08:14:05.5Z");
