@@ -22,7 +22,7 @@ struct PlanFile {
     // not yet written is named by its folder's real path and its own name; a path whose folder
     // cannot be resolved, or that names no file, stays as it is.
     std::string real;
-    // plan_path_key of real: equal for two paths exactly when they name one file.
+    // plan_path_key of real: the same for every spelling of one file.
     std::string key;
     // The last component of path as UTF-8 text, for messages; empty when the path has none.
     std::string name;
