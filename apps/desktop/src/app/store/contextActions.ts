@@ -5,20 +5,10 @@ import type { Entity, Point } from '../types';
 import { cloneWithNewIds, entityBounds, rectContains, transformEntity, translation } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import { openLayers, sceneOf } from '@/lib/scene/pageScene';
-import type { Tool } from './editing';
 import { activePage, entitiesOfOpenLayers, onActivePage, type GetState, type SetState } from './helpers';
 import { defaultLayerFor, pickAll, selectedEntities, selectionIds } from './queries';
 import type { ContextActions } from './storeTypes';
-
-/** Tools that work on the selection or only change the view, so choosing them keeps it. */
-export const SELECTION_KEEPING_TOOLS: readonly Tool[] = [
-  'select',
-  'pan',
-  'zoomWindow',
-  'calibrate',
-  'measure',
-  'measureArea',
-];
+import { keepsSelection } from '@/features/editor/tools/toolTable';
 
 function movedCopy(e: Entity, offset: Point): Entity {
   return transformEntity(cloneWithNewIds(e, newId), translation(offset.x, offset.y));
@@ -133,8 +123,7 @@ export function contextActions(set: SetState, get: GetState): ContextActions {
     },
 
     setTool(tool) {
-      const keep = SELECTION_KEEPING_TOOLS.includes(tool);
-      set(keep ? { tool, pipettePen: null } : { tool, pipettePen: null, selection: [] });
+      set(keepsSelection(tool) ? { tool, pipettePen: null } : { tool, pipettePen: null, selection: [] });
     },
 
     setActiveSymbol(id) {

@@ -2,59 +2,7 @@
 
 import type { OpeningKind, Pen } from '../types';
 
-export const TOOLS = [
-  'select',
-  'pan',
-  'zoomWindow',
-  'wall',
-  'escapeRoute',
-  'area',
-  'text',
-  'symbol',
-  'calibrate',
-  'line',
-  'polyline',
-  'rect',
-  'polygon',
-  'circle',
-  'ellipse',
-  'arc',
-  'door',
-  'doubleDoor',
-  'window',
-  'passage',
-  'stair',
-  'ramp',
-  'scaleBar',
-  'fireGrid',
-  'dimAligned',
-  'dimHorizontal',
-  'dimVertical',
-  'dimChain',
-  'dimAngle',
-  'measure',
-  'measureArea',
-  'furniture',
-  'customSymbol',
-  'seatingRect',
-  'seatingCircle',
-  'revisionCloud',
-  'callout',
-  'numbering',
-  'split',
-  'trim',
-  'extend',
-  'corner',
-  'fillet',
-  'chamfer',
-  'guideH',
-  'guideV',
-  'guide',
-  'guideDelete',
-  'pipette',
-] as const;
-
-export type Tool = (typeof TOOLS)[number];
+export type { Tool } from '@/features/editor/tools/toolTable';
 
 export type SnapKind =
   'end' | 'mid' | 'center' | 'quadrant' | 'intersection' | 'perpendicular' | 'insert' | 'grid';

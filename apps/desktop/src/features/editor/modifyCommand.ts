@@ -17,19 +17,9 @@ import {
 } from '@/lib/geometry';
 import { newId } from '@/lib/sheet';
 import type { DocumentState } from '@/app/store/storeTypes';
+import { isModifyTool } from './tools/toolTable';
 
-export const MODIFY_TOOLS = ['split', 'trim', 'extend', 'corner', 'fillet', 'chamfer'] as const;
-export type ModifyTool = (typeof MODIFY_TOOLS)[number];
-
-/** Clicks each tool takes before it acts. */
-export const FIXED_POINTS: Record<ModifyTool, number> = {
-  split: 1,
-  trim: 1,
-  extend: 1,
-  corner: 2,
-  fillet: 2,
-  chamfer: 2,
-};
+export type { ModifyTool } from './tools/toolTable';
 
 export const DEFAULT_FILLET_RADIUS = 500;
 export const DEFAULT_CHAMFER_DISTANCE = 300;
@@ -81,7 +71,7 @@ export function applyModify(
 ): string | null {
   const store = useDocumentStore.getState();
   const [p1, p2] = points;
-  if (!p1 || !(MODIFY_TOOLS as readonly string[]).includes(tool)) return null;
+  if (!p1 || !isModifyTool(tool)) return null;
   const first = pickChain(editable, p1, tol);
   if (!first) return MSG_NO_CHAIN;
   switch (tool) {

@@ -18,14 +18,8 @@ import { EntityShape, LayerShapes, PAGE_FONT, SvgDefs, WorldGroup, mmPerUnitOf }
 import { fitView, sheetSize } from '@/lib/sheet';
 import { FindingPins, pinRadius } from '@/features/tavo/FindingPins';
 import { isTyping, modalDialogOpen } from '../workspace/shortcuts';
-import {
-  CanvasInput,
-  bandRect,
-  isDrawingTool,
-  pressCount,
-  type CanvasCallbacks,
-  type LastPress,
-} from './input';
+import { isDrawingTool } from '../tools/toolTable';
+import { CanvasInput, bandRect, pressCount, type CanvasCallbacks, type LastPress } from './input';
 import { Rulers } from './Rulers';
 import { StaticLayer } from './StaticLayer';
 import { useRulers } from './rulersStore';

@@ -2,7 +2,7 @@
 // the active tool, drags (pan, move, band), keys and typed coordinates. It reads and changes the
 // document only through the editor state; the view component draws what it holds.
 
-import type { Entity, Page, Point, Rect } from '@/app/types';
+import type { Entity, OpeningKind, Page, Point, Rect } from '@/app/types';
 import { useDocumentStore } from '@/app/store/documentStore';
 import type { Tool } from '@/app/store/editing';
 import { selectionIds, selectPage, tracePageOf } from '@/app/store/queries';
@@ -39,20 +39,21 @@ import {
 } from '@/lib/sheet';
 import { applyModify } from '../modifyCommand';
 import {
-  CLICK_TOOLS,
-  FIXED_POINTS,
-  MEASURE_TOOLS,
-  MIN_POINTS,
-  MODIFY_TOOLS,
-  OPENING_TOOLS,
-  POINT_TOOLS,
   TEXT_SIZE_PAGE_MM,
-  TOOL_HINTS,
   buildClickEntity,
   buildEntity,
   buildOpening,
   buildScaleBar,
 } from '../tools/builders';
+import {
+  isClickTool,
+  isPointTool,
+  openingKind,
+  picksObjects,
+  showsPreview,
+  toolHint,
+  toolRow,
+} from '../tools/toolTable';
 import type { CanvasStatus } from './status';
 import type { DocumentState } from '@/app/store/storeTypes';
 
@@ -97,16 +98,6 @@ export interface PointerInput {
 
 const store = () => useDocumentStore.getState();
 const activePage = (s: DocumentState = store()): Page | null => selectPage(s);
-
-export const isPointTool = (t: Tool) => POINT_TOOLS.includes(t);
-/** Tools that show the crosshair at the cursor. */
-export const isDrawingTool = (t: Tool) =>
-  (isPointTool(t) && !MODIFY_TOOLS.includes(t)) ||
-  CLICK_TOOLS.includes(t) ||
-  t === 'text' ||
-  t === 'symbol' ||
-  t === 'scaleBar' ||
-  OPENING_TOOLS[t] !== undefined;
 
 /** The flat entity lists the modify tools work on; made only when one of them needs them. */
 interface Pools {
@@ -239,7 +230,7 @@ export class CanvasInput {
     wait = true,
   ): { point: Point; hit: Snap | null } {
     const s = store();
-    if (MODIFY_TOOLS.includes(s.tool)) return { point: raw, hit: null };
+    if (picksObjects(s.tool)) return { point: raw, hit: null };
     const ratio = this.ratio();
     const pts = this.points();
     const last = pts.length > 0 ? pts[pts.length - 1] : null;
@@ -471,7 +462,7 @@ export class CanvasInput {
     if (!page) return;
     const tool = s.tool;
     const ratio = page.setup.scale.ratio;
-    const opening = OPENING_TOOLS[tool];
+    const opening = openingKind(tool);
     if (tool === 'text') {
       s.addEntity({
         type: 'text',
@@ -492,7 +483,7 @@ export class CanvasInput {
         size: SYMBOL_SIZE_PAGE_MM * ratio,
         rotation: 0,
       });
-    } else if (CLICK_TOOLS.includes(tool)) {
+    } else if (isClickTool(tool)) {
       const e = buildClickEntity(tool, p, newId(), s.toolOptions, ratio, s.doc?.customSymbols ?? []);
       if (e) {
         s.addEntity(e);
@@ -505,7 +496,7 @@ export class CanvasInput {
       s.addEntity(e);
       s.setTool('select');
     } else if (isPointTool(tool)) {
-      const fixed = FIXED_POINTS[tool];
+      const fixed = toolRow(tool).points;
       if (doubleClick && fixed === undefined) {
         this.finish();
         return;
@@ -517,7 +508,7 @@ export class CanvasInput {
     this.changed();
   }
 
-  openingAt(p: Point, kind: NonNullable<(typeof OPENING_TOOLS)[Tool]>, id: string): Entity {
+  openingAt(p: Point, kind: OpeningKind, id: string): Entity {
     const s = store();
     const ratio = this.ratio();
     const tol = SNAP_TOLERANCE_PAGE_MM * ratio;
@@ -529,7 +520,7 @@ export class CanvasInput {
   finish(): void {
     const tool = store().tool;
     const pts = this.points();
-    const min = MIN_POINTS[tool];
+    const min = toolRow(tool).minPoints;
     if (min !== undefined && pts.length >= min) this.commit(tool, pts);
     else this.setPoints([]);
     this.changed();
@@ -615,13 +606,13 @@ export class CanvasInput {
     const tool = s.tool;
     const ratio = this.ratio();
     const pts = this.points();
-    if (pts.length > 0 && isPointTool(tool) && !MEASURE_TOOLS.includes(tool)) {
+    if (pts.length > 0 && showsPreview(tool)) {
       return buildEntity(tool, [...pts, c], s.pen, 'preview', s.toolOptions, ratio);
     }
-    const opening = OPENING_TOOLS[tool];
+    const opening = openingKind(tool);
     if (opening) return this.openingAt(c, opening, 'preview');
     if (tool === 'scaleBar') return buildScaleBar(c, ratio, 'preview');
-    if (CLICK_TOOLS.includes(tool)) {
+    if (isClickTool(tool)) {
       return buildClickEntity(tool, c, 'preview', s.toolOptions, ratio, s.doc?.customSymbols ?? []);
     }
     return null;
@@ -632,7 +623,7 @@ export class CanvasInput {
     const pts = this.points();
     const last = pts.length > 0 ? pts[pts.length - 1] : null;
     const c = this.cursor;
-    const hint = `${this.snapHit ? `Fang: ${SNAP_LABEL[this.snapHit.kind]} · ` : ''}${TOOL_HINTS[tool] ?? ''}`;
+    const hint = `${this.snapHit ? `Fang: ${SNAP_LABEL[this.snapHit.kind]} · ` : ''}${toolHint(tool)}`;
     const segment =
       last && c
         ? {

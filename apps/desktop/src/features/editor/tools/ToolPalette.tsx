@@ -3,10 +3,10 @@ import { useDocumentStore } from '@/app/store/documentStore';
 import { NorthIcon } from '@/shared/ui/cadIcons';
 import { showDecimal } from '@/shared/ui/DecimalInput';
 import { LiveField } from '@/shared/ui/LiveField';
-import { TOOL_HINTS } from './builders';
 import { FURNITURE_BY_ID } from '@/lib/furniture';
 import { optionFields } from './optionFields';
-import { TOOL_GROUPS, toolLabel } from './toolDefs';
+import { TOOL_GROUPS } from './toolDefs';
+import { toolHint, toolLabel } from './toolTable';
 
 export interface ToolPaletteProps {
   unit: string;
@@ -84,7 +84,7 @@ export const ToolOptions = memo(function ToolOptions({
   const tool = useDocumentStore((s) => s.tool);
   const options = useDocumentStore((s) => s.toolOptions);
   const fields = optionFields(tool, unit, mmPerUnit);
-  const hint = TOOL_HINTS[tool];
+  const hint = toolHint(tool);
   return (
     <div className="ws-tool-options">
       <div className="ws-tool-options-title">{toolLabel(tool)}</div>

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { DEFAULT_TOOL_OPTIONS, type Tool } from '@/app/store/editing';
 import { optionFields } from './optionFields';
-import { colorLabel, toolForKey } from './toolDefs';
+import { colorLabel } from './toolDefs';
+import { toolForKey } from './toolTable';
 
 const read = (tool: Tool, key: string, text: string, mmPerUnit = 1000) =>
   optionFields(tool, 'm', mmPerUnit)

@@ -5,7 +5,7 @@ import type { Tool, ToolOptions } from '@/app/store/editing';
 import type { OpeningKind } from '@/app/types';
 import { ABOVE_ZERO, fromTo, NOT_A_NUMBER } from '@/shared/ui/LiveField';
 import { showDecimal } from '@/shared/ui/DecimalInput';
-import { OPENING_TOOLS } from './builders';
+import { openingKind } from './toolTable';
 
 export interface OptionFieldDef {
   key: string;
@@ -61,7 +61,7 @@ export function optionFields(tool: Tool, unit: string, mmPerUnit: number): Optio
       return mm >= min ? set(mm, o) : `Mindestens ${showDecimal(shownLength(min, mmPerUnit))} ${unit}.`;
     },
   });
-  const opening: OpeningKind | undefined = OPENING_TOOLS[tool];
+  const opening: OpeningKind | undefined = openingKind(tool);
   if (opening) {
     return [
       length(

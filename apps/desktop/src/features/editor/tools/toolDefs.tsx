@@ -1,130 +1,69 @@
-// The tool palette's buttons in their groups, the usual pen colours and their German names.
+// The palette's buttons (the tool table's groups with their icons), the usual pen colours and their
+// German names.
 
 import type { ComponentType } from 'react';
 import { Circle, Hand, Hexagon, MousePointer2, Pipette, Ruler, Square, Type } from 'lucide-react';
-import type { Tool } from '@/app/store/editing';
 import * as I from '@/shared/ui/cadIcons';
+import { PALETTE_GROUPS, type PaletteTool, type ToolRow } from './toolTable';
 
-export interface ToolDef {
-  id: Tool;
-  label: string;
-  key?: string;
-  icon: ComponentType<{ size?: number }>;
-}
+export type ToolDef = ToolRow & { id: PaletteTool; icon: ComponentType<{ size?: number }> };
 
-const t = (id: Tool, label: string, icon: ToolDef['icon'], key?: string): ToolDef =>
-  key ? { id, label, icon, key } : { id, label, icon };
+const ICONS: Record<PaletteTool, ToolDef['icon']> = {
+  select: MousePointer2,
+  pan: Hand,
+  calibrate: I.CalibrateIcon,
+  wall: I.WallIcon,
+  door: I.DoorIcon,
+  doubleDoor: I.DoubleDoorIcon,
+  window: I.WindowIcon,
+  passage: I.PassageIcon,
+  stair: I.StairIcon,
+  ramp: I.RampIcon,
+  escapeRoute: I.EscapeRouteIcon,
+  area: I.AreaIcon,
+  text: Type,
+  scaleBar: I.ScaleBarIcon,
+  fireGrid: I.FireGridIcon,
+  furniture: I.ChairIcon,
+  seatingRect: I.SeatingRowsIcon,
+  seatingCircle: I.SeatingRoundIcon,
+  customSymbol: I.CustomSymbolIcon,
+  revisionCloud: I.CloudIcon,
+  callout: I.CalloutIcon,
+  numbering: I.NumberingIcon,
+  line: I.LineIcon,
+  polyline: I.PolylineIcon,
+  rect: Square,
+  polygon: Hexagon,
+  circle: Circle,
+  ellipse: I.EllipseIcon,
+  arc: I.ArcIcon,
+  split: I.SplitIcon,
+  trim: I.TrimIcon,
+  extend: I.ExtendIcon,
+  corner: I.CornerIcon,
+  fillet: I.FilletIcon,
+  chamfer: I.ChamferIcon,
+  pipette: Pipette,
+  guideH: I.GuideHIcon,
+  guideV: I.GuideVIcon,
+  guide: I.GuideIcon,
+  guideDelete: I.GuideDeleteIcon,
+  dimAligned: I.DimAlignedIcon,
+  dimHorizontal: I.DimHorizontalIcon,
+  dimVertical: I.DimVerticalIcon,
+  dimChain: I.DimChainIcon,
+  dimAngle: I.DimAngleIcon,
+  measure: Ruler,
+  measureArea: I.MeasureAreaIcon,
+};
 
-export const TOOL_GROUPS: readonly { title: string; tools: readonly ToolDef[] }[] = [
-  {
-    title: 'Auswahl',
-    tools: [
-      t('select', 'Auswahl', MousePointer2, 'V'),
-      t('pan', 'Verschieben', Hand, 'H'),
-      t('calibrate', 'Einmessen', I.CalibrateIcon, 'E'),
-    ],
-  },
-  {
-    title: 'Bauteile',
-    tools: [
-      t('wall', 'Wand', I.WallIcon, 'W'),
-      t('door', 'Tür', I.DoorIcon, 'D'),
-      t('doubleDoor', 'Doppeltür', I.DoubleDoorIcon),
-      t('window', 'Fenster', I.WindowIcon),
-      t('passage', 'Wanddurchbruch', I.PassageIcon),
-      t('stair', 'Treppe', I.StairIcon, 'S'),
-      t('ramp', 'Rampe', I.RampIcon),
-    ],
-  },
-  {
-    title: 'Fluchtplan',
-    tools: [
-      t('escapeRoute', 'Fluchtweg', I.EscapeRouteIcon, 'R'),
-      t('area', 'Fläche', I.AreaIcon, 'F'),
-      t('text', 'Text', Type, 'T'),
-      t('scaleBar', 'Maßstabsleiste', I.ScaleBarIcon),
-      t('fireGrid', 'Feuerwehrraster', I.FireGridIcon),
-    ],
-  },
-  {
-    title: 'Einrichtung',
-    tools: [
-      t('furniture', 'Möbel', I.ChairIcon, 'O'),
-      t('seatingRect', 'Reihenbestuhlung', I.SeatingRowsIcon),
-      t('seatingCircle', 'Runde Bestuhlung', I.SeatingRoundIcon),
-      t('customSymbol', 'Eigenes Symbol', I.CustomSymbolIcon),
-    ],
-  },
-  {
-    title: 'Markieren',
-    tools: [
-      t('revisionCloud', 'Revisionswolke', I.CloudIcon),
-      t('callout', 'Positionslinie', I.CalloutIcon),
-      t('numbering', 'Nummerierung', I.NumberingIcon, 'Z'),
-    ],
-  },
-  {
-    title: 'Zeichnen',
-    tools: [
-      t('line', 'Strecke', I.LineIcon, 'L'),
-      t('polyline', 'Polylinie', I.PolylineIcon, 'P'),
-      t('rect', 'Rechteck', Square, 'Q'),
-      t('polygon', 'n-Eck', Hexagon, 'N'),
-      t('circle', 'Kreis', Circle, 'C'),
-      t('ellipse', 'Ellipse', I.EllipseIcon),
-      t('arc', 'Kreisbogen', I.ArcIcon, 'A'),
-    ],
-  },
-  {
-    title: 'Ändern',
-    tools: [
-      t('split', 'Teilen', I.SplitIcon),
-      t('trim', 'Trimmen', I.TrimIcon, 'X'),
-      t('extend', 'Verlängern', I.ExtendIcon),
-      t('corner', 'Ecke bilden', I.CornerIcon),
-      t('fillet', 'Abrunden', I.FilletIcon),
-      t('chamfer', 'Fasen', I.ChamferIcon),
-      t('pipette', 'Pipette (Eigenschaften übertragen)', Pipette, 'I'),
-    ],
-  },
-  {
-    title: 'Hilfslinien',
-    tools: [
-      t('guideH', 'Waagerechte Hilfslinie', I.GuideHIcon),
-      t('guideV', 'Senkrechte Hilfslinie', I.GuideVIcon),
-      t('guide', 'Hilfslinie durch 2 Punkte', I.GuideIcon),
-      t('guideDelete', 'Hilfslinie löschen', I.GuideDeleteIcon),
-    ],
-  },
-  {
-    title: 'Bemaßen & Messen',
-    tools: [
-      t('dimAligned', 'Bemaßung', I.DimAlignedIcon, 'M'),
-      t('dimHorizontal', 'Horizontal bemaßen', I.DimHorizontalIcon),
-      t('dimVertical', 'Vertikal bemaßen', I.DimVerticalIcon),
-      t('dimChain', 'Kettenbemaßung', I.DimChainIcon),
-      t('dimAngle', 'Winkelbemaßung', I.DimAngleIcon),
-      t('measure', 'Länge messen', Ruler, 'K'),
-      t('measureArea', 'Fläche messen', I.MeasureAreaIcon),
-    ],
-  },
-];
-
-export const ALL_TOOLS: readonly ToolDef[] = TOOL_GROUPS.flatMap((g) => g.tools);
-
-/** Tools with a shortcut letter, in palette order. */
-export const KEY_TOOLS: readonly ToolDef[] = ALL_TOOLS.filter((d) => d.key);
-
-export function toolForKey(key: string): Tool | null {
-  const k = key.toLowerCase();
-  return KEY_TOOLS.find((d) => d.key!.toLowerCase() === k)?.id ?? null;
-}
-
-export function toolLabel(tool: Tool): string {
-  if (tool === 'symbol') return 'Symbol';
-  if (tool === 'zoomWindow') return 'Ausschnitt';
-  return ALL_TOOLS.find((d) => d.id === tool)?.label ?? tool;
-}
+export const TOOL_GROUPS: readonly { title: string; tools: readonly ToolDef[] }[] = PALETTE_GROUPS.map(
+  (g) => ({
+    title: g.title,
+    tools: g.tools.map((r) => ({ ...r, icon: ICONS[r.id] })),
+  }),
+);
 
 export const PEN_COLORS: readonly { value: string; name: string }[] = [
   { value: '#000000', name: 'Schwarz' },

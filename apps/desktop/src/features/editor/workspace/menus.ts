@@ -2,42 +2,13 @@
 // what each entry calls. The window binds the handlers; the rules are tested here.
 
 import type { Tool } from '@/app/store/editing';
+import { toolRow } from '../tools/toolTable';
 import { THEME_LABELS, type ThemePref } from '@/app/theme';
 import type { BooleanOp, MirrorAxis } from '@/lib/geometry';
 import type { MenuItem } from '@/shared/ui/Menu';
 import { PANEL_IDS, PANEL_TITLES, isShown, type Layout, type PanelId, type Side } from '../dock/layout';
 import type { ExportKind } from './flows';
 import type { AlignKind, StackKind } from '@/app/store/storeTypes';
-
-type Row = readonly [Tool, string, string, string?];
-
-export const SHAPES: readonly Row[] = [
-  ['line', 'Strecke', 'L'],
-  ['polyline', 'Polylinie', 'P'],
-  ['rect', 'Rechteck', 'Q'],
-  ['polygon', 'n-Eck', 'N'],
-  ['circle', 'Kreis', 'C'],
-  ['ellipse', 'Ellipse', ''],
-  ['arc', 'Kreisbogen', 'A'],
-];
-export const PLAN_TOOLS: readonly Row[] = [
-  ['door', 'Tür', 'D', 'rastet in die Wand ein'],
-  ['doubleDoor', 'Doppeltür', ''],
-  ['window', 'Fenster', ''],
-  ['passage', 'Wanddurchbruch', ''],
-  ['stair', 'Treppe', 'S'],
-  ['ramp', 'Rampe', ''],
-  ['scaleBar', 'Maßstabsleiste', ''],
-  ['fireGrid', 'Feuerwehrraster', '', 'Orientierungsraster nach DIN 14095'],
-];
-export const FURNISH_TOOLS: readonly Row[] = [
-  ['furniture', 'Möbel', 'O', 'aus der Bibliothek „Möbel & Einrichtung“'],
-  ['seatingRect', 'Reihenbestuhlung', ''],
-  ['seatingCircle', 'Runde Bestuhlung', ''],
-  ['revisionCloud', 'Revisionswolke', ''],
-  ['callout', 'Positionslinie', ''],
-  ['numbering', 'Nummerierung', 'Z'],
-];
 
 export interface MenuState {
   count: number;
@@ -135,10 +106,15 @@ const item = (label: string, onSelect: () => void, extra: Partial<MenuItem> = {}
   onSelect,
   ...extra,
 });
-const toolRows = (rows: readonly Row[], h: MenuHandlers): Entry[] =>
-  rows.map(([tool, label, key, hint]) =>
-    item(label, () => h.setTool(tool), { ...(key ? { shortcut: key } : {}), ...(hint ? { hint } : {}) }),
-  );
+/** The tools' entries: name, shortcut letter and note from the tool table. */
+const toolItems = (tools: readonly Tool[], h: MenuHandlers): Entry[] =>
+  tools.map((tool) => {
+    const { label, key, menuHint } = toolRow(tool);
+    return item(label, () => h.setTool(tool), {
+      ...(key ? { shortcut: key } : {}),
+      ...(menuHint ? { hint: menuHint } : {}),
+    });
+  });
 
 export function editorMenus(s: MenuState, h: MenuHandlers): { label: string; items: Entry[] }[] {
   const none = s.count === 0;
@@ -210,14 +186,20 @@ export function editorMenus(s: MenuState, h: MenuHandlers): { label: string; ite
         ),
       ],
     },
-    { label: 'Zeichnen', items: toolRows(SHAPES, h) },
+    {
+      label: 'Zeichnen',
+      items: toolItems(['line', 'polyline', 'rect', 'polygon', 'circle', 'ellipse', 'arc'], h),
+    },
     {
       label: 'Plan',
       items: [
-        ...toolRows(PLAN_TOOLS, h),
+        ...toolItems(['door', 'doubleDoor', 'window', 'passage', 'stair', 'ramp', 'scaleBar', 'fireGrid'], h),
         item('Nordpfeil', h.northArrow, { hint: 'Symbol „Orientierung“' }),
         'separator',
-        ...toolRows(FURNISH_TOOLS, h),
+        ...toolItems(
+          ['furniture', 'seatingRect', 'seatingCircle', 'revisionCloud', 'callout', 'numbering'],
+          h,
+        ),
         'separator',
         item('Schriftfeld ausfüllen …', () => h.titleDialog('fill'), {
           hint: 'alle Felder, wahlweise für alle Seiten',
@@ -238,21 +220,10 @@ export function editorMenus(s: MenuState, h: MenuHandlers): { label: string; ite
     {
       label: 'Konstruieren',
       items: [
-        item('Teilen', () => h.setTool('split'), { hint: 'Linienzug an einer Stelle auftrennen' }),
-        item('Trimmen', () => h.setTool('trim'), {
-          shortcut: 'X',
-          hint: 'Stück bis zu den Schnittkanten entfernen',
-        }),
-        item('Verlängern', () => h.setTool('extend'), { hint: 'bis zum nächsten Objekt' }),
-        item('Ecke bilden', () => h.setTool('corner'), { hint: 'zwei Linien bis zum Schnittpunkt' }),
-        item('Abrunden', () => h.setTool('fillet'), { hint: 'zwei Linien oder Rechteckecke' }),
-        item('Fasen', () => h.setTool('chamfer')),
+        ...toolItems(['split', 'trim', 'extend', 'corner', 'fillet', 'chamfer'], h),
         item('Winkelfang 15° ein/aus', h.toggleAngleSnap),
         'separator',
-        item('Waagerechte Hilfslinie', () => h.setTool('guideH')),
-        item('Senkrechte Hilfslinie', () => h.setTool('guideV')),
-        item('Hilfslinie durch 2 Punkte', () => h.setTool('guide')),
-        item('Hilfslinie löschen', () => h.setTool('guideDelete')),
+        ...toolItems(['guideH', 'guideV', 'guide', 'guideDelete'], h),
         item('Alle Hilfslinien löschen', h.clearGuides, { disabled: !s.hasGuides }),
         'separator',
         item('Paralleler Pfad …', h.parallelPath, {
@@ -295,11 +266,7 @@ export function editorMenus(s: MenuState, h: MenuHandlers): { label: string; ite
         }),
         item('Fluchtwege prüfen …', h.checkRoutes, { hint: 'Länge gegen Höchstwert prüfen' }),
         'separator',
-        item('Länge messen', () => h.setTool('measure'), { shortcut: 'K' }),
-        item('Fläche messen', () => h.setTool('measureArea')),
-        item('Bemaßung', () => h.setTool('dimAligned'), { shortcut: 'M' }),
-        item('Kettenbemaßung', () => h.setTool('dimChain')),
-        item('Winkelbemaßung', () => h.setTool('dimAngle')),
+        ...toolItems(['measure', 'measureArea', 'dimAligned', 'dimChain', 'dimAngle'], h),
       ],
     },
     {

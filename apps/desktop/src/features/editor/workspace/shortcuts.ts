@@ -1,7 +1,7 @@
 // The editor window's keyboard shortcuts. File and find keys work while typing; the rest do not.
 
 import type { Tool } from '@/app/store/editing';
-import { toolForKey } from '../tools/toolDefs';
+import { toolForKey } from '../tools/toolTable';
 
 /** The key that brings the focus to the input line's free coordinate field, from anywhere. */
 export const COORDINATE_FIELD_KEY = 'F6';
