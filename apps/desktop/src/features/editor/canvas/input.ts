@@ -47,6 +47,7 @@ import {
 } from '../tools/builders';
 import {
   isClickTool,
+  isModifyTool,
   isPointTool,
   openingKind,
   picksObjects,
@@ -533,6 +534,13 @@ export class CanvasInput {
     if (!page) return;
     const ratio = page.setup.scale.ratio;
     const notice = this.cb.onNotice;
+    if (isModifyTool(tool)) {
+      const pools = this.poolsOf(s);
+      const tol = HIT_TOLERANCE_PAGE_MM * ratio;
+      const msg = applyModify(tool, pts, pools?.editable ?? [], pools?.snapPool ?? [], tol, s.toolOptions);
+      if (msg) notice?.(msg);
+      return;
+    }
     switch (tool) {
       case 'calibrate':
         if (pts[0].x !== pts[1].x || pts[0].y !== pts[1].y) this.cb.onCalibrate?.(pts[0], pts[1]);
@@ -566,24 +574,6 @@ export class CanvasInput {
         const g = nearestGuide(page, pts[0], SNAP_TOLERANCE_PAGE_MM * ratio);
         if (g) s.removeGuide(g.id);
         else notice?.(MSG_NO_GUIDE);
-        return;
-      }
-      case 'split':
-      case 'trim':
-      case 'extend':
-      case 'corner':
-      case 'fillet':
-      case 'chamfer': {
-        const pools = this.poolsOf(s);
-        const msg = applyModify(
-          tool,
-          pts,
-          pools?.editable ?? [],
-          pools?.snapPool ?? [],
-          HIT_TOLERANCE_PAGE_MM * ratio,
-          s.toolOptions,
-        );
-        if (msg) notice?.(msg);
         return;
       }
       default: {
