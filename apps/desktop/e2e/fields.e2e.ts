@@ -42,7 +42,7 @@ describe('number and text fields', () => {
       await page.getByRole('menuitem', { name: 'Export', exact: true }).click();
       await page.getByRole('menuitem', { name: /^SVG…/ }).click();
       await page
-        .getByText(/Seite\.svg/)
+        .getByText(/Exportiert: .*Seite\.svg/)
         .first()
         .waitFor();
       const svg = readFileSync(target, 'utf8');
