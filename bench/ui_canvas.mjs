@@ -1,21 +1,17 @@
 // The drawing area with large plans in Debian's Chromium: opening until the canvas has painted the
 // plan, frame times while panning and zooming, and nudging, selecting all and undoing, each until
 // the frame after the canvas painted. The host is answered from memory in the page, which leaves
-// what the user interface itself does. Plans come from skarvell-plangen (build/bin); not a test: it
-// prints a table.
+// what the user interface itself does. Plans come from skarvell-plangen (build-bench/bin or
+// build/bin); not a test: it prints a table.
 //
 //   node bench/ui_canvas.mjs [--sizes 1000,10000,100000] [--pan 20000] [--edit 100000] [--dist DIR]
 //   node bench/ui_canvas.mjs --shot OUT.png PLAN.json      a screenshot of the opened plan
-import { createRequire } from 'node:module';
-import http from 'node:http';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { launchBrowser, median, memoryHostPage, plangen, serveUi, timeParse, ui } from './ui_bench.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const ui = path.join(root, 'apps/desktop');
 const args = process.argv.slice(2);
 const opt = (name, fallback) => {
   const i = args.indexOf(name);
@@ -23,20 +19,7 @@ const opt = (name, fallback) => {
 };
 // Another build of the user interface, e.g. of an older commit, for figures before and after.
 const dist = path.resolve(opt('--dist', path.join(ui, 'dist')));
-const { chromium } = createRequire(path.join(ui, 'package.json'))('playwright-core');
-const plangen = path.join(root, 'build/bin/skarvell-plangen');
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const RUNS = Number(opt('--runs', 3));
-
-function findChromium() {
-  if (process.env.SKARVELL_CHROMIUM) return process.env.SKARVELL_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const c = path.join(dir, 'chromium');
-    if (path.isAbsolute(dir) && fs.existsSync(c)) return c;
-  }
-  throw new Error('chromium nicht gefunden (PATH oder SKARVELL_CHROMIUM)');
-}
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-canvas-bench-'));
 function planText(n) {
@@ -46,92 +29,39 @@ function planText(n) {
   return fs.readFileSync(json, 'utf8');
 }
 
-let current = '';
-const server = http.createServer((req, res) => {
-  const types = {
-    '.html': 'text/html',
-    '.js': 'text/javascript',
-    '.css': 'text/css',
-  };
-  const p = new URL(req.url, 'http://x').pathname;
-  if (p === '/plan.json') {
-    res.writeHead(200, { 'content-type': 'application/json' });
-    return res.end(current);
-  }
-  const f = path.join(dist, p === '/' ? 'index.html' : p);
-  if (!f.startsWith(dist) || !fs.existsSync(f)) {
-    res.writeHead(404);
-    return res.end();
-  }
-  res.writeHead(200, {
-    'content-type': types[path.extname(f)] ?? 'application/octet-stream',
-  });
-  fs.createReadStream(f).pipe(res);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  args: ['--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-sync'],
-});
+const server = await serveUi(dist);
+const browser = await launchBrowser();
 
 /** A page with the plan text fetched and a host that answers from memory; each canvas clear is noted. */
-async function preparedPage() {
-  const page = await browser.newPage({
+const preparedPage = () =>
+  memoryHostPage(browser, server.origin, '/bench/Gross.skplan', {
     viewport: { width: 1600, height: 1000 },
-  });
-  await page.addInitScript((url) => {
-    window.__planText = fetch(url).then((r) => r.text());
-    const clear = CanvasRenderingContext2D.prototype.clearRect;
-    CanvasRenderingContext2D.prototype.clearRect = function (...a) {
-      if (this.canvas.classList.contains('ws-canvas-rest')) window.__painted = performance.now();
-      return clear.apply(this, a);
-    };
-    // An older build draws the page at rest as SVG elements: a change below it counts as painting.
-    new MutationObserver((list) => {
-      if (list.some((m) => m.target instanceof Element && m.target.closest('.ws-canvas-rest')))
-        window.__painted = performance.now();
-    }).observe(document, { childList: true, subtree: true, attributes: true });
-    /** Resolves with the time of the first frame after a canvas painting that came after t0. */
-    window.__frameAfterPaint = (t0) =>
-      new Promise((done) => {
-        const look = () =>
-          requestAnimationFrame(() => {
-            if ((window.__painted ?? -1) >= t0) setTimeout(() => done(performance.now() - t0), 0);
-            else look();
+    prepare: async (page) => {
+      await page.addInitScript(() => {
+        const clear = CanvasRenderingContext2D.prototype.clearRect;
+        CanvasRenderingContext2D.prototype.clearRect = function (...a) {
+          if (this.canvas.classList.contains('ws-canvas-rest')) window.__painted = performance.now();
+          return clear.apply(this, a);
+        };
+        // An older build draws the page at rest as SVG elements: a change below it counts as painting.
+        new MutationObserver((list) => {
+          if (list.some((m) => m.target instanceof Element && m.target.closest('.ws-canvas-rest')))
+            window.__painted = performance.now();
+        }).observe(document, { childList: true, subtree: true, attributes: true });
+        /** Resolves with the time of the first frame after a canvas painting that came after t0. */
+        window.__frameAfterPaint = (t0) =>
+          new Promise((done) => {
+            const look = () =>
+              requestAnimationFrame(() => {
+                if ((window.__painted ?? -1) >= t0) setTimeout(() => done(performance.now() - t0), 0);
+                else look();
+              });
+            look();
           });
-        look();
       });
-    const answers = {
-      list_templates: [],
-      recent_files: ['/bench/Gross.skplan'],
-      last_draft: null,
-      update_config: { currentVersion: '0.11.0', url: null },
-      list_autosaves: [],
-      take_startup_action: { kind: 'none' },
-      lock_holder: null,
-      lock_plan: null,
-      unlock_plan: null,
-      write_autosave: null,
-    };
-    window.__SKARVELL__ = {
-      invoke: async (cmd) => {
-        if (cmd === 'open_plan') return JSON.parse(await window.__planText);
-        if (cmd in answers) return answers[cmd];
-        if (cmd.startsWith('shell:')) return null;
-        throw `Command ${cmd} not found`;
-      },
-      listen: () => () => {},
-      __emit: () => {},
-    };
-  }, `${origin}/plan.json`);
-  if (process.env.SKARVELL_BENCH_LOG) page.on('console', (m) => console.log('  page:', m.text()));
-  await page.goto(origin);
-  await page.waitForSelector('text=Gross.skplan');
-  await page.evaluate(() => window.__planText);
-  return page;
-}
+      if (process.env.SKARVELL_BENCH_LOG) page.on('console', (m) => console.log('  page:', m.text()));
+    },
+  });
 
 /** Opens the plan from the start page; ms until the frame after the canvas painted it. */
 const timeOpen = (page) =>
@@ -139,14 +69,6 @@ const timeOpen = (page) =>
     const t0 = performance.now();
     [...document.querySelectorAll('button')].find((b) => b.textContent.includes('Gross.skplan')).click();
     return window.__frameAfterPaint(t0);
-  });
-
-const timeParse = (page) =>
-  page.evaluate(async () => {
-    const t = await window.__planText;
-    const t0 = performance.now();
-    JSON.parse(t);
-    return performance.now() - t0;
   });
 
 /** Resident memory of the browser's whole process tree (MB), as the system counts it. */
@@ -205,7 +127,8 @@ async function openSizes(sizes) {
   console.log('| entities | JSON MB | JSON.parse ms | open to painted ms | ratio | browser RSS MB |');
   console.log('|---|---|---|---|---|---|');
   for (const n of sizes) {
-    current = planText(n);
+    const text = planText(n);
+    server.setPlan(text);
     const opens = [];
     const parses = [];
     let heap = 0;
@@ -219,13 +142,13 @@ async function openSizes(sizes) {
     const o = median(opens);
     const p = median(parses);
     console.log(
-      `| ${n} | ${(current.length / 1e6).toFixed(1)} | ${p.toFixed(0)} | ${o.toFixed(0)} | ${(o / p).toFixed(1)} | ${heap.toFixed(0)} |`,
+      `| ${n} | ${(text.length / 1e6).toFixed(1)} | ${p.toFixed(0)} | ${o.toFixed(0)} | ${(o / p).toFixed(1)} | ${heap.toFixed(0)} |`,
     );
   }
 }
 
 async function panZoom(n) {
-  current = planText(n);
+  server.setPlan(planText(n));
   const page = await preparedPage();
   await timeOpen(page);
   const box = await canvasBox(page);
@@ -259,7 +182,7 @@ async function panZoom(n) {
 }
 
 async function edits(n) {
-  current = planText(n);
+  server.setPlan(planText(n));
   const page = await preparedPage();
   await timeOpen(page);
   const box = await canvasBox(page);
@@ -341,7 +264,7 @@ async function timeSelectAll(page) {
 
 /** The functions that took the most time while opening the plan, by their own time. */
 async function profileOpen(n) {
-  current = planText(n);
+  server.setPlan(planText(n));
   const page = await preparedPage();
   await profiled(page, () => timeOpen(page));
   await page.close();
@@ -374,7 +297,7 @@ try {
   if (args[0] === '--profile') {
     await profileOpen(Number(args[1]));
   } else if (args[0] === '--shot') {
-    current = fs.readFileSync(args[2], 'utf8');
+    server.setPlan(fs.readFileSync(args[2], 'utf8'));
     const page = await preparedPage();
     console.log(`opened in ${(await timeOpen(page)).toFixed(0)} ms`);
     await page.waitForTimeout(500);

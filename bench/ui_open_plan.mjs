@@ -6,46 +6,35 @@
 // in the page that answers from memory, which leaves what the user interface itself adds on top of
 // reading the JSON. The desktop window's own figures come from window_open_plan.mjs. Not a test: it
 // prints the ratios. UI_BENCH_SIZES=1000,10000 chooses the plans.
-import { createRequire } from 'node:module';
-import http from 'node:http';
-import { spawn, execFileSync } from 'node:child_process';
-import { createInterface } from 'node:readline';
+import { execFileSync } from 'node:child_process';
 import os from 'node:os';
-import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import {
+  launchBrowser,
+  median,
+  memoryHostPage,
+  plangen,
+  root,
+  serveUi,
+  startBridge,
+  timeParse,
+  ui,
+} from './ui_bench.mjs';
 
-const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const ui = path.join(root, 'apps/desktop');
 const dist = path.join(ui, 'dist');
-const { chromium } = createRequire(path.join(ui, 'package.json'))('playwright-core');
 const SIZES = (process.env.UI_BENCH_SIZES ?? '1000,10000,100000,300000').split(',').map(Number);
 const runsFor = (n) => (n >= 300000 ? 1 : n >= 100000 ? 3 : 5);
-const generator = ['build-bench', 'build']
-  .map((b) => path.join(root, b, 'bin/skarvell-plangen'))
-  .find((f) => fs.existsSync(f));
 const plans = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-bench-plans-'));
 
 /** A generated plan file and its document.json text. */
 function makePlan(n) {
   const file = path.join(plans, `Plan-${n}.skplan`);
-  execFileSync(generator, [String(n), file], { stdio: 'ignore' });
+  execFileSync(plangen, [String(n), file], { stdio: 'ignore' });
   return {
     file,
     text: execFileSync('unzip', ['-p', file, 'document.json'], { maxBuffer: 1 << 30, encoding: 'utf8' }),
   };
-}
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-function findChromium() {
-  if (process.env.SKARVELL_CHROMIUM) return process.env.SKARVELL_CHROMIUM;
-  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
-    const c = path.join(dir, 'chromium');
-    if (path.isAbsolute(dir) && fs.existsSync(c)) return c;
-  }
-  throw new Error('chromium nicht gefunden (PATH oder SKARVELL_CHROMIUM)');
 }
 
 /**
@@ -70,52 +59,11 @@ const timeOpen = (page, label) =>
     label,
   );
 
-const timeParse = (page) =>
-  page.evaluate(async () => {
-    const t = await window.__benchPlanText;
-    const t0 = performance.now();
-    JSON.parse(t);
-    return performance.now() - t0;
-  });
-
-/** The document text inside the page, fetched before the clock starts. */
-const withPlanText = (page, origin) =>
-  page.addInitScript((url) => {
-    window.__benchPlanText = fetch(url).then((r) => r.text());
-  }, `${origin}/plan.json`);
-
 async function inPage(browser, origin, runs) {
   const opens = [];
   const parses = [];
   for (let run = 0; run < runs; run++) {
-    const page = await browser.newPage();
-    await withPlanText(page, origin);
-    await page.addInitScript(() => {
-      const answers = {
-        list_templates: [],
-        recent_files: ['/bench/Plan.skplan'],
-        last_draft: null,
-        update_config: { currentVersion: '0.11.0', url: null },
-        list_autosaves: [],
-        take_startup_action: { kind: 'none' },
-        lock_holder: null,
-        lock_plan: null,
-        unlock_plan: null,
-      };
-      window.__SKARVELL__ = {
-        invoke: async (cmd) => {
-          if (cmd === 'open_plan') return JSON.parse(await window.__benchPlanText);
-          if (cmd in answers) return answers[cmd];
-          if (cmd.startsWith('shell:')) return null;
-          throw `Command ${cmd} not found`;
-        },
-        listen: () => () => {},
-        __emit: () => {},
-      };
-    });
-    await page.goto(origin);
-    await page.waitForSelector('text=Plan.skplan');
-    await page.evaluate(() => window.__benchPlanText);
+    const page = await memoryHostPage(browser, origin, '/bench/Plan.skplan');
     opens.push(await timeOpen(page, 'Plan.skplan'));
     parses.push(await timeParse(page));
     await page.close();
@@ -123,42 +71,8 @@ async function inPage(browser, origin, runs) {
   return { open: median(opens), parse: median(parses) };
 }
 
-async function startBridge(bin) {
-  const token = crypto.randomBytes(24).toString('hex');
-  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-bench-'));
-  const child = spawn(bin, ['--port', '0', '--token', token, '--dist', dist], {
-    env: { ...process.env, XDG_DATA_HOME: home },
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const port = await new Promise((done, fail) => {
-    createInterface({ input: child.stdout }).once('line', (line) => {
-      const m = /^listening 127\.0\.0\.1:(\d+)$/.exec(line);
-      m ? done(Number(m[1])) : fail(new Error(line));
-    });
-    child.once('exit', (code) => fail(new Error(`skarvell-bridge endete mit ${code}`)));
-  });
-  const origin = `http://127.0.0.1:${port}`;
-  const post = async (p, body) => {
-    const r = await fetch(origin + p, {
-      method: 'POST',
-      headers: { 'X-Bridge-Token': token, 'Content-Type': 'application/json' },
-      body: JSON.stringify(body),
-    });
-    return r.json();
-  };
-  return {
-    url: `${origin}/?token=${token}`,
-    call: (cmd, args = {}) => post('/ipc', { cmd, args }),
-    queueOpen: (answer) => post('/test/dialogs', { answers: [{ op: 'dialog.open', answer }] }),
-    stop: () => {
-      child.kill();
-      fs.rmSync(home, { recursive: true, force: true });
-    },
-  };
-}
-
 async function throughHost(browser, bin, plan, runs) {
-  const bridge = await startBridge(bin);
+  const bridge = await startBridge(bin, dist);
   try {
     const { file, text } = plan;
     const opens = [];
@@ -169,7 +83,7 @@ async function throughHost(browser, bin, plan, runs) {
       await page.waitForSelector('h1');
       // The page's policy allows no other origin, so the text is handed in.
       await page.evaluate((t) => {
-        window.__benchPlanText = Promise.resolve(t);
+        window.__planText = Promise.resolve(t);
       }, text);
       await bridge.queueOpen(file);
       opens.push(await timeOpen(page, 'Öffnen…'));
@@ -183,36 +97,8 @@ async function throughHost(browser, bin, plan, runs) {
   }
 }
 
-let text = '';
-const server = http.createServer((req, res) => {
-  const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css' };
-  const p = new URL(req.url, 'http://x').pathname;
-  if (p === '/plan.json') {
-    res.writeHead(200, { 'content-type': 'application/json' });
-    return res.end(text);
-  }
-  const f = path.join(dist, p === '/' ? 'index.html' : p);
-  if (!f.startsWith(dist) || !fs.existsSync(f)) {
-    res.writeHead(404);
-    return res.end();
-  }
-  res.writeHead(200, { 'content-type': types[path.extname(f)] ?? 'application/octet-stream' });
-  fs.createReadStream(f).pipe(res);
-});
-await new Promise((r) => server.listen(0, '127.0.0.1', r));
-const origin = `http://127.0.0.1:${server.address().port}`;
-
-const browser = await chromium.launch({
-  executablePath: findChromium(),
-  args: [
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-  ],
-});
+const server = await serveUi(dist);
+const browser = await launchBrowser();
 const report = (name, r) => {
   if (r.skipped) return console.log(`${name}: not measured (${r.skipped})`);
   console.log(
@@ -220,14 +106,14 @@ const report = (name, r) => {
   );
 };
 try {
-  if (!generator) throw new Error('skarvell-plangen fehlt (build-bench/bin oder build/bin)');
+  if (!plangen) throw new Error('skarvell-plangen fehlt (build-bench/bin oder build/bin)');
   const bin = path.join(root, 'build/bin/skarvell-bridge');
   for (const n of SIZES) {
     const plan = makePlan(n);
-    text = plan.text;
+    server.setPlan(plan.text);
     const runs = runsFor(n);
     console.log(
-      `plan of ${n} entities: document.json ${(text.length / 1e6).toFixed(1)} MB, median of ${runs} runs`,
+      `plan of ${n} entities: document.json ${(plan.text.length / 1e6).toFixed(1)} MB, median of ${runs} runs`,
     );
     // A page that dies (the 164 MB text of 300,000 entities handed in through the driver can end it)
     // costs that figure, not the run.
@@ -238,7 +124,7 @@ try {
         ? await attempt(() => throughHost(browser, bin, plan, runs))
         : { skipped: `${bin} fehlt` },
     );
-    report('  in-page host', await attempt(() => inPage(browser, origin, runs)));
+    report('  in-page host', await attempt(() => inPage(browser, server.origin, runs)));
   }
 } finally {
   await browser.close();

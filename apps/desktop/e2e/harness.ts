@@ -8,6 +8,7 @@ import { delimiter, join, resolve } from 'node:path';
 import { createInterface } from 'node:readline';
 import { chromium, type Browser, type Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
+import chromiumArgs from './chromium-args.json';
 
 export const UI_DIR = resolve(import.meta.dirname, '..');
 export const REPO_DIR = resolve(UI_DIR, '../..');
@@ -171,15 +172,8 @@ export async function launchChromium(): Promise<Browser> {
     executablePath: findChromium(),
     headless: true,
     // The machines have no network beyond the package mirrors: Chromium's own background
-    // connections would only fail, many at a time.
-    args: [
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
+    // connections would only fail, many at a time. The benchmarks start it the same way.
+    args: chromiumArgs,
   });
 }
 

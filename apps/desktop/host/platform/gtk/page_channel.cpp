@@ -9,146 +9,38 @@
 #include <vector>
 
 #include "platform/memory.hpp"
+#include "shell/channel_script.hpp"
 #include "shell/diag.hpp"
 
 namespace sk::platform::channel {
 
 namespace {
 
-constexpr std::string_view kScript = R"JS((() => {
-  'use strict';
-  if (window.__SKARVELL__) return;
-  const token = @TOKEN@;
-  const handlers = new Map();
-  const emit = (event, payload) => {
-    const list = handlers.get(event);
-    if (!list) return;
-    for (const entry of [...list]) {
-      try {
-        entry.fn(payload);
-      } catch (e) {
-        console.error(e);
-      }
-    }
-  };
-  const describe = (e) => (e && e.message ? e.message : String(e));
-  const aborted = (signal) => signal && signal.aborted;
-  // Reads the answer's body; with a progress callback chunk by chunk, so the page can show how far a
-  // large plan has come.
-  const readBody = async (response, onProgress) => {
-    if (typeof onProgress !== 'function' || !response.body) return new Uint8Array(await response.arrayBuffer());
-    const total = Number(response.headers.get('X-Skarvell-Length')) || 0;
-    const reader = response.body.getReader();
-    const parts = [];
-    let received = 0;
-    onProgress(0, total);
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      parts.push(value);
-      received += value.byteLength;
-      onProgress(received, total);
-    }
-    if (parts.length === 1) return parts[0];
-    const out = new Uint8Array(received);
-    let at = 0;
-    for (const p of parts) {
-      out.set(p, at);
-      at += p.byteLength;
-    }
-    return out;
-  };
-  // A call whose caller may stop it or follows its work carries an id of its own beside the call;
-  // the host's reports on that work come as the event "skarvell-progress", and aborting the call
-  // asks the host to stop the work.
-  let works = 0;
-  const workId = () => 'w' + Date.now().toString(36) + '-' + (++works).toString(36);
-  const cancelWork = (id) =>
-    fetch('skarvell://app/__cancel', {
-      method: 'POST',
-      headers: { 'X-Skarvell-Token': token, 'X-Skarvell-Work': id },
-      cache: 'no-store',
-    }).catch(() => {});
-  const invoke = async (cmd, args, options) => {
-    const signal = options && options.signal ? options.signal : undefined;
-    const onWork = options && typeof options.onWork === 'function' ? options.onWork : null;
-    if (!signal && !onWork) return send(cmd, args, options, {});
-    const id = workId();
-    const off = onWork
-      ? listen('skarvell-progress', (p) => {
-          if (p && p.work === id) onWork({ stage: p.stage, done: p.done, total: p.total });
-        })
-      : null;
-    const stop = () => cancelWork(id);
-    if (signal) signal.addEventListener('abort', stop, { once: true });
-    try {
-      return await send(cmd, args, options, { 'X-Skarvell-Work': id });
-    } finally {
-      if (off) off();
-      if (signal) signal.removeEventListener('abort', stop);
-    }
-  };
-  const send = async (cmd, args, options, extra) => {
-    const signal = options && options.signal ? options.signal : undefined;
-    const headers = { 'X-Skarvell-Token': token, 'X-Skarvell-Call': encodeURIComponent(String(cmd)), ...extra };
-    let body;
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      headers['X-Skarvell-Args'] = 'bytes';
-      headers['Content-Type'] = 'application/octet-stream';
-      body = args instanceof ArrayBuffer ? args : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
-    } else {
-      let text;
-      try {
-        text = JSON.stringify(args === undefined ? {} : args);
-      } catch (e) {
-        throw 'Argumente nicht als JSON darstellbar: ' + describe(e);
-      }
-      headers['X-Skarvell-Args'] = 'json';
-      headers['Content-Type'] = 'application/json';
-      body = text === undefined ? 'null' : text;
-    }
-    let response;
-    let bytes;
-    try {
-      response = await fetch('skarvell://app/__call', { method: 'POST', headers, body, cache: 'no-store', signal });
-      bytes = await readBody(response, options && options.onProgress);
-    } catch (e) {
-      if (aborted(signal)) throw new DOMException('Abgebrochen', 'AbortError');
-      throw 'Verbindung zum Host fehlgeschlagen: ' + describe(e);
-    }
-    const kind = response.headers.get('X-Skarvell-Answer');
-    if (response.status === 200 && kind === 'bytes') {
-      return bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength
-        ? bytes.buffer : bytes.slice().buffer;
-    }
-    let value;
-    try {
-      value = JSON.parse(new TextDecoder().decode(bytes));
-    } catch (e) {
-      throw 'Ungültige Antwort des Hosts';
-    }
-    if (response.status === 200 && kind === 'ok') return value;
-    if (response.status === 200 && kind === 'err') throw value;
-    throw typeof value === 'string' ? value : 'Ungültige Antwort des Hosts';
-  };
-  const listen = (event, handler) => {
-    const entry = { fn: handler };
-    if (!handlers.has(event)) handlers.set(event, []);
-    handlers.get(event).push(entry);
-    return () => {
-      const list = handlers.get(event);
-      if (!list) return;
-      const i = list.indexOf(entry);
-      if (i >= 0) list.splice(i, 1);
-      if (list.length === 0) handlers.delete(event);
-    };
-  };
-  Object.defineProperty(window, '__SKARVELL__', {
-    value: Object.freeze({ invoke, listen, __emit: emit }),
-    writable: false,
-    configurable: false,
+// The window's carriage of the page's calls: each call is a POST to the app scheme with its name and
+// the kind of its arguments as headers, and the answer's kind comes back as a header too.
+constexpr std::string_view kTransport = R"JS(  const token = @TOKEN@;
+  channel({
+    post: (cmd, body, work, signal) => {
+      const json = typeof body === 'string';
+      const headers = {
+        'X-Skarvell-Token': token,
+        'X-Skarvell-Call': encodeURIComponent(cmd),
+        'X-Skarvell-Args': json ? 'json' : 'bytes',
+        'Content-Type': json ? 'application/json' : 'application/octet-stream',
+      };
+      if (work) headers['X-Skarvell-Work'] = work;
+      return postTo('skarvell://app/__call', headers, body, signal);
+    },
+    cancel: (work) => postTo('skarvell://app/__cancel', { 'X-Skarvell-Token': token, 'X-Skarvell-Work': work }),
+    length: (response) => Number(response.headers.get('X-Skarvell-Length')) || 0,
+    isBytes: (response) => response.status === 200 && response.headers.get('X-Skarvell-Answer') === 'bytes',
+    settle: (response, value) => {
+      const kind = response.headers.get('X-Skarvell-Answer');
+      if (response.status === 200 && kind === 'ok') return value;
+      if (response.status === 200 && kind === 'err') throw value;
+      throw typeof value === 'string' ? value : invalid;
+    },
   });
-})();
 )JS";
 
 // Bodies are read in pieces of this size: each piece is one short step of the main loop.
@@ -348,10 +240,10 @@ void read_next(std::unique_ptr<BodyRead> r) {
 }  // namespace
 
 std::string page_script(std::string_view token) {
-    std::string out(kScript);
+    std::string transport(kTransport);
     std::string quoted = "'" + std::string(token) + "'";  // the token is hex digits only
-    out.replace(out.find("@TOKEN@"), 7, quoted);
-    return out;
+    transport.replace(transport.find("@TOKEN@"), 7, quoted);
+    return host::channel_script(transport);
 }
 
 bool is_call_request(WebKitURISchemeRequest* request) {

@@ -27,9 +27,9 @@ inline constexpr std::string_view kCancelUri = "skarvell://app/__cancel";
 // takes the same).
 inline constexpr std::size_t kMaxCallBody = 256u * 1024u * 1024u;
 
-// The script injected into the page before its own scripts: window.__SKARVELL__ with invoke, listen
-// and __emit, the same members and reply forms as the test bridge's script. The token is sent with
-// every call and proves that the call comes from this script.
+// The script injected into the page before its own scripts: the page's channel (window.__SKARVELL__,
+// shell/channel_script.hpp) carried over the app scheme. The token is sent with every call and proves
+// that the call comes from this script.
 std::string page_script(std::string_view token);
 
 bool is_call_request(WebKitURISchemeRequest* request);
