@@ -440,8 +440,9 @@ try {
   }
 
   // Interaction: pan and zoom of one page of 20,000 entities (about 1,900 of them signs); on one page
-  // of 100,000 the first pointer move after the drawing, a crossing band over the middle of the
-  // drawing, seven nudges and seven undos of what it selected, select all, a nudge and an undo of
+  // of 100,000 the first pointer move after the drawing, a nudge and its undo of one entity in the
+  // middle of the page, a crossing band over the middle of the drawing, seven nudges and seven
+  // undos of what it selected, select all, a nudge and an undo of
   // everything, pan and zoom; each against a frame without any change. Pan and zoom are
   // timed twice: one event to the sharp picture of the new view, and with one event per frame, as
   // a drag or a wheel gives them, the interval between frames and the sharp picture after the last.
@@ -450,8 +451,8 @@ try {
     [
       100000,
       [],
-      'painted,hover,idle,band,nudges,undos,selectall,nudge,undo,pan,zoom',
-      ['hover', 'band', 'nudges', 'undos', 'selectall', 'nudge', 'undo', 'pan', 'zoom'],
+      'painted,hover,idle,single,band,nudges,undos,selectall,nudge,undo,pan,zoom',
+      ['hover', 'single-nudge', 'single-undo', 'band', 'nudges', 'undos', 'selectall', 'nudge', 'undo', 'pan', 'zoom'],
     ],
   ];
   for (const [n, extra, steps, names] of interactions) {

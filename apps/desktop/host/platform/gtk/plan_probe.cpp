@@ -393,6 +393,68 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       await report('undos', true, `first=${ms(times[0])} median=${ms(median(times.slice(1)))} ` +
                    `max=${ms(Math.max(...times.slice(1)))}`);
     },
+    // One entity in the middle of the page, picked by a click, nudged with an arrow key and the nudge
+    // undone; seven times over (an undo drops the selection). Each is timed to the frame that
+    // shows it painted (a repaint in slices is waited for too).
+    async single() {
+      const capture = Element.prototype.setPointerCapture;
+      Element.prototype.setPointerCapture = () => {};
+      const b = ($('.ws-canvas-live') || area()).getBoundingClientRect();
+      const target = $('.ws-canvas-live') || drawing();
+      const ev = (type, x, y, buttons) => new PointerEvent(type, { pointerId: 1, pointerType: 'mouse', isPrimary: true,
+        button: 0, buttons, clientX: x, clientY: y, bubbles: true, cancelable: true, detail: 1 });
+      const count = () => {
+        const m = /(\d+) ausgewählt/.exec(document.body.innerText);
+        return m ? Number(m[1]) : 0;
+      };
+      const shown = async () => {
+        await settled();
+        if (drawing().getAttribute('aria-busy') === 'true') {
+          await until(() => drawing().getAttribute('aria-busy') !== 'true', 300000);
+          await frame();
+        }
+      };
+      const click = async (x, y) => {
+        target.dispatchEvent(ev('pointerdown', x, y, 1));
+        target.dispatchEvent(ev('pointerup', x, y, 0));
+        await settled();
+        return count() === 1;
+      };
+      // The middle of the drawing, or the nearest point of a small spiral around it where it is empty.
+      const spots = [];
+      for (let r = 0; r < 12; r++)
+        for (let k = 0; k < Math.max(1, 8 * r); k++) {
+          const a = (2 * Math.PI * k) / Math.max(1, 8 * r);
+          spots.push([b.left + b.width / 2 + 6 * r * Math.cos(a), b.top + b.height / 2 + 6 * r * Math.sin(a)]);
+        }
+      const nudges = [];
+      const undos = [];
+      let spot = null;
+      try {
+        for (const s of spots)
+          if (await click(s[0], s[1])) {
+            spot = s;
+            break;
+          }
+        for (let i = 0; spot && i < 7; i++) {
+          if (i > 0 && !(await click(spot[0], spot[1]))) break;
+          const t0 = performance.now();
+          key('ArrowRight');
+          await shown();
+          nudges.push(performance.now() - t0);
+          const t1 = performance.now();
+          key('z', { ctrl: true });
+          await shown();
+          undos.push(performance.now() - t1);
+        }
+      } finally {
+        Element.prototype.setPointerCapture = capture;
+      }
+      const line = (xs) => xs.length < 2 ? 'none' :
+        `first=${ms(xs[0])} median=${ms(median(xs.slice(1)))} max=${ms(Math.max(...xs.slice(1)))}`;
+      await report('single-nudge', nudges.length === 7, line(nudges));
+      await report('single-undo', undos.length === 7, line(undos));
+    },
     async zoom() {
       const wheel = (i) => {
         const c = centre();
