@@ -134,3 +134,57 @@ describe('painting the sheet in pieces', () => {
     expect(count('restore')).toBe(count('save'));
   });
 });
+
+describe('an edit in place', () => {
+  beforeAll(() => {
+    vi.stubGlobal('Path2D', RecordedPath);
+    vi.stubGlobal('DOMMatrix', RecordedMatrix);
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (
+      this: HTMLCanvasElement,
+    ) {
+      return recorder(this, 'own');
+    } as unknown as typeof HTMLCanvasElement.prototype.getContext);
+  });
+  afterAll(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+
+  const many = (p: Page) => p.layers.findIndex((l) => l.id === 'l-many');
+  /** The page with the entity at `at` of its large layer replaced by what `change` makes of it. */
+  const changed = (p: Page, at: number, change: (e: Entity) => Entity): Page => {
+    const li = many(p);
+    const entities = [...p.layers[li].entities];
+    entities[at] = change(entities[at]);
+    return { ...p, layers: p.layers.map((l, i) => (i === li ? { ...l, entities } : l)) };
+  };
+  const moved = (e: Entity): Entity =>
+    e.type === 'line' ? { ...e, points: e.points.map((q) => ({ x: q.x + 250, y: q.y })) } : e;
+  const redrawn = (e: Entity): Entity => (e.type === 'line' ? { ...e, stroke: '#15803d' } : e);
+  const filled = (e: Entity): Entity => (e.type === 'line' ? { ...e, closed: true, fill: '#fde68a' } : e);
+  const m: Matrix = [2, 0, 0, 2, 100, 80];
+
+  it.each<[string, ((p: Page, first: Page) => Page)[]]>([
+    ['one line moved', [(p) => changed(p, 700, moved)]],
+    ['two lines of one piece moved, one after the other', [(p) => changed(p, 3, moved), (p) => changed(p, 4, moved)]],
+    ['a line moved and the move undone', [(p) => changed(p, 700, moved), (_p, first) => first]],
+    ['a line given another pen', [(p) => changed(p, 10, redrawn)]],
+    ['a line filled, so it no longer merges', [(p) => changed(p, 10, filled)]],
+  ])('paints what a painter made anew paints: %s', (_name, steps) => {
+    const first = largePage();
+    const painter = new ScenePainter();
+    painter.update(sheetOps(first), [sceneOf(first)]);
+    recorded((ctx) => painter.paint(ctx, m));
+    let page = first;
+    for (const step of steps) {
+      page = step(page, first);
+      const damage = painter.update(sheetOps(page), [sceneOf(page)]);
+      expect(damage).not.toBe('all');
+      recorded((ctx) => painter.paint(ctx, m, damage as never));
+    }
+    const fresh = new ScenePainter();
+    fresh.update(sheetOps(page), [sceneOf({ ...page, id: `${page.id}-fresh` })]);
+    recorded((ctx) => fresh.paint(ctx, m));
+    expect(recorded((ctx) => painter.paint(ctx, m))).toEqual(recorded((ctx) => fresh.paint(ctx, m)));
+  });
+});

@@ -5,7 +5,7 @@
 // paints all of it or only those parts.
 
 import type { Entity, Layer, Rect } from '@/app/types';
-import type { PageScene, SceneLayer } from '@/lib/scene/pageScene';
+import type { LayerChange, PageScene, SceneLayer } from '@/lib/scene/pageScene';
 import { boundsOfEntity, lineBounds, multiply } from '../bounds';
 import {
   entityOps,
@@ -84,6 +84,8 @@ class Region {
  */
 export const PIECE_ENTITIES = 256;
 const MAX_PIECE = 4 * PIECE_ENTITIES;
+/** Up to this many entities replaced where they stand are put into their pieces one by one. */
+const IN_PLACE_CHANGES = 64;
 
 /** Whether a piece ends after this entity: one id in `PIECE_ENTITIES`, by a hash of the id. */
 function cutsAfter(e: Entity): boolean {
@@ -174,6 +176,57 @@ class LayerDrawing {
         return old;
       return this.piece(list, st);
     });
+  }
+
+  /** How an entity takes part in the layer's drawing: merged with the lines of its pen, or alone. */
+  private mergeKey(e: Entity): string | null {
+    if (!this.grouped || !isMergedLine(e)) return null;
+    return `${e.stroke}|${e.width}|${e.dash ?? 'solid'}`;
+  }
+
+  /**
+   * Takes in changes that replace entities where they stand by ones of the same id that take part
+   * in the drawing alike (a nudge, an edit of a field, its undo): only the pieces holding them
+   * change, and the layer is not cut anew. False where a change is of another kind; the caller
+   * arranges the layer whole then.
+   */
+  replaceInPlace(changes: readonly LayerChange[]): boolean {
+    let n = 0;
+    for (const c of changes) {
+      if (c.removed.length !== c.added.length) return false;
+      n += c.added.length;
+      for (let i = 0; i < c.added.length; i++) {
+        const a = c.removed[i];
+        const b = c.added[i];
+        if (a.id !== b.id || this.mergeKey(a) !== this.mergeKey(b)) return false;
+      }
+    }
+    if (n > IN_PLACE_CHANGES) return false;
+    const fresh = new Set<Piece>();
+    for (const c of changes) {
+      for (let i = 0; i < c.added.length; i++) {
+        const a = c.removed[i];
+        let k = -1;
+        let at = -1;
+        for (let j = 0; j < this.pieces.length && at < 0; j++) {
+          at = this.pieces[j].entities.indexOf(a);
+          k = j;
+        }
+        if (at < 0) {
+          // Entities the layer leaves out are in no piece.
+          if (this.hidden?.has(a.id)) continue;
+          return false;
+        }
+        let p = this.pieces[k];
+        if (!fresh.has(p)) {
+          p = this.piece(p.entities.slice(), p.st);
+          fresh.add(p);
+          this.pieces[k] = p;
+        }
+        (p.entities as Entity[])[at] = c.added[i];
+      }
+    }
+    return true;
   }
 
   private piece(entities: Entity[], st: Style | null): Piece {
@@ -362,6 +415,7 @@ export class ScenePainter implements LayerSource {
       }
       have.layer = op.layer;
       have.version = version;
+      if (have.hidden === op.hidden && have.replaceInPlace(changes)) return rects.filter((r) => r.w >= 0);
     }
     if (have.hidden !== op.hidden) {
       const was = have.hidden;
