@@ -1,6 +1,7 @@
 // Pure readers of the store's state and of a page, shared by the actions and by the views.
 
-import type { Entity, Layer, Page, PlanDocument } from '../types';
+import type { Entity, Layer, Page, PlanDocument, Rect } from '../types';
+import { frameEdges, frameOf, frameOfEdges, type FrameEdges } from '@/lib/geometry';
 
 /** The name that marks the layer of underlays and images; looked up exactly. */
 export const BACKGROUND_LAYER = 'Hintergrund';
@@ -22,7 +23,9 @@ interface Picked {
   selection: readonly string[];
   entities: readonly Entity[];
   /** Where each was found: its layer's place and its own, in pairs. */
-  at: number[];
+  at: ArrayLike<number>;
+  /** Where the selection is all entities of some layers and nothing else: those layers' places. */
+  whole?: readonly number[];
 }
 
 let lastPicked: Picked | null = null;
@@ -102,21 +105,30 @@ export function selectedEntities(
  * a closed layer holds entities (which might share an id), they are left to be looked up.
  */
 export function pickAll(page: Page): string[] {
-  const entities: Entity[] = [];
-  const at: number[] = [];
+  let n = 0;
   let closed = false;
+  const whole: number[] = [];
   page.layers.forEach((layer, l) => {
-    if (!(layer.visible && !layer.locked)) {
-      closed ||= layer.entities.length > 0;
-      return;
-    }
-    layer.entities.forEach((e, i) => {
-      entities.push(e);
-      at.push(l, i);
-    });
+    if (layer.visible && !layer.locked) {
+      n += layer.entities.length;
+      whole.push(l);
+    } else closed ||= layer.entities.length > 0;
   });
-  const selection = entities.map((e) => e.id);
-  if (!closed && selection.length > 0) lastPicked = { page, selection, entities, at };
+  // Filled by place: at 100,000 entities growing the lists one by one costs a frame.
+  const entities = new Array<Entity>(n);
+  const selection = new Array<string>(n);
+  const at = new Int32Array(2 * n);
+  let k = 0;
+  for (const l of whole) {
+    const list = page.layers[l].entities;
+    for (let i = 0; i < list.length; i++, k++) {
+      entities[k] = list[i];
+      selection[k] = list[i].id;
+      at[2 * k] = l;
+      at[2 * k + 1] = i;
+    }
+  }
+  if (!closed && n > 0) lastPicked = { page, selection, entities, at, whole };
   return selection;
 }
 
@@ -124,10 +136,108 @@ export function pickAll(page: Page): string[] {
  * Where the selected entities of `selectedEntities` stand on the page: their layer's place and
  * their own, in pairs, in the same order.
  */
-export function selectedPlaces(page: Page, selection: readonly string[]): readonly number[] {
+export function selectedPlaces(page: Page, selection: readonly string[]): ArrayLike<number> {
   const entities = selectedEntities(page, selection);
   const last = lastPicked;
   return last && last.entities === entities ? last.at : [];
+}
+
+/** The layers the selection takes whole, where it is all entities of some layers and nothing else. */
+function wholeLayers(page: Page, selection: readonly string[]): readonly Layer[] | null {
+  const entities = selectedEntities(page, selection);
+  const last = lastPicked;
+  if (!last || last.entities !== entities || !last.whole) return null;
+  return last.whole.map((l) => page.layers[l]);
+}
+
+// A layer's entity list never changes, so what is made of one is kept with it.
+const layerEdges = new WeakMap<readonly Entity[], FrameEdges>();
+const layerKinds = new WeakMap<readonly Entity[], ReadonlyMap<Entity['type'], number>>();
+
+function kindsOf(entities: readonly Entity[]): Map<Entity['type'], number> {
+  const counts = new Map<Entity['type'], number>();
+  for (const e of entities) counts.set(e.type, (counts.get(e.type) ?? 0) + 1);
+  return counts;
+}
+
+let lastFrame: { page: Page; selection: readonly string[]; frame: Rect | null } | null = null;
+
+/**
+ * The frame around the selected entities (`frameOf`), null for none. A selection of whole layers
+ * (select all) joins the frames kept for its layers, so it costs no walk of their entities.
+ */
+export function selectionFrame(page: Page | null | undefined, selection: readonly string[]): Rect | null {
+  if (!page || selection.length === 0) return null;
+  const last = lastFrame;
+  if (last && last.page === page && last.selection === selection) return last.frame;
+  const layers = wholeLayers(page, selection);
+  let frame: Rect;
+  if (layers) {
+    let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+    for (const layer of layers) {
+      let edges = layerEdges.get(layer.entities);
+      if (!edges) layerEdges.set(layer.entities, (edges = frameEdges(layer.entities)));
+      if (edges[0] > edges[2]) continue;
+      x0 = Math.min(x0, edges[0]);
+      y0 = Math.min(y0, edges[1]);
+      x1 = Math.max(x1, edges[2]);
+      y1 = Math.max(y1, edges[3]);
+    }
+    frame = frameOfEdges([x0, y0, x1, y1]);
+  } else frame = frameOf(selectedEntities(page, selection));
+  lastFrame = { page, selection, frame };
+  return frame;
+}
+
+let lastKinds: {
+  page: Page;
+  selection: readonly string[];
+  kinds: ReadonlyMap<Entity['type'], number>;
+} | null = null;
+
+/**
+ * How many selected entities there are of each kind, in the order the kinds first occur in drawing
+ * order. A selection of whole layers adds up the counts kept for its layers.
+ */
+export function selectionKinds(
+  page: Page | null | undefined,
+  selection: readonly string[],
+): ReadonlyMap<Entity['type'], number> {
+  if (!page || selection.length === 0) return new Map();
+  const last = lastKinds;
+  if (last && last.page === page && last.selection === selection) return last.kinds;
+  const layers = wholeLayers(page, selection);
+  let kinds: ReadonlyMap<Entity['type'], number>;
+  if (layers) {
+    const sum = new Map<Entity['type'], number>();
+    for (const layer of layers) {
+      let counts = layerKinds.get(layer.entities);
+      if (!counts) layerKinds.set(layer.entities, (counts = kindsOf(layer.entities)));
+      for (const [k, n] of counts) sum.set(k, (sum.get(k) ?? 0) + n);
+    }
+    kinds = sum;
+  } else kinds = kindsOf(selectedEntities(page, selection));
+  lastKinds = { page, selection, kinds };
+  return kinds;
+}
+
+let lastKey: { selection: readonly string[]; key: string } | null = null;
+let nextKey = 1;
+
+/**
+ * A short key per selection, the same for the same ids in the same order: what joining the ids
+ * gives, without a text of 100,000 ids at every drawing of a large selection.
+ */
+export function selectionKey(selection: readonly string[]): string {
+  const last = lastKey;
+  if (last && last.selection === selection) return last.key;
+  const same =
+    last !== null &&
+    last.selection.length === selection.length &&
+    last.selection.every((id, i) => id === selection[i]);
+  const key = same ? last.key : `s${nextKey++}`;
+  lastKey = { selection, key };
+  return key;
 }
 
 export function singleSelectedId(state: SelectionState): string | null {

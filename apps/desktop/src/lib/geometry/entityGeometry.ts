@@ -186,6 +186,14 @@ export function unionBounds(entities: readonly Entity[]): Rect {
  * lookup each. Entities without a finite point have no part in it.
  */
 export function frameOf(entities: readonly Entity[]): Rect {
+  return frameOfEdges(frameEdges(entities));
+}
+
+/** Left, top, right and bottom edge of a frame; left beyond right for a frame around nothing. */
+export type FrameEdges = readonly [number, number, number, number];
+
+/** The edges of `frameOf`, so that frames of parts can be joined without rounding. */
+export function frameEdges(entities: readonly Entity[]): FrameEdges {
   let x0 = Infinity;
   let y0 = Infinity;
   let x1 = -Infinity;
@@ -199,6 +207,11 @@ export function frameOf(entities: readonly Entity[]): Rect {
     if (r.x + r.w > x1) x1 = r.x + r.w;
     if (r.y + r.h > y1) y1 = r.y + r.h;
   }
+  return [x0, y0, x1, y1];
+}
+
+/** The frame with the edges, as `frameOf` gives it. */
+export function frameOfEdges([x0, y0, x1, y1]: FrameEdges): Rect {
   if (x0 > x1) return { ...EMPTY_RECT };
   return { x: x0, y: y0, w: Math.min(x1 - x0, Number.MAX_VALUE), h: Math.min(y1 - y0, Number.MAX_VALUE) };
 }

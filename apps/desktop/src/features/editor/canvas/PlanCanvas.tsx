@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore
 import { useDocumentStore } from '@/app/store/documentStore';
 import {
   selectedEntities,
+  selectionFrame,
   selectionIds,
   selectPage,
   tracePageOf,
@@ -13,7 +14,7 @@ import {
 } from '@/app/store/queries';
 import { useCamera, viewOf } from '@/app/store/camera';
 import type { Layer, Point, Rect } from '@/app/types';
-import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints, frameOf } from '@/lib/geometry';
+import { entityBounds, fmtM, fmtM2, guideEnds, guideReach, measurePoints } from '@/lib/geometry';
 import { EntityShape, LayerShapes, PAGE_FONT, SvgDefs, WorldGroup, mmPerUnitOf } from '@/lib/render';
 import { fitView, sheetSize } from '@/lib/sheet';
 import { FindingPins, pinRadius } from '@/features/tavo/FindingPins';
@@ -167,17 +168,19 @@ export function PlanCanvas(props: PlanCanvasProps) {
   const chosen = useMemo(() => {
     // The panels ask for the same entities in this drawing: they are found once.
     const entities = selectedEntities(page, selection);
-    const bounds = entities.length > 0 ? frameOf(entities) : null;
-    // While they are dragged they are drawn as a layer of their own, the same one at every step.
-    const layer: Layer = {
-      id: 'moving',
-      name: 'Verschieben',
-      visible: true,
-      locked: false,
-      entities: [...entities],
-    };
-    return { entities, bounds, layer };
+    const bounds = entities.length > 0 ? selectionFrame(page, selection) : null;
+    return { entities, bounds };
   }, [page, selection]);
+  // While they are dragged they are drawn as a layer of their own, the same one at every step; it
+  // is made only then, so a selection of 100,000 is not copied for nothing.
+  const dragged = input.drag?.kind === 'move' && (input.drag.delta.x !== 0 || input.drag.delta.y !== 0);
+  const movingLayer = useMemo<Layer | null>(
+    () =>
+      dragged
+        ? { id: 'moving', name: 'Verschieben', visible: true, locked: false, entities: [...chosen.entities] }
+        : null,
+    [dragged, chosen.entities],
+  );
 
   if (!page || !doc) return null;
   const ratio = page.setup.scale.ratio;
@@ -293,7 +296,6 @@ export function PlanCanvas(props: PlanCanvasProps) {
       />
     );
   }
-  const movingLayer: Layer | null = moving ? chosen.layer : null;
   const offset = moving ? moving.delta : { x: 0, y: 0 };
   const sel = chosen.bounds;
 

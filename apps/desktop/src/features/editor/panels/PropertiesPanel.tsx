@@ -3,7 +3,13 @@
 
 import { memo } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
-import { findEntity, selectPage, selectedEntities } from '@/app/store/queries';
+import {
+  findEntity,
+  selectionKey,
+  selectionKinds,
+  selectPage,
+  selectedEntities,
+} from '@/app/store/queries';
 import type { Entity } from '@/app/types';
 import { Button } from '@/shared/ui/Button';
 import { EntityFields } from './EntityFields';
@@ -35,6 +41,11 @@ const SHAPE_TOOLS = ['line', 'polyline', 'rect', 'polygon', 'circle', 'ellipse',
 export function kindCounts(entities: readonly Entity[]): string {
   const counts = new Map<Entity['type'], number>();
   for (const e of entities) counts.set(e.type, (counts.get(e.type) ?? 0) + 1);
+  return countsText(counts);
+}
+
+/** The counts line of kinds counted in the order they first occur. */
+export function countsText(counts: ReadonlyMap<Entity['type'], number>): string {
   return [...counts].map(([k, n]) => `${n}× ${TYPE_LABEL[k]}`).join(', ');
 }
 
@@ -46,7 +57,7 @@ export const PropertiesPanel = memo(function PropertiesPanel() {
   const st = useDocumentStore.getState;
   if (!page) return null;
   const selected = selectedEntities(page, selection);
-  const selKey = selection.join(',');
+  const selKey = selectionKey(selection);
   if (selected.length === 0) {
     return (
       <div className="ws-props">
@@ -62,7 +73,7 @@ export const PropertiesPanel = memo(function PropertiesPanel() {
     return (
       <div className="ws-props">
         <h3 className="ws-props-title">Auswahl: {selected.length} Objekte</h3>
-        <p className="xsmall">{kindCounts(selected)}</p>
+        <p className="xsmall">{countsText(selectionKinds(page, selection))}</p>
         {penOne && (
           <PenEditor
             title="Stift (Linien und Kreise der Auswahl)"

@@ -166,7 +166,10 @@ describe('an edit in place', () => {
 
   it.each<[string, ((p: Page, first: Page) => Page)[]]>([
     ['one line moved', [(p) => changed(p, 700, moved)]],
-    ['two lines of one piece moved, one after the other', [(p) => changed(p, 3, moved), (p) => changed(p, 4, moved)]],
+    [
+      'two lines of one piece moved, one after the other',
+      [(p) => changed(p, 3, moved), (p) => changed(p, 4, moved)],
+    ],
     ['a line moved and the move undone', [(p) => changed(p, 700, moved), (_p, first) => first]],
     ['a line given another pen', [(p) => changed(p, 10, redrawn)]],
     ['a line filled, so it no longer merges', [(p) => changed(p, 10, filled)]],
