@@ -475,7 +475,9 @@ try {
             ? ` (max ${r.max.toFixed(1)} ms)`
             : r.selected !== undefined
               ? ` (${r.selected} selected)`
-              : '';
+              : r.waited !== undefined
+                ? ` (from rest, after ${r.waited.toFixed(1)} ms waiting for the repaint the step before left)`
+                : '';
       // With one event per frame: the frame interval against a 60 Hz display's 16.7 ms, and the
       // longest frame of the rest after the gesture, when the picture is refined.
       // Pan and zoom steps are timed to the sharp picture of the new view; after the gesture, the

@@ -368,8 +368,14 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       await report('hover', true, `ms=${ms(t)}`);
     },
     async selectall() {
+      // From a window at rest: a repaint in slices that the step before left under way is waited
+      // for first, and told apart, since it holds up any frame.
+      const w0 = performance.now();
+      await until(() => drawing().getAttribute('aria-busy') !== 'true', 300000);
+      await frame();
+      const waited = performance.now() - w0;
       const t = await timed(() => key('a', { ctrl: true }));
-      await report('selectall', true, `ms=${ms(t)}`);
+      await report('selectall', true, `ms=${ms(t)} waited=${ms(waited)}`);
     },
     async nudge() {
       const t = await timed(() => key('ArrowRight'));
