@@ -69,6 +69,39 @@ describe('moving the selection where it stands', () => {
     st().undo();
     expect(xs()).toEqual([['a2:15', 'a3:0'], ['k1:0'], ['b1:15', 'a2:15']]);
   });
+
+  // A layer where many entities move has its list written whole; one where few do, place by place.
+  it.each([10, 300, 1000])('moves %i of a layer and keeps the rest as they were', (moved) => {
+    const many = Array.from({ length: 1000 }, (_, i) => line(`m${i}`, i));
+    const pictures = Array.from({ length: 400 }, (_, i) => ({ ...underlay, id: `u${i}` }));
+    open([
+      pageWith('p1', [
+        layer('a', 'A', many),
+        layer('u', 'U', pictures),
+        layer('k', 'K', [line('k1')], { locked: true }),
+      ]),
+    ]);
+    const before = current();
+    const chosen = many.filter((_, i) => i % Math.floor(1000 / moved) === 0).slice(0, moved);
+    st().select([...chosen.map((e) => e.id), 'k1']);
+    expect(st().transformSelection(translation(10, 0))).toBe(0);
+    const after = current();
+    const picked = new Set(chosen.map((e) => e.id));
+    after.layers[0].entities.forEach((e, i) => {
+      if (picked.has(e.id)) expect((e as Line).points[0].x).toBe(i + 10);
+      else expect(e).toBe(before.layers[0].entities[i]);
+    });
+    expect(after.layers.slice(1)).toEqual(before.layers.slice(1));
+    expect(after.layers[1]).toBe(before.layers[1]);
+    expect(after.layers[2]).toBe(before.layers[2]);
+    // Pictures a rotation leaves alone make no step, however many they are.
+    st().select(pictures.map((e) => e.id));
+    expect(st().transformSelection(rotation(90, { x: 0, y: 0 }))).toBe(400);
+    expect(current()).toBe(after);
+    expect(st().past).toHaveLength(1);
+    st().undo();
+    expect(current()).toBe(before);
+  });
 });
 
 describe('align, distribute, stack', () => {

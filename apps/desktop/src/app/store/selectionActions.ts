@@ -11,6 +11,9 @@ import type { SelectionActions } from './storeTypes';
 
 const MATERIAL_KINDS = new Set<Entity['type']>(['wall', 'escapeRoute', 'area', 'line', 'ellipse']);
 
+/** From this many moved entities in one layer its list is written whole. */
+const MANY_IN_PLACE = 256;
+
 /**
  * One apply step over the selection layers: `fn` gets each such layer (as before the step), the set
  * of selected ids and answers the layer's new entity list. Nothing happens with an empty selection.
@@ -91,9 +94,16 @@ export function selectionActions(set: SetState, get: GetState): SelectionActions
       if (selection.length === 0) return 0;
       let skipped = 0;
       // The selected entities are visited where they stand and only those places are written: a
-      // nudge of a few entities costs those few, not a look at each entity of the page.
+      // nudge of a few entities costs those few, not a look at each entity of the page. Where many
+      // of a layer's entities move, its list is copied and written back once: each place written
+      // into the working copy costs far more than one of a plain list.
       onActivePage(get, ({ draft, page }) => {
         const at = selectedPlaces(page, selection);
+        const many = new Map<number, number>();
+        for (let k = 0; k < at.length; k += 2) many.set(at[k], (many.get(at[k]) ?? 0) + 1);
+        const copies = new Map<number, { list: Entity[]; changed: boolean }>();
+        for (const [li, n] of many)
+          if (n > MANY_IN_PLACE) copies.set(li, { list: page.layers[li].entities.slice(), changed: false });
         for (let k = 0; k < at.length; k += 2) {
           const li = at[k];
           const i = at[k + 1];
@@ -104,8 +114,14 @@ export function selectionActions(set: SetState, get: GetState): SelectionActions
             if (e.type === 'underlay') skipped += 1;
             continue;
           }
-          draft.layers[li].entities[i] = next as Draft<Entity>;
+          const copy = copies.get(li);
+          if (copy) {
+            copy.list[i] = next;
+            copy.changed = true;
+          } else draft.layers[li].entities[i] = next as Draft<Entity>;
         }
+        for (const [li, copy] of copies)
+          if (copy.changed) draft.layers[li].entities = copy.list as Draft<Entity>[];
       });
       return skipped;
     },
