@@ -4,7 +4,14 @@ import type { Entity, Page } from '../types';
 import { line, page } from '@/test/fixtures';
 import { layer, open, pageWith, rect, st } from '@/test/storeFixtures';
 import { frameOf, translation } from '@/lib/geometry';
-import { selectedEntities, selectionFrame, selectionKey, selectionKinds } from './queries';
+import {
+  findEntity,
+  firstSelectedLayer,
+  selectedEntities,
+  selectionFrame,
+  selectionKey,
+  selectionKinds,
+} from './queries';
 
 function twoLayers(): Page {
   return {
@@ -138,5 +145,29 @@ describe('the frame and the kind counts of a selection', () => {
     expect(selectionKey(['x', 'y'])).toBe(selectionKey(a));
     expect(selectionKey(['y', 'x'])).not.toBe(selectionKey(a));
     expect(selectionKey(['x', 'y'])).not.toBe(selectionKey(['y', 'x']));
+  });
+});
+
+describe('firstSelectedLayer', () => {
+  it.each<[string, string[], (p: Page) => Page]>([
+    ['on an open layer', ['a2'], (p) => p],
+    ['on a locked layer', ['b1'], (p) => p],
+    [
+      'after it moved in place',
+      ['a1'],
+      (p) => produce(p, (d) => void (d.layers[0].entities[1] = moved(p.layers[0].entities[1]))),
+    ],
+    ['after its layers swapped places', ['a3', 'b0'], (p) => produce(p, (d) => void d.layers.reverse())],
+    [
+      'with its id on two layers',
+      ['b0'],
+      (p) => produce(p, (d) => void d.layers[0].entities.push(line('b0'))),
+    ],
+  ])('is the layer findEntity finds: %s', (_name, selection, edit) => {
+    const before = twoLayers();
+    firstSelectedLayer(before, selection);
+    const after = edit(before);
+    const first = selectedEntities(after, selection)[0];
+    expect(firstSelectedLayer(after, selection)).toBe(findEntity(after, first.id)?.layer);
   });
 });

@@ -240,6 +240,15 @@ export function selectionKey(selection: readonly string[]): string {
   return key;
 }
 
+/**
+ * The layer of the first selected entity, as `findEntity` finds it, taken from where the selection
+ * was found rather than by looking its id up again.
+ */
+export function firstSelectedLayer(page: Page, selection: readonly string[]): Layer | null {
+  const places = selectedPlaces(page, selection);
+  return places.length > 0 ? page.layers[places[0]] : null;
+}
+
 export function singleSelectedId(state: SelectionState): string | null {
   return state.selection.length === 1 ? state.selection[0] : null;
 }

@@ -4,7 +4,7 @@
 import { memo } from 'react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import {
-  findEntity,
+  firstSelectedLayer,
   selectionKey,
   selectionKinds,
   selectPage,
@@ -92,7 +92,7 @@ export const PropertiesPanel = memo(function PropertiesPanel() {
     );
   }
   const e = selected[0];
-  const layer = findEntity(page, e.id)?.layer;
+  const layer = firstSelectedLayer(page, selection);
   return (
     <div className="ws-props">
       <h3 className="ws-props-title">Eigenschaften: {TYPE_LABEL[e.type]}</h3>
