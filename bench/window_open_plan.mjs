@@ -10,7 +10,8 @@
 //
 //   node bench/window_open_plan.mjs [BUILD_DIR]     (default build-bench; needs skarvell and
 //                                                    skarvell-plangen there, peer_bare_window if built)
-// BENCH_SIZES=1000,10000 and BENCH_RUNS=3 choose what runs.
+// BENCH_SIZES=1000,10000 and BENCH_RUNS=3 choose what runs; BENCH_OPEN_ONLY=1 leaves out pictures
+// and interaction.
 
 import { spawn, execFileSync } from 'node:child_process';
 import { createInterface } from 'node:readline';
@@ -26,6 +27,8 @@ const GEN = path.join(build, 'bin/skarvell-plangen');
 const BARE = path.join(build, 'bin/peer_bare_window');
 const SIZES = (process.env.BENCH_SIZES ?? '1000,10000,100000,300000').split(',').map(Number);
 const RUNS = Number(process.env.BENCH_RUNS ?? 3);
+// BENCH_OPEN_ONLY=1: only the idle start page and the mixed plans' opening.
+const OPEN_ONLY = process.env.BENCH_OPEN_ONLY === '1';
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'skarvell-window-bench-'));
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -247,6 +250,38 @@ async function runFloor(display, json) {
   return res;
 }
 
+/**
+ * The longest stretch from the open_plan call (epoch ms, as the host's line was read) to the painted
+ * frame in which the page took no timer turn, and in which it showed no frame, from the probe's
+ * stamps; and the page's marks of the open's stages, as ms from the call.
+ */
+function freezeOf(report, call) {
+  if (!call || typeof report.detail !== 'string') return null;
+  const field = (name) => (new RegExp(`(?:^| )${name}=(\\S+)`).exec(report.detail) ?? [])[1];
+  const end = Number(field('at'));
+  const watched = Number(field('watched'));
+  const from = Math.max(call, watched);
+  const longest = (text) => {
+    let most = 0;
+    for (const item of (text ?? '-').split(',')) {
+      const [at, len] = item.split(':').map(Number);
+      if (!Number.isFinite(at) || !Number.isFinite(len)) continue;
+      most = Math.max(most, Math.min(end, at + len) - Math.max(from, at));
+    }
+    return Math.round(most);
+  };
+  const stages = (field('marks') ?? '-')
+    .split(',')
+    .filter((m) => m.includes(':'))
+    .map((m) => {
+      const i = m.lastIndexOf(':');
+      return `${m.slice(0, i)} ${((Number(m.slice(i + 1)) - call) / 1000).toFixed(2)} s`;
+    })
+    .concat([`painted ${((end - call) / 1000).toFixed(2)} s`])
+    .join(', ');
+  return { task: longest(field('stalls')), frame: longest(field('frames')), late: watched > call, stages };
+}
+
 function timeJsonParse(file) {
   const text = fs.readFileSync(file, 'utf8');
   const times = [];
@@ -340,6 +375,7 @@ try {
     const parse = timeJsonParse(plan.json);
     const opens = [];
     const fromCall = [];
+    const freezes = [];
     let mem = null;
     let crashes = 0;
     const runs = n >= 300000 ? Math.min(RUNS, 1) : RUNS;
@@ -359,6 +395,8 @@ try {
       }
       opens.push(p.at - res.start);
       if (res.calls.open_plan) fromCall.push(p.at - res.calls.open_plan);
+      const f = freezeOf(p, res.calls.open_plan);
+      if (f) freezes.push(f);
       mem = res.memory['plan-painted+settled'];
     }
     const floors = [];
@@ -368,8 +406,10 @@ try {
         if (f) floors.push(f);
       }
     const floor = floors.length ? floors.find((f) => f.ms === median(floors.map((g) => g.ms))) : null;
+    const freeze = freezes.length ? freezes.find((f) => f.task === median(freezes.map((g) => g.task))) : null;
     const row = {
       n,
+      freeze,
       plan,
       parse,
       floor,
@@ -392,6 +432,12 @@ try {
         `  floor window (peer) start → painted ${s(floor.ms)} s (fetch ${s(floor.fetch)}, parse ${s(floor.parse)}, ` +
           `batches ${s(floor.batches)}, raster ${s(floor.raster)} s); ratio ${ratio(row.open, floor.ms)}`,
       );
+    if (freeze)
+      say(
+        `  longest freeze from the open_plan call to painted: ${freeze.task} ms without a timer turn, ` +
+          `${freeze.frame} ms without a frame${freeze.late ? ' (watched only from the probe start, after the call)' : ''}; ` +
+          `stages from the call: ${freeze.stages}`,
+      );
     if (mem)
       say(
         `  memory with the plan open: ${memText(mem)}; ratio to the idle start page ${idleMem ? ratio(mem.rss, idleMem.rss) : 'n/a'}`,
@@ -399,7 +445,7 @@ try {
   }
 
   // Pictures: open and Ctrl+S after one nudge, against unzip and zip -6 of the same entries.
-  for (const [n, label] of [
+  for (const [n, label] of OPEN_ONLY ? [] : [
     [1000, '1,000 entities + 20 MB pictures'],
     [100000, '100,000 entities + 20 MB pictures'],
   ]) {
@@ -455,7 +501,7 @@ try {
       ['hover', 'single-nudge', 'single-undo', 'band', 'nudges', 'undos', 'selectall', 'nudge', 'undo', 'pan', 'zoom'],
     ],
   ];
-  for (const [n, extra, steps, names] of interactions) {
+  for (const [n, extra, steps, names] of OPEN_ONLY ? [] : interactions) {
     if (!SIZES.includes(n) && !(n === 20000 && SIZES.includes(10000))) continue;
     const plan = generate(n, path.join(work, `interaction-${n}.skplan`), extra);
     const res = await runWindow(x.display, { args: [plan.file], steps });
@@ -498,13 +544,14 @@ try {
   // One growth table.
   say('');
   say(
-    '| entities | document.json | start → painted | floor window | ratio | JSON.parse | ratio | tree RSS | host | web | ratio to idle | failed runs |',
+    '| entities | document.json | start → painted | floor window | ratio | JSON.parse | ratio | longest freeze | tree RSS | host | web | ratio to idle | failed runs |',
   );
-  say('|---|---|---|---|---|---|---|---|---|---|---|---|');
+  say('|---|---|---|---|---|---|---|---|---|---|---|---|---|');
   for (const r of rows)
     say(
       `| ${r.n} | ${MB(fs.statSync(r.plan.json).size)} MB | ${s(r.open)} s | ${r.floor ? s(r.floor.ms) + ' s' : '–'} | ` +
         `${r.floor ? ratio(r.open, r.floor.ms) : '–'} | ${s(r.parse)} s | ${ratio(r.open, r.parse)} | ` +
+        `${r.freeze ? r.freeze.task + ' ms' : '–'} | ` +
         `${r.mem ? MB(r.mem.rss) + ' MB' : '–'} | ${r.mem ? MB(r.mem.host) : '–'} | ${r.mem ? MB(r.mem.web) : '–'} | ` +
         `${r.mem && idleMem ? ratio(r.mem.rss, idleMem.rss) : '–'} | ${r.crashes}/${r.runs} |`,
     );

@@ -44,6 +44,7 @@ import type {
   TemplateSummary,
 } from './types';
 import { windowTitle } from './windowTitle';
+import { markOpenStage } from '@/lib/openStages';
 
 export type View =
   | { kind: 'loading' }
@@ -199,6 +200,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       setLoading({ received: 0, total: 0, abort: () => control.abort() });
       setView({ kind: 'loading' });
       let doc: PlanDocument;
+      markOpenStage('call');
       try {
         doc = await api.openPlan(path, {
           signal: control.signal,
@@ -219,6 +221,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       } finally {
         setLoading(null);
       }
+      markOpenStage('reply');
       // The photos decode meanwhile, off the main thread, and are there for the first painting.
       preparePictures(doc);
       let onlyReadable: string | null = null;
@@ -235,6 +238,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
         }
       }
       store().load(doc, path);
+      markOpenStage('store');
       access().set(readOnly, holder);
       setView({ kind: 'editor' });
       if (onlyReadable) setNotice(onlyReadable);

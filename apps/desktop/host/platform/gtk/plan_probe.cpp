@@ -207,6 +207,23 @@ constexpr const char* kPlanProbe = R"JS((async () => {
   const report = (name, ok, detail) =>
     h.invoke('shell:test.report', { name, ok: !!ok, detail: String(detail === undefined ? '' : detail) });
   const pause = (ms) => new Promise((res) => setTimeout(res, ms));
+  // How long the page was frozen: a timer every few milliseconds and every animation frame, each
+  // stamped; a stretch without a timer is one in which no input could have been answered, one without
+  // a frame one in which the window showed nothing new. Stretches over 20 ms are kept (epoch ms).
+  const stalls = { task: [], frame: [], since: Date.now() };
+  {
+    const keep = (list, from, to) => { if (to - from > 20) list.push([performance.timeOrigin + from, to - from]); };
+    let task = performance.now();
+    const onTask = () => { const now = performance.now(); keep(stalls.task, task, now); task = now; setTimeout(onTask, 4); };
+    setTimeout(onTask, 4);
+    let shown = performance.now();
+    const onFrame = (now) => { keep(stalls.frame, shown, now); shown = now; requestAnimationFrame(onFrame); };
+    requestAnimationFrame(onFrame);
+  }
+  const stallText = (list) => list.map(([at, len]) => `${Math.round(at)}:${Math.round(len)}`).join(',') || '-';
+  // The page's own marks of how far an open has come (epoch ms).
+  const marks = () => performance.getEntriesByType('mark').filter((m) => m.name.startsWith('sk:'))
+    .map((m) => `${m.name.slice(3)}:${Math.round(performance.timeOrigin + m.startTime)}`).join(',') || '-';
   const frame = () => new Promise((res) => requestAnimationFrame(() => requestAnimationFrame(res)));
   // What the change queued runs first (React renders in a task of its own), then the frame.
   const settled = () => pause(0).then(frame);
@@ -321,7 +338,9 @@ constexpr const char* kPlanProbe = R"JS((async () => {
       const nodes = drawing().getElementsByTagName('*').length;
       const b = area().getBoundingClientRect();
       await report('plan-painted', true, `at=${Date.now()} load=${ms(performance.now())} nodes=${nodes} ` +
-                   `box=${Math.round(b.x)},${Math.round(b.y)},${Math.floor(b.width)}x${Math.floor(b.height)}`);
+                   `box=${Math.round(b.x)},${Math.round(b.y)},${Math.floor(b.width)}x${Math.floor(b.height)} ` +
+                   `watched=${stalls.since} stalls=${stallText(stalls.task)} frames=${stallText(stalls.frame)} ` +
+                   `marks=${marks()}`);
     },
     async edit() {
       key('a', { ctrl: true });

@@ -10,6 +10,7 @@ import type { Page, Rect } from '@/app/types';
 import { sheetOps, type AssetMap, type Matrix } from '@/lib/render';
 import { ScenePainter, type Damage } from '@/lib/render/canvas2d/scenePainter';
 import { sceneOf, type PageScene } from '@/lib/scene/pageScene';
+import { markOpenStage } from '@/lib/openStages';
 
 /** The margin painted around the view on each side, as a share of its width and height. */
 export const OVERSCAN = 0.25;
@@ -143,6 +144,7 @@ export const StaticLayer = memo(function StaticLayer({
       s.painter.paint(ctx, bitmapMatrix(want));
       s.painted = want;
       el.style.transform = '';
+      markOpenStage('painted');
       // Once the page is on screen, what pointing at it needs is made ready while it is idle.
       s.scene?.buildSoon();
     } else {
@@ -220,6 +222,7 @@ export const StaticLayer = memo(function StaticLayer({
       s.painted = want;
       markPictures(el, s.painter!);
       el.style.transform = '';
+      markOpenStage('painted');
       s.scene?.buildSoon();
       s.onPainted?.(busy + performance.now() - t1, true);
     };
@@ -332,6 +335,7 @@ export const StaticLayer = memo(function StaticLayer({
     s.scene = scenes[0];
     if (trace) scenes.push(sceneOf(trace.page));
     const damage = s.painter.update(sheetOps(page, { assets, hiddenIds: hidden, trace }), scenes);
+    markOpenStage('ops');
     if (damage === 'all' || s.damage === 'all') s.damage = 'all';
     else s.damage.push(...damage);
     schedule();

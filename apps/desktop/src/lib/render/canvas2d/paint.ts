@@ -198,18 +198,56 @@ function headPaint(alpha: number): Paint {
   return p;
 }
 
+/** A box (x0, y0, x1, y1) in the operations' coordinates. */
+export type OpBox = readonly [number, number, number, number];
+
+/** How many batches back an operation may join one of its style over batches it does not touch. */
+export const LOOK_BACK = 16;
+
+const overlaps = (a: OpBox, b: OpBox) => a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
+
 /**
  * The batches of operations in their order. Groups that change nothing of how their content is
- * painted are painted as if their operations stood in their place.
+ * painted are painted as if their operations stood in their place. With `boxOf` (what operation `i`
+ * of `ops` can paint on), a shape or text also joins a batch of its style a few batches back when
+ * it touches none of the batches in between: painted earlier, it gives the same pixels, and a plan
+ * whose kinds alternate is painted in far fewer calls.
  */
-export function compile(ops: readonly Op[], out: Batch[] = []): Batch[] {
-  let run: { st: Style; path: Path2D } | null = null;
-  const flush = () => {
-    if (run) out.push({ k: 'path', path: run.path, p: paintOf(run.st) });
-    run = null;
+export function compile(ops: readonly Op[], out: Batch[] = [], boxOf?: (i: number) => OpBox | null): Batch[] {
+  const first = out.length;
+  const boxes: ([number, number, number, number] | null)[] = [];
+  const styleOf: (Style | null)[] = [];
+  let cur: OpBox | null = null;
+  const push = (b: Batch, st: Style | null = null) => {
+    out.push(b);
+    boxes.push(cur ? [cur[0], cur[1], cur[2], cur[3]] : null);
+    styleOf.push(st);
   };
-  const visit = (list: readonly Op[]) => {
-    for (const op of list) {
+  /**
+   * The batch of style `st` (texts: any text batch, `st` null) that an operation with the current
+   * box may join, or -1.
+   */
+  const joinable = (st: Style | null, kind: Batch['k']): number => {
+    for (let j = out.length - 1; j >= first && j >= out.length - LOOK_BACK; j--) {
+      const b = out[j];
+      if (b.k === kind && (st === null || styleOf[j - first] === st)) return j;
+      const bj = boxes[j - first];
+      if (cur === null || bj === null || overlaps(bj, cur)) return -1;
+    }
+    return -1;
+  };
+  const grow = (j: number) => {
+    const b = boxes[j - first];
+    if (!b || !cur) return;
+    if (cur[0] < b[0]) b[0] = cur[0];
+    if (cur[1] < b[1]) b[1] = cur[1];
+    if (cur[2] > b[2]) b[2] = cur[2];
+    if (cur[3] > b[3]) b[3] = cur[3];
+  };
+  const visit = (list: readonly Op[], top: boolean) => {
+    for (let i = 0; i < list.length; i++) {
+      const op = list[i];
+      if (top) cur = boxOf ? boxOf(i) : null;
       switch (op.k) {
         case 'poly':
         case 'rings':
@@ -218,51 +256,55 @@ export function compile(ops: readonly Op[], out: Batch[] = []): Batch[] {
         case 'rect':
         case 'seg': {
           const p = paintOf(op.st);
-          if (!(run && run.st === op.st && p.joins)) {
-            flush();
-            run = { st: op.st, path: new Path2D() };
+          // A style that paints a shape's overlap with itself differently joins only shapes
+          // that touch none of those in its batch.
+          let j = joinable(op.st, 'path');
+          if (
+            j >= 0 &&
+            !p.joins &&
+            (cur === null || boxes[j - first] === null || overlaps(boxes[j - first]!, cur))
+          )
+            j = -1;
+          let path: Path2D;
+          if (j >= 0) {
+            path = (out[j] as Extract<Batch, { k: 'path' }>).path;
+            grow(j);
+          } else {
+            path = new Path2D();
+            push({ k: 'path', path, p }, op.st);
           }
-          trace(run!.path, op);
+          trace(path, op);
           const head = markerBatch(op, p);
-          if (head) {
-            flush();
-            out.push(head);
-          }
+          if (head) push(head);
           break;
         }
         case 'text': {
-          flush();
-          const last = out[out.length - 1];
-          if (last?.k === 'text') last.ops.push(op);
-          else out.push({ k: 'text', ops: [op] });
+          const j = joinable(null, 'text');
+          if (j >= 0) {
+            (out[j] as Extract<Batch, { k: 'text' }>).ops.push(op);
+            grow(j);
+          } else push({ k: 'text', ops: [op] });
           break;
         }
         case 'image':
-          flush();
-          out.push({ k: 'image', op });
+          push({ k: 'image', op });
           break;
         case 'sign':
-          flush();
-          out.push({ k: 'sign', op });
+          push({ k: 'sign', op });
           break;
         case 'group':
-          if (op.opacity >= 1 && !op.clip && !op.m && !op.grey) visit(op.ops);
-          else {
-            flush();
-            out.push({ k: 'group', op, batches: compile(op.ops) });
-          }
+          if (op.opacity >= 1 && !op.clip && !op.m && !op.grey) visit(op.ops, false);
+          else push({ k: 'group', op, batches: compile(op.ops) });
           break;
         case 'layer':
-          flush();
-          out.push({ k: 'layer', op });
+          push({ k: 'layer', op });
           break;
         default:
           break;
       }
     }
   };
-  visit(ops);
-  flush();
+  visit(ops, true);
   return out;
 }
 
@@ -490,27 +532,35 @@ export class Painter {
     m: Matrix,
     visible: Rect | null,
   ): void {
-    for (const b of batches) {
-      switch (b.k) {
-        case 'path':
-          this.path(ctx, b.path, b.p, m);
-          break;
-        case 'text':
-          this.texts(ctx, b.ops, m);
-          break;
-        case 'sign':
-          this.sign(ctx, b.op, m);
-          break;
-        case 'image':
-          this.image(ctx, b.op, m);
-          break;
-        case 'group':
-          this.group(ctx, b.op, b.batches, m, visible);
-          break;
-        case 'layer':
-          this.layers.paintLayer(this, ctx, b.op, m, visible);
-          break;
-      }
+    this.forget();
+    try {
+      for (const b of batches) this.paintOne(ctx, b, m, visible);
+    } finally {
+      this.forget();
+    }
+  }
+
+  private paintOne(ctx: CanvasRenderingContext2D, b: Batch, m: Matrix, visible: Rect | null): void {
+    if (b.k !== 'path') this.forget();
+    switch (b.k) {
+      case 'path':
+        this.path(ctx, b.path, b.p, m);
+        break;
+      case 'text':
+        this.texts(ctx, b.ops, m);
+        break;
+      case 'sign':
+        this.sign(ctx, b.op, m);
+        break;
+      case 'image':
+        this.image(ctx, b.op, m);
+        break;
+      case 'group':
+        this.group(ctx, b.op, b.batches, m, visible);
+        break;
+      case 'layer':
+        this.layers.paintLayer(this, ctx, b.op, m, visible);
+        break;
     }
   }
 
@@ -525,30 +575,38 @@ export class Painter {
     m: Matrix,
     visible: Rect | null,
   ): Generator<void, void, void> {
-    for (const b of batches) {
-      if (b.k === 'layer') yield* this.layers.layerPieces(this, ctx, b.op, m, visible);
-      else if (b.k === 'group') {
-        const { op } = b;
-        const gm = op.m ? multiply(m, op.m) : m;
-        const inner = visible && op.m ? unproject(visible, op.m) : visible;
-        ctx.save();
-        try {
-          this.clipTo(ctx, op, m);
-          if (op.opacity >= 1 && !op.grey) yield* this.paintPieces(ctx, b.batches, gm, inner);
-          else {
-            const sc = this.scratchFor(ctx);
-            if (sc) {
-              yield* this.paintPieces(sc, b.batches, gm, inner);
-              this.layOn(ctx, op, sc.canvas);
+    this.forget();
+    try {
+      for (const b of batches) {
+        if (b.k === 'layer') {
+          this.forget();
+          yield* this.layers.layerPieces(this, ctx, b.op, m, visible);
+        } else if (b.k === 'group') {
+          this.forget();
+          const { op } = b;
+          const gm = op.m ? multiply(m, op.m) : m;
+          const inner = visible && op.m ? unproject(visible, op.m) : visible;
+          ctx.save();
+          try {
+            this.clipTo(ctx, op, m);
+            if (op.opacity >= 1 && !op.grey) yield* this.paintPieces(ctx, b.batches, gm, inner);
+            else {
+              const sc = this.scratchFor(ctx);
+              if (sc) {
+                yield* this.paintPieces(sc, b.batches, gm, inner);
+                this.layOn(ctx, op, sc.canvas);
+              }
             }
+          } finally {
+            ctx.restore();
           }
-        } finally {
-          ctx.restore();
+        } else {
+          this.paintOne(ctx, b, m, visible);
+          yield;
         }
-      } else {
-        this.paintBatches(ctx, [b], m, visible);
-        yield;
       }
+    } finally {
+      this.forget();
     }
   }
 
@@ -560,24 +618,70 @@ export class Painter {
     ctx.clip(c);
   }
 
+  /**
+   * What the last paths set on the canvas, so that paths that follow set only what differs; forgotten
+   * whenever anything else paints, and at the start of every painting.
+   */
+  private pen: {
+    ctx: CanvasRenderingContext2D;
+    m: Matrix | null;
+    alpha: number;
+    fill: string | null;
+    stroke: string | null;
+    width: number;
+    cap: CanvasLineCap | null;
+    join: CanvasLineJoin | null;
+    miter: number;
+    dash: number[] | null | undefined;
+  } | null = null;
+
+  /** Leaves the canvas as other painting expects it (opacity 1) and forgets what paths set. */
+  private forget(): void {
+    const s = this.pen;
+    if (s && s.alpha !== 1) s.ctx.globalAlpha = 1;
+    this.pen = null;
+  }
+
   path(ctx: CanvasRenderingContext2D, path: Path2D, p: Paint, m: Matrix): void {
-    ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+    let s = this.pen;
+    if (s === null || s.ctx !== ctx) {
+      this.forget();
+      s = this.pen = {
+        ctx,
+        m: null,
+        alpha: 1,
+        fill: null,
+        stroke: null,
+        width: NaN,
+        cap: null,
+        join: null,
+        miter: NaN,
+        dash: undefined,
+      };
+    }
+    if (s.m !== m) {
+      ctx.setTransform(m[0], m[1], m[2], m[3], m[4], m[5]);
+      s.m = m;
+    }
     if (p.fill !== null && p.fillAlpha > 0) {
-      ctx.globalAlpha = p.alpha * p.fillAlpha;
-      ctx.fillStyle = p.fill;
+      const a = p.alpha * p.fillAlpha;
+      if (s.alpha !== a) ctx.globalAlpha = s.alpha = a;
+      if (s.fill !== p.fill) ctx.fillStyle = s.fill = p.fill;
       ctx.fill(path, p.rule);
     }
     if (p.stroke !== null && p.width > 0) {
-      ctx.globalAlpha = p.alpha;
-      ctx.strokeStyle = p.stroke;
-      ctx.lineWidth = p.width;
-      ctx.lineCap = p.cap;
-      ctx.lineJoin = p.join;
-      ctx.miterLimit = p.miter;
-      ctx.setLineDash(p.dash ?? []);
+      if (s.alpha !== p.alpha) ctx.globalAlpha = s.alpha = p.alpha;
+      if (s.stroke !== p.stroke) ctx.strokeStyle = s.stroke = p.stroke;
+      if (s.width !== p.width) ctx.lineWidth = s.width = p.width;
+      if (s.cap !== p.cap) ctx.lineCap = s.cap = p.cap;
+      if (s.join !== p.join) ctx.lineJoin = s.join = p.join;
+      if (s.miter !== p.miter) ctx.miterLimit = s.miter = p.miter;
+      if (s.dash !== p.dash) {
+        ctx.setLineDash(p.dash ?? []);
+        s.dash = p.dash;
+      }
       ctx.stroke(path);
     }
-    ctx.globalAlpha = 1;
   }
 
   private texts(ctx: CanvasRenderingContext2D, ops: readonly TextOp[], m0: Matrix): void {

@@ -87,11 +87,16 @@ const MAX_PIECE = 4 * PIECE_ENTITIES;
 /** Up to this many entities replaced where they stand are put into their pieces one by one. */
 const IN_PLACE_CHANGES = 64;
 
+/** How many of an id's last characters decide where pieces are cut. */
+const ID_TAIL = 12;
+
 /** Whether a piece ends after this entity: one id in `PIECE_ENTITIES`, by a hash of the id. */
 function cutsAfter(e: Entity): boolean {
   const id = typeof e.id === 'string' ? e.id : '';
-  let h = 0x811c9dc5;
-  for (let i = 0; i < id.length; i++) h = Math.imul(h ^ id.charCodeAt(i), 0x01000193);
+  // The last characters of an id are the ones that tell ids apart (counters, random ids alike).
+  let h = Math.imul(0x811c9dc5 ^ id.length, 0x01000193);
+  for (let i = Math.max(0, id.length - ID_TAIL); i < id.length; i++)
+    h = Math.imul(h ^ id.charCodeAt(i), 0x01000193);
   return (h >>> 0) % PIECE_ENTITIES === 0;
 }
 
@@ -236,6 +241,7 @@ class LayerDrawing {
   /** A piece's boxes, taken with its entities' drawings, when it is first painted. */
   private measure(p: Piece): Float64Array {
     if (p.boxes !== null) return p.boxes;
+
     const { entities, st } = p;
     const boxes = new Float64Array(4 * entities.length);
     let bounds: Rect | null = null;
@@ -252,17 +258,29 @@ class LayerDrawing {
     return boxes;
   }
 
-  private opsOf(p: Piece, only: ((k: number) => boolean) | null): Op[] {
+  /** The batches of a piece's entities (those `only` accepts, where given), in their order. */
+  private compiled(p: Piece, only: ((k: number) => boolean) | null): Batch[] {
     if (p.st !== null) {
       const lines = only ? p.entities.filter((_, k) => only(k)) : p.entities;
-      return [{ k: 'lines', lines: lines as Extract<Entity, { type: 'line' }>[], st: p.st }];
+      return compile([{ k: 'lines', lines: lines as Extract<Entity, { type: 'line' }>[], st: p.st }]);
     }
     const ops: Op[] = [];
+    const owner: number[] = [];
     p.entities.forEach((e, k) => {
       if (only && !only(k)) return;
-      for (const o of entityOps(e, this.ratio, this.assets, this.mm)) ops.push(o);
+      for (const o of entityOps(e, this.ratio, this.assets, this.mm)) {
+        ops.push(o);
+        owner.push(k);
+      }
     });
-    return ops;
+    const b = p.boxes;
+    return compile(ops, [], (i) => {
+      const k = owner[i];
+      // An entity without a box counts as touching everything.
+      return b === null || !(b[4 * k + 2] >= b[4 * k])
+        ? null
+        : [b[4 * k], b[4 * k + 1], b[4 * k + 2], b[4 * k + 3]];
+    });
   }
 
   /**
@@ -283,9 +301,9 @@ class LayerDrawing {
       let n = 0;
       for (let k = 0; k < p.entities.length; k++) if (hit(k)) n++;
       if (n === 0) return null;
-      if (n <= PART_SHARE * p.entities.length) return compile(this.opsOf(p, hit));
+      if (n <= PART_SHARE * p.entities.length) return this.compiled(p, hit);
     }
-    return (p.batches ??= compile(this.opsOf(p, null)));
+    return (p.batches ??= this.compiled(p, null));
   }
 }
 
