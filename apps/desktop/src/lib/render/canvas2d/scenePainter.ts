@@ -127,7 +127,7 @@ function cut(list: readonly Entity[], out: Entity[][]): void {
 }
 
 class LayerDrawing {
-  pieces: Piece[] = [];
+  private cut: Piece[] | null = null;
   constructor(
     public layer: Layer,
     public version: number,
@@ -136,7 +136,8 @@ class LayerDrawing {
     readonly assets: AssetMap | undefined,
     public hidden: ReadonlySet<string> | undefined,
   ) {
-    this.arrange();
+    // Cut into pieces when first painted: a large layer taken in does not hold up the window, its
+    // painting goes in slices anyway.
     // The signs' drawings load while the pieces before them are painted.
     prepareSigns(signsOf(layer.entities));
   }
@@ -149,10 +150,20 @@ class LayerDrawing {
     return boundsOfEntity(e, this.ratio, this.mm, this.assets);
   }
 
+  /** Whether the layer is cut into pieces yet. */
+  get arranged(): boolean {
+    return this.cut !== null;
+  }
+
+  get pieces(): Piece[] {
+    if (this.cut === null) this.arrange();
+    return this.cut!;
+  }
+
   /** Cuts the layer into pieces in its order; a piece with the same entities as before is kept. */
   arrange(): void {
     const before = new Map<Entity, Piece>();
-    for (const p of this.pieces) if (p.entities.length > 0) before.set(p.entities[0], p);
+    for (const p of this.cut ?? []) if (p.entities.length > 0) before.set(p.entities[0], p);
     const runs: { list: Entity[]; st: Style | null }[] = [];
     let rest: readonly Entity[];
     if (this.grouped) {
@@ -170,7 +181,7 @@ class LayerDrawing {
     const lists: Entity[][] = [];
     cut(rest, lists);
     for (const list of lists) runs.push({ list, st: null });
-    this.pieces = runs.map(({ list, st }) => {
+    this.cut = runs.map(({ list, st }) => {
       const old = before.get(list[0]);
       if (
         old &&
@@ -424,7 +435,7 @@ export class ScenePainter implements LayerSource {
         have.layer = op.layer;
         have.version = version;
         have.hidden = op.hidden;
-        have.arrange();
+        if (have.arranged) have.arrange();
         return 'all';
       }
       for (const c of changes) {
@@ -445,7 +456,7 @@ export class ScenePainter implements LayerSource {
       }
       have.hidden = is;
     }
-    have.arrange();
+    if (have.arranged) have.arrange();
     return rects.filter((r) => r.w >= 0);
   }
 
@@ -499,6 +510,10 @@ export class ScenePainter implements LayerSource {
     visible: Rect | null,
   ): Generator<void, void, void> {
     const d = this.drawingOf(op);
+    if (!d.arranged) {
+      d.arrange();
+      yield;
+    }
     for (const p of d.pieces) {
       const b = d.batchesOf(p, visible, null);
       if (!b) continue;
