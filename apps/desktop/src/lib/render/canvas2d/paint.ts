@@ -642,7 +642,7 @@ export class Painter {
     this.pen = null;
   }
 
-  path(ctx: CanvasRenderingContext2D, path: Path2D, p: Paint, m: Matrix): void {
+  private path(ctx: CanvasRenderingContext2D, path: Path2D, p: Paint, m: Matrix): void {
     let s = this.pen;
     if (s === null || s.ctx !== ctx) {
       this.forget();
