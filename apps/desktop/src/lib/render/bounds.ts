@@ -35,12 +35,22 @@ const num = (v: unknown, fallback: number): number => {
   return Number.isFinite(n) ? n : fallback;
 };
 
+const reaches = new WeakMap<Style, number>();
+
 /** How far a stroke of this style reaches beyond its geometry. */
 export function reachOf(st: Style): number {
-  if (st.stroke === undefined || st.stroke === 'none') return 0;
-  const w = Math.abs(num(st.strokeWidth, 1));
-  const m = markerOf(st);
-  return m ? Math.max(2, MARKERS[m].size) * w : 2 * w;
+  let r = reaches.get(st);
+  if (r === undefined) {
+    if (st.stroke === undefined || st.stroke === 'none') r = 0;
+    else {
+      const w = Math.abs(num(st.strokeWidth, 1));
+      const m = markerOf(st);
+      r = m ? Math.max(2, MARKERS[m].size) * w : 2 * w;
+    }
+    // A style is never changed once made, and most are shared by many shapes.
+    reaches.set(st, r);
+  }
+  return r;
 }
 
 function apply(m: Matrix | null, x: number, y: number): [number, number] {
@@ -48,6 +58,10 @@ function apply(m: Matrix | null, x: number, y: number): [number, number] {
 }
 
 function points(b: Box, pts: readonly Point[], r: number, m: Matrix | null): void {
+  if (m === null) {
+    for (const p of pts) grow(b, p.x, p.y, r);
+    return;
+  }
   for (const p of pts) {
     const [x, y] = apply(m, p.x, p.y);
     grow(b, x, y, r);
