@@ -19,6 +19,8 @@ class TracedPath {
 
 const STROKE: Style = { fill: 'none', stroke: '#1e293b', strokeWidth: 1 };
 const OTHER: Style = { fill: 'none', stroke: '#b91c1c', strokeWidth: 1 };
+/** The same colour as STROKE, thicker. */
+const THICK: Style = { fill: 'none', stroke: '#1e293b', strokeWidth: 3 };
 const SEEN_THROUGH: Style = { fill: '#94a3b8', fillOpacity: 0.35, stroke: '#94a3b8', strokeWidth: 0.3 };
 
 /** A square of edge 10 at x, in a style; its box is the square. */
@@ -53,6 +55,29 @@ describe('batches of operations', () => {
       'a stroke stays after a shape it touches',
       [square(0, STROKE), square(20, OTHER), square(25, STROKE)],
       [[0], [20], [25]],
+    ],
+    [
+      'a stroke joins its style over a shape it touches that is painted in its colour',
+      [square(0, STROKE), square(5, THICK), square(8, STROKE)],
+      [[0, 8], [5]],
+    ],
+    [
+      'a text in the colour of the shape it touches joins the texts before',
+      [
+        { k: 'text', x: 0, y: 0, text: 'a', st: { fill: '#1e293b' } },
+        square(5, THICK),
+        { k: 'text', x: 8, y: 0, text: 'b', st: { fill: '#1e293b' } },
+      ],
+      ['T', [5]],
+    ],
+    [
+      'a text of another colour stays after the shape it touches',
+      [
+        { k: 'text', x: 0, y: 0, text: 'a', st: { fill: '#1e293b' } },
+        square(5, THICK),
+        { k: 'text', x: 8, y: 0, text: 'b', st: { fill: '#b91c1c' } },
+      ],
+      ['T', [5], 'T'],
     ],
     [
       'shapes seen through join where they do not touch',

@@ -207,30 +207,46 @@ export const LOOK_BACK = 16;
 const overlaps = (a: OpBox, b: OpBox) => a[0] <= b[2] && b[0] <= a[2] && a[1] <= b[3] && b[1] <= a[3];
 
 /**
+ * The one colour a style paints in, fully opaque; null for several, none or any seen through. Two
+ * paintings in the same such colour give the same pixels in either order, overlapping or not.
+ */
+export function inkOf(p: Paint): string | null {
+  if (p.alpha !== 1) return null;
+  const filled = p.fill !== null && p.fillAlpha > 0;
+  const stroked = p.stroke !== null && p.width > 0;
+  if (filled && p.fillAlpha !== 1) return null;
+  if (filled && stroked) return p.fill === p.stroke ? p.fill : null;
+  return filled ? p.fill : stroked ? p.stroke : null;
+}
+
+/**
  * The batches of operations in their order. Groups that change nothing of how their content is
  * painted are painted as if their operations stood in their place. With `boxOf` (what operation `i`
  * of `ops` can paint on), a shape or text also joins a batch of its style a few batches back when
- * it touches none of the batches in between: painted earlier, it gives the same pixels, and a plan
- * whose kinds alternate is painted in far fewer calls.
+ * each batch in between is one it does not touch or one painted in the same opaque colour: painted
+ * earlier, it gives the same pixels, and a plan whose kinds alternate is painted in far fewer calls.
  */
 export function compile(ops: readonly Op[], out: Batch[] = [], boxOf?: (i: number) => OpBox | null): Batch[] {
   const first = out.length;
   const boxes: ([number, number, number, number] | null)[] = [];
   const styleOf: (Style | null)[] = [];
+  const inks: (string | null)[] = [];
   let cur: OpBox | null = null;
-  const push = (b: Batch, st: Style | null = null) => {
+  const push = (b: Batch, st: Style | null, ink: string | null) => {
     out.push(b);
     boxes.push(cur ? [cur[0], cur[1], cur[2], cur[3]] : null);
     styleOf.push(st);
+    inks.push(ink);
   };
   /**
    * The batch of style `st` (texts: any text batch, `st` null) that an operation with the current
-   * box may join, or -1.
+   * box, painting in `ink`, may join, or -1.
    */
-  const joinable = (st: Style | null, kind: Batch['k']): number => {
+  const joinable = (st: Style | null, kind: Batch['k'], ink: string | null): number => {
     for (let j = out.length - 1; j >= first && j >= out.length - LOOK_BACK; j--) {
       const b = out[j];
       if (b.k === kind && (st === null || styleOf[j - first] === st)) return j;
+      if (ink !== null && inks[j - first] === ink) continue;
       const bj = boxes[j - first];
       if (cur === null || bj === null || overlaps(bj, cur)) return -1;
     }
@@ -258,7 +274,8 @@ export function compile(ops: readonly Op[], out: Batch[] = [], boxOf?: (i: numbe
           const p = paintOf(op.st);
           // A style that paints a shape's overlap with itself differently joins only shapes
           // that touch none of those in its batch.
-          let j = joinable(op.st, 'path');
+          const ink = inkOf(p);
+          let j = joinable(op.st, 'path', ink);
           if (
             j >= 0 &&
             !p.joins &&
@@ -271,33 +288,36 @@ export function compile(ops: readonly Op[], out: Batch[] = [], boxOf?: (i: numbe
             grow(j);
           } else {
             path = new Path2D();
-            push({ k: 'path', path, p }, op.st);
+            push({ k: 'path', path, p }, op.st, ink);
           }
           trace(path, op);
           const head = markerBatch(op, p);
-          if (head) push(head);
+          if (head?.k === 'path') push(head, null, inkOf(head.p));
           break;
         }
         case 'text': {
-          const j = joinable(null, 'text');
+          const tp = textPaintOf(op.st);
+          const ink = tp.alpha === 1 ? tp.fill : null;
+          const j = joinable(null, 'text', ink);
           if (j >= 0) {
             (out[j] as Extract<Batch, { k: 'text' }>).ops.push(op);
             grow(j);
-          } else push({ k: 'text', ops: [op] });
+            if (inks[j - first] !== ink) inks[j - first] = null;
+          } else push({ k: 'text', ops: [op] }, null, ink);
           break;
         }
         case 'image':
-          push({ k: 'image', op });
+          push({ k: 'image', op }, null, null);
           break;
         case 'sign':
-          push({ k: 'sign', op });
+          push({ k: 'sign', op }, null, null);
           break;
         case 'group':
           if (op.opacity >= 1 && !op.clip && !op.m && !op.grey) visit(op.ops, false);
-          else push({ k: 'group', op, batches: compile(op.ops) });
+          else push({ k: 'group', op, batches: compile(op.ops) }, null, null);
           break;
         case 'layer':
-          push({ k: 'layer', op });
+          push({ k: 'layer', op }, null, null);
           break;
         default:
           break;
