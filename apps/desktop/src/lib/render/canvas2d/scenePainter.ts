@@ -136,9 +136,9 @@ class LayerDrawing {
     readonly assets: AssetMap | undefined,
     public hidden: ReadonlySet<string> | undefined,
   ) {
-    // Cut into pieces when first painted: a large layer taken in does not hold up the window, its
-    // painting goes in slices anyway.
-    // The signs' drawings load while the pieces before them are painted.
+    // The layer is cut into pieces when it is first painted, in a slice of that painting of its
+    // own, so taking in a large layer does not hold up the window. The signs' drawings load
+    // meanwhile.
     prepareSigns(signsOf(layer.entities));
   }
 
@@ -252,7 +252,6 @@ class LayerDrawing {
   /** A piece's boxes, taken with its entities' drawings, when it is first painted. */
   private measure(p: Piece): Float64Array {
     if (p.boxes !== null) return p.boxes;
-
     const { entities, st } = p;
     const boxes = new Float64Array(4 * entities.length);
     let bounds: Rect | null = null;
