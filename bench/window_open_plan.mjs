@@ -261,14 +261,18 @@ function freezeOf(report, call) {
   const end = Number(field('at'));
   const watched = Number(field('watched'));
   const from = Math.max(call, watched);
-  const longest = (text) => {
+  const longest = (text, since = from) => {
     let most = 0;
     for (const item of (text ?? '-').split(',')) {
       const [at, len] = item.split(':').map(Number);
       if (!Number.isFinite(at) || !Number.isFinite(len)) continue;
-      most = Math.max(most, Math.min(end, at + len) - Math.max(from, at));
+      most = Math.max(most, Math.min(end, at + len) - Math.max(since, at));
     }
     return Math.round(most);
+  };
+  const markAt = (name) => {
+    const m = new RegExp(`(?:^|,)${name}:(\\d+)`).exec(field('marks') ?? '');
+    return m ? Number(m[1]) : NaN;
   };
   const stages = (field('marks') ?? '-')
     .split(',')
@@ -279,7 +283,10 @@ function freezeOf(report, call) {
     })
     .concat([`painted ${((end - call) / 1000).toFixed(2)} s`])
     .join(', ');
-  return { task: longest(field('stalls')), frame: longest(field('frames')), late: watched > call, stages };
+  // From the drawing's operations on: the canvas's painting alone.
+  const ops = markAt('ops');
+  const painting = Number.isFinite(ops) ? longest(field('stalls'), ops) : NaN;
+  return { task: longest(field('stalls')), frame: longest(field('frames')), painting, late: watched > call, stages };
 }
 
 function timeJsonParse(file) {
@@ -435,7 +442,8 @@ try {
     if (freeze)
       say(
         `  longest freeze from the open_plan call to painted: ${freeze.task} ms without a timer turn, ` +
-          `${freeze.frame} ms without a frame${freeze.late ? ' (watched only from the probe start, after the call)' : ''}; ` +
+          `${freeze.frame} ms without a frame${freeze.late ? ' (watched only from the probe start, after the call)' : ''}` +
+          `${Number.isFinite(freeze.painting) ? `, ${freeze.painting} ms while the canvas paints` : ''}; ` +
           `stages from the call: ${freeze.stages}`,
       );
     if (mem)
