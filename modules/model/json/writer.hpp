@@ -123,58 +123,75 @@ class WriterBase {
     bool after_key_ = false;  // a key was written and its value is to come
 };
 
-// The readable form: each member and element on a line of its own, indented two spaces per
-// level; "{}" and "[]" when empty; ": " after a key; nothing after the last closing bracket.
-class PrettyJsonWriter final : public WriterBase {
+// The values, written alike in both layouts; `Layout` says what goes before a value (separator,
+// line feed, indentation) and how containers open and close.
+template <class Layout>
+class ValueWriter : public WriterBase {
   public:
-    explicit PrettyJsonWriter(ByteSink& sink, WriterOptions options = {}) : WriterBase(sink, options) {}
-
-    bool begin_object() { return open('{'); }
-    bool end_object() { return close('}'); }
-    bool begin_array() { return open('['); }
-    bool end_array() { return close(']'); }
-    bool key(std::string_view k);
+    bool begin_object() { return layout().open('{'); }
+    bool end_object() { return layout().close('}'); }
+    bool begin_array() { return layout().open('['); }
+    bool end_array() { return layout().close(']'); }
     bool string(std::string_view s) {
-        before_value();
+        layout().before_value();
         put_string(s);
         return done();
     }
     bool write_json_string(std::string_view s) { return string(s); }
     bool boolean(bool b) {
-        before_value();
+        layout().before_value();
         put(b ? std::string_view("true") : "false");
         return done();
     }
     bool null() {
-        before_value();
+        layout().before_value();
         put(std::string_view("null"));
         return done();
     }
     bool u32(std::uint32_t v) {
-        before_value();
+        layout().before_value();
         put_u64(v);
         return done();
     }
     bool u64(std::uint64_t v) {
-        before_value();
+        layout().before_value();
         put_u64(v);
         return done();
     }
     bool i64(std::int64_t v) {
-        before_value();
+        layout().before_value();
         put_i64(v);
         return done();
     }
     bool f64(double v) {
-        before_value();
+        layout().before_value();
         put_f64(v);
         return done();
     }
 
+  protected:
+    using WriterBase::WriterBase;
+    bool done() {
+        has_value_ = true;
+        return !failed_;
+    }
+
+  private:
+    Layout& layout() { return static_cast<Layout&>(*this); }
+};
+
+// The readable form: each member and element on a line of its own, indented two spaces per
+// level; "{}" and "[]" when empty; ": " after a key; nothing after the last closing bracket.
+class PrettyJsonWriter final : public ValueWriter<PrettyJsonWriter> {
+  public:
+    explicit PrettyJsonWriter(ByteSink& sink, WriterOptions options = {}) : ValueWriter(sink, options) {}
+
+    bool key(std::string_view k);
     // A key without anything to escape (the key of a record's table): written in one piece.
     bool plain_key(std::string_view k);
 
   private:
+    friend class ValueWriter<PrettyJsonWriter>;
     void newline_indent();
     // The separator, line feed and indentation before a member or element.
     void next_line();
@@ -184,73 +201,25 @@ class PrettyJsonWriter final : public WriterBase {
         else if (depth_ > 0)
             next_line();
     }
-    bool done() {
-        has_value_ = true;
-        return !failed_;
-    }
     bool open(char c);
     bool close(char c);
 };
 
 // The form of replies and plan files: no blanks; "," between members and elements, ":" after a key.
-class CompactJsonWriter final : public WriterBase {
+class CompactJsonWriter final : public ValueWriter<CompactJsonWriter> {
   public:
-    explicit CompactJsonWriter(ByteSink& sink, WriterOptions options = {}) : WriterBase(sink, options) {}
+    explicit CompactJsonWriter(ByteSink& sink, WriterOptions options = {}) : ValueWriter(sink, options) {}
 
-    bool begin_object() { return open('{'); }
-    bool end_object() { return close('}'); }
-    bool begin_array() { return open('['); }
-    bool end_array() { return close(']'); }
     bool key(std::string_view k);
-    bool string(std::string_view s) {
-        before_value();
-        put_string(s);
-        return done();
-    }
-    bool write_json_string(std::string_view s) { return string(s); }
-    bool boolean(bool b) {
-        before_value();
-        put(b ? std::string_view("true") : "false");
-        return done();
-    }
-    bool null() {
-        before_value();
-        put(std::string_view("null"));
-        return done();
-    }
-    bool u32(std::uint32_t v) {
-        before_value();
-        put_u64(v);
-        return done();
-    }
-    bool u64(std::uint64_t v) {
-        before_value();
-        put_u64(v);
-        return done();
-    }
-    bool i64(std::int64_t v) {
-        before_value();
-        put_i64(v);
-        return done();
-    }
-    bool f64(double v) {
-        before_value();
-        put_f64(v);
-        return done();
-    }
-
     bool plain_key(std::string_view k);
 
   private:
+    friend class ValueWriter<CompactJsonWriter>;
     void before_value() {
         if (after_key_)
             after_key_ = false;
         else if (has_value_ && depth_ > 0)
             put(',');
-    }
-    bool done() {
-        has_value_ = true;
-        return !failed_;
     }
     bool open(char c);
     bool close(char c);
