@@ -14,6 +14,7 @@
 #include <fstream>
 #include <string>
 
+#include "best_time.hpp"
 #include "dxf_maker.hpp"
 #include "io-import/dxf_import.hpp"
 #include "model/document/document_json.hpp"
@@ -23,19 +24,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using sk::bench::best_seconds;
 
-template <class F>
-double best_seconds(int rounds, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < rounds; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        f();
-        const std::chrono::duration<double> dt = std::chrono::steady_clock::now() - t0;
-        best = std::min(best, dt.count());
-    }
-    return best;
-}
+namespace {
 
 void write_file(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);

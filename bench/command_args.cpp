@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "best_time.hpp"
 #include "model/document/document_json.hpp"
 #include "model/document/document_schema.hpp"
 #include "model/document/record_json.hpp"
@@ -15,7 +16,8 @@
 
 using namespace sk;
 using namespace sk::doc;
-using Clock = std::chrono::steady_clock;
+
+using sk::bench::best_seconds;
 
 namespace {
 
@@ -84,18 +86,6 @@ Document generated_plan(std::size_t entities) {
         d.pages.push_back(std::move(page));
     }
     return d;
-}
-
-template <class F>
-double best_seconds(int runs, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
 }
 
 // What the command channel does with a call's arguments: parse the object, take the argument

@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "best_time.hpp"
+
 using namespace sk::doc;
-using Clock = std::chrono::steady_clock;
+
+using sk::bench::best_seconds;
 
 namespace {
 
@@ -88,18 +91,6 @@ Document generated_plan(std::size_t entities) {
         d.pages.push_back(std::move(page));
     }
     return d;
-}
-
-template <class F>
-double best_seconds(int runs, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
 }
 
 }  // namespace

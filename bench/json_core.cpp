@@ -7,11 +7,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "best_time.hpp"
 #include "model/json/parse.hpp"
 #include "model/json/writer.hpp"
 
 using namespace sk::json;
-using Clock = std::chrono::steady_clock;
+
+using sk::bench::best_seconds;
 
 namespace {
 
@@ -77,18 +79,6 @@ Value generated_plan(std::size_t entities) {
     doc.push_back(member("schemaVersion", Value::uint(1)));
     doc.push_back(member("pages", Value(std::move(pages))));
     return Value(std::move(doc));
-}
-
-template <class F>
-double best_seconds(int runs, F&& f) {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-        if (s < best) best = s;
-    }
-    return best;
 }
 
 }  // namespace
