@@ -1,13 +1,10 @@
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { commands } from '../src/app/commands';
-import type { Dialogs } from '../src/app/dialogs';
+import { describe, expect, it } from 'vitest';
 import { initialDocumentState, useDocumentStore } from '../src/app/store/documentStore';
-import { exportAs, importDxf, type IOContext } from '../src/features/editor/importExport';
+import { exportAs, importDxf } from '../src/features/editor/importExport';
 import { page, planDoc } from '../src/test/fixtures';
-import { removeDataHomes, startBridge, type Bridge } from './harness';
+import { useFlowsAgainstHost } from './hostFlows';
 
 // The import and export flows with the real command wrappers, answered by the host's command table
 // instead of the page's bridge; files are checked on disk.
@@ -51,55 +48,22 @@ const DXF = [
 ].join('\n');
 
 describe('import and export flows against the host', () => {
-  let bridge: Bridge;
-  let dir: string;
-  const notes: { message: string; kind: string }[] = [];
-  let saveAnswer = '';
-  let openAnswer = '';
-
-  const ctx = (): IOContext => ({
-    api: commands,
-    dialogs: {
-      pickOpen: async () => openAnswer,
-      pickSave: async () => saveAnswer,
-    } as Dialogs,
-    ask: async () => null,
-    notify: (message, kind = 'info') => void notes.push({ message, kind }),
-  });
-
-  beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'skarvell-e2e-ioflows-'));
-    bridge = await startBridge();
-    const invoke = async (cmd: string, args: Record<string, unknown> = {}) => {
-      const r = await bridge.call(cmd, args);
-      if ('err' in r) throw r.err;
-      return r.ok;
-    };
-    (globalThis as { window?: unknown }).window = {
-      __SKARVELL__: { invoke, listen: () => () => {}, __emit() {} },
-    };
-  });
-  afterAll(async () => {
-    delete (globalThis as { window?: unknown }).window;
-    await bridge.stop();
-    removeDataHomes();
-    rmSync(dir, { recursive: true, force: true });
-  });
+  const flows = useFlowsAgainstHost('ioflows', async () => null);
 
   const openPlan = () => {
     useDocumentStore.setState(initialDocumentState());
-    useDocumentStore.getState().load(planDoc('EG', [page('p1')]), join(dir, 'EG.skplan'));
-    notes.length = 0;
+    useDocumentStore.getState().load(planDoc('EG', [page('p1')]), join(flows.dir, 'EG.skplan'));
+    flows.notes.length = 0;
   };
 
   it('imports a DXF drawing as a prefixed layer in one undo step', async () => {
     openPlan();
-    openAnswer = join(dir, 'Grundriss.dxf');
+    flows.openAnswer = join(flows.dir, 'Grundriss.dxf');
     // Older DXF files carry their texts in Windows-1252.
-    writeFileSync(openAnswer, DXF, 'latin1');
-    await importDxf(ctx());
+    writeFileSync(flows.openAnswer, DXF, 'latin1');
+    await importDxf(flows.ctx());
     const s = useDocumentStore.getState();
-    expect(notes).toEqual([
+    expect(flows.notes).toEqual([
       { message: '1 Objekte aus 1 Ebene(n) importiert (Millimeter, 10.0 × 5.0 m).', kind: 'info' },
     ]);
     expect(s.doc!.pages[0].layers.map((l) => l.name)).toEqual(['Grundriss', 'DXF: Wände']);
@@ -108,24 +72,29 @@ describe('import and export flows against the host', () => {
 
   it('reports the host refusing a file that is no DXF', async () => {
     openPlan();
-    openAnswer = join(dir, 'kaputt.dxf');
-    writeFileSync(openAnswer, 'kein DXF');
-    await importDxf(ctx());
-    expect(notes).toHaveLength(1);
-    expect(notes[0].kind).toBe('error');
-    expect(notes[0].message.startsWith('DXF-Import fehlgeschlagen: DXF-Datei ist ungültig: ')).toBe(true);
+    flows.openAnswer = join(flows.dir, 'kaputt.dxf');
+    writeFileSync(flows.openAnswer, 'kein DXF');
+    await importDxf(flows.ctx());
+    expect(flows.notes).toHaveLength(1);
+    expect(flows.notes[0].kind).toBe('error');
+    expect(flows.notes[0].message.startsWith('DXF-Import fehlgeschlagen: DXF-Datei ist ungültig: ')).toBe(
+      true,
+    );
   });
 
   it('exports the page as PDF and DXF files', async () => {
     openPlan();
-    saveAnswer = join(dir, 'EG.pdf');
-    await exportAs(ctx(), 'pdf');
-    expect(notes.at(-1)).toEqual({ message: `Exportiert: ${saveAnswer}.`, kind: 'info' });
-    expect(readFileSync(saveAnswer).subarray(0, 5).toString()).toBe('%PDF-');
+    flows.saveAnswer = join(flows.dir, 'EG.pdf');
+    await exportAs(flows.ctx(), 'pdf');
+    expect(flows.notes.at(-1)).toEqual({ message: `Exportiert: ${flows.saveAnswer}.`, kind: 'info' });
+    expect(readFileSync(flows.saveAnswer).subarray(0, 5).toString()).toBe('%PDF-');
 
-    saveAnswer = join(dir, 'EG.dxf');
-    await exportAs(ctx(), 'dxf');
-    expect(notes.at(-1)).toEqual({ message: `Exportiert: ${saveAnswer}. 0 Objekte.`, kind: 'info' });
-    expect(readFileSync(saveAnswer, 'utf8')).toContain('AC1027');
+    flows.saveAnswer = join(flows.dir, 'EG.dxf');
+    await exportAs(flows.ctx(), 'dxf');
+    expect(flows.notes.at(-1)).toEqual({
+      message: `Exportiert: ${flows.saveAnswer}. 0 Objekte.`,
+      kind: 'info',
+    });
+    expect(readFileSync(flows.saveAnswer, 'utf8')).toContain('AC1027');
   });
 });

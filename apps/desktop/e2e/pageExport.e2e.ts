@@ -1,19 +1,16 @@
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { createElement } from 'react';
 import { renderToStaticMarkup } from 'react-dom/server';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { commands } from '../src/app/commands';
-import type { Dialogs } from '../src/app/dialogs';
+import { describe, expect, it } from 'vitest';
 import { initialDocumentState, useDocumentStore } from '../src/app/store/documentStore';
 import type { Entity } from '../src/app/types';
-import { exportAs, importDxf, printDocument, type IOContext } from '../src/features/editor/importExport';
+import { exportAs, importDxf, printDocument } from '../src/features/editor/importExport';
 import { pageToSvg } from '../src/lib/render';
 import { SymbolGlyph, SYMBOLS } from '../src/lib/symbols';
 import { page, planDoc } from '../src/test/fixtures';
-import { removeDataHomes, startBridge, type Bridge } from './harness';
+import { useFlowsAgainstHost } from './hostFlows';
 
 // Page exports (PDF, PNG, print) of what the editor shows, written by the real host and looked at
 // with poppler and ImageMagick.
@@ -97,40 +94,7 @@ function mixed(n: number): string[] {
 }
 
 describe('page exports through the host', () => {
-  let bridge: Bridge;
-  let dir: string;
-  const notes: { message: string; kind: string }[] = [];
-  let openAnswer = '';
-  let saveAnswer = '';
-
-  const ctx = (): IOContext => ({
-    api: commands,
-    dialogs: {
-      pickOpen: async () => openAnswer,
-      pickSave: async () => saveAnswer,
-    } as Dialogs,
-    ask: async () => '300',
-    notify: (message, kind = 'info') => void notes.push({ message, kind }),
-  });
-
-  beforeAll(async () => {
-    dir = mkdtempSync(join(tmpdir(), 'skarvell-e2e-pageexport-'));
-    bridge = await startBridge();
-    const invoke = async (cmd: string, args: Record<string, unknown> = {}) => {
-      const r = await bridge.call(cmd, args);
-      if ('err' in r) throw r.err;
-      return r.ok;
-    };
-    (globalThis as { window?: unknown }).window = {
-      __SKARVELL__: { invoke, listen: () => () => {}, __emit() {} },
-    };
-  });
-  afterAll(async () => {
-    delete (globalThis as { window?: unknown }).window;
-    await bridge.stop();
-    removeDataHomes();
-    if (!process.env.KEEP) rmSync(dir, { recursive: true, force: true });
-  });
+  const flows = useFlowsAgainstHost('pageexport', async () => '300');
 
   it('draws the letters of every text sign in the PNG as the PDF shows them', async () => {
     const lettered = SYMBOLS.filter((s) =>
@@ -151,10 +115,10 @@ describe('page exports through the host', () => {
       rotation: 0,
     }));
     const drawn = pageToSvg(page('p1', signs));
-    const png = join(dir, 'Zeichen.png');
-    const pdf = join(dir, 'Zeichen.pdf');
-    expect(await bridge.call('export_png', { path: png, page: drawn, dpi: 300 })).toEqual({ ok: png });
-    expect(await bridge.call('export_pdf', { path: pdf, pages: [drawn], title: 'Zeichen' })).toEqual({
+    const png = join(flows.dir, 'Zeichen.png');
+    const pdf = join(flows.dir, 'Zeichen.pdf');
+    expect(await flows.bridge.call('export_png', { path: png, page: drawn, dpi: 300 })).toEqual({ ok: png });
+    expect(await flows.bridge.call('export_pdf', { path: pdf, pages: [drawn], title: 'Zeichen' })).toEqual({
       ok: pdf,
     });
 
@@ -168,40 +132,40 @@ describe('page exports through the host', () => {
 
   const importThenExport = async (name: string, entities: string[], print: boolean) => {
     useDocumentStore.setState(initialDocumentState());
-    useDocumentStore.getState().load(planDoc('EG', [page('p1')]), join(dir, `${name}.skplan`));
-    notes.length = 0;
-    openAnswer = join(dir, `${name}.dxf`);
-    writeFileSync(openAnswer, dxf(entities));
-    await importDxf(ctx());
-    expect(notes.map((n) => n.kind)).toEqual(['info']);
+    useDocumentStore.getState().load(planDoc('EG', [page('p1')]), join(flows.dir, `${name}.skplan`));
+    flows.notes.length = 0;
+    flows.openAnswer = join(flows.dir, `${name}.dxf`);
+    writeFileSync(flows.openAnswer, dxf(entities));
+    await importDxf(flows.ctx());
+    expect(flows.notes.map((n) => n.kind)).toEqual(['info']);
 
     for (const format of ['pdf', 'png', 'svg'] as const) {
-      saveAnswer = join(dir, `${name}.${format}`);
-      await exportAs(ctx(), format);
-      expect(notes.at(-1)).toEqual({ message: `Exportiert: ${saveAnswer}.`, kind: 'info' });
+      flows.saveAnswer = join(flows.dir, `${name}.${format}`);
+      await exportAs(flows.ctx(), format);
+      expect(flows.notes.at(-1)).toEqual({ message: `Exportiert: ${flows.saveAnswer}.`, kind: 'info' });
     }
-    const pdf = join(dir, `${name}.pdf`);
+    const pdf = join(flows.dir, `${name}.pdf`);
     expect(execFileSync('pdfinfo', [pdf], { encoding: 'utf8' })).toMatch(/^Pages:\s+1$/m);
     // Common readers take the SVG as it is, without options for huge files.
-    const svg = join(dir, `${name}.svg`);
+    const svg = join(flows.dir, `${name}.svg`);
     for (const [reader, args] of [
       ['xmllint', ['--noout', svg]],
-      ['rsvg-convert', ['-o', join(dir, `${name}-rsvg.png`), svg]],
+      ['rsvg-convert', ['-o', join(flows.dir, `${name}-rsvg.png`), svg]],
     ] as const) {
       const r = spawnSync(reader, args, { encoding: 'utf8' });
       expect(r.status, `${reader}: ${r.stderr.slice(0, 400)}`).toBe(0);
     }
     // The drawing is on the sheet in both, not a blank page.
-    for (const image of [grey(pdf, 30), grey(join(dir, `${name}.png`))]) {
+    for (const image of [grey(pdf, 30), grey(join(flows.dir, `${name}.png`))]) {
       const inked = image.px.filter((v) => v < 128).length;
       expect(inked / image.px.length).toBeGreaterThan(0.01);
     }
 
     if (!print) return;
-    const before = (await bridge.state()).opened.length;
-    await printDocument(ctx());
-    expect(notes.at(-1)?.kind).toBe('info');
-    const opened = (await bridge.state()).opened;
+    const before = (await flows.bridge.state()).opened.length;
+    await printDocument(flows.ctx());
+    expect(flows.notes.at(-1)?.kind).toBe('info');
+    const opened = (await flows.bridge.state()).opened;
     expect(opened).toHaveLength(before + 1);
     expect(readFileSync(opened.at(-1)!).subarray(0, 5).toString()).toBe('%PDF-');
   };
