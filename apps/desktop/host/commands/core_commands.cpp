@@ -7,6 +7,7 @@
 #include "commands/plan_commands.hpp"
 #include "commands/plan_io.hpp"
 #include "commands/plan_lock.hpp"
+#include "commands/plan_pictures.hpp"
 #include "commands/service_state.hpp"
 #include "commands/session_commands.hpp"
 #include "commands/symbol_library.hpp"
@@ -77,13 +78,36 @@ void add_plan_commands(CommandTable& t) {
     t.add("open_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));
+        SK_ARG(apart, call.args.optional_flag("picturesApart"));
         const PlanFile plan = PlanFile::at(std::move(path));
         call.wait_turn(plan);
         auto r = open_plan(svc, plan);
         if (!r) return std::move(r).error();
+        if (apart.value_or(false)) {
+            if (!r->apart) {
+                auto split = pictures_apart(r->document);
+                if (!split) return command_error("io", std::move(split).error());
+                r->apart = std::move(split).value();
+            }
+            std::string key = shelve_plan_pictures(svc, std::move(r->apart->pictures));
+            Outcome out = JsonResult{pictures_apart_reply(std::move(r->apart->reply), key)};
+            free_later(call, std::move(r->document));
+            return out;
+        }
         Outcome out = r->reply ? Outcome{JsonResult{std::move(*r->reply)}} : reply_of(r->document);
         free_later(call, std::move(r->document));
         return out;
+    });
+    // One picture of the plan just opened with its pictures apart, as raw bytes; see plan_pictures.hpp.
+    t.add("plan_picture", Runs::EventLoop, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(key, call.args.text("pictures"));
+        SK_ARG(id, call.args.text("id"));
+        auto bytes = take_plan_picture(svc, key, id);
+        if (!bytes)
+            return command_error(
+                "io", "Das Bild \u201e" + id + "\u201c des geöffneten Plans liegt nicht mehr bereit.");
+        return BytesResult{std::move(*bytes)};
     });
     t.add("read_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);

@@ -64,8 +64,11 @@ void PlanPrefetch::run() {
         std::optional<PreparedPlan> prepared;
         if (document) {
             auto reply = doc::reply_json(*document);
-            prepared.emplace(PreparedPlan{std::move(document).value(), std::nullopt});
+            prepared.emplace(PreparedPlan{std::move(document).value(), std::nullopt, std::nullopt});
             if (reply) prepared->reply = std::move(reply).value();
+            if (!prepared->document.assets.empty())
+                if (auto apart = pictures_apart(prepared->document))
+                    prepared->apart = std::move(apart).value();
         }
         lock.lock();
         document_ = std::move(prepared);

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/plan_pictures.hpp"
 #include "model/document/document.hpp"
 #include "shell/command_line.hpp"
 
@@ -25,10 +26,12 @@ inline constexpr std::size_t kPrefetchFileLimit = 256u * 1024u * 1024u;
 // A read ahead that nothing takes gives its memory back after this long.
 inline constexpr std::chrono::seconds kPrefetchKeep{60};
 
-// A document read ahead, with its reply to the page written too when the writer took it.
+// A document read ahead, with its reply to the page written too when the writer took it, and its
+// pictures apart from it for an open that asks for them so.
 struct PreparedPlan {
     doc::Document document;
     std::optional<std::string> reply;
+    std::optional<PicturesApart> apart;
 };
 
 class PlanPrefetch {

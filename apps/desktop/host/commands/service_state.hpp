@@ -2,6 +2,7 @@
 // The one object in which the host keeps state from one command to the next. Every part that changes
 // after start sits behind a lock of its own; a body takes one of them at a time.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -55,6 +56,12 @@ struct ServiceState {
     // The plan of the start-up action, read ahead until its open takes it (plan_prefetch.hpp).
     std::mutex prefetch_mutex;
     std::shared_ptr<PlanPrefetch> plan_prefetch;
+
+    // The pictures of the last plan opened with its pictures apart, until the page takes them
+    // (plan_pictures.hpp); the key names that open.
+    std::mutex pictures_mutex;
+    std::string plan_pictures_key;
+    std::map<std::string, std::vector<std::uint8_t>, std::less<>> plan_pictures;
 
     std::mutex converter_mutex;
     std::optional<std::filesystem::path> resource_dwg_converter;

@@ -45,6 +45,7 @@ import type {
 } from './types';
 import { windowTitle } from './windowTitle';
 import { markOpenStage } from '@/lib/openStages';
+import { openPlanDocument } from './planPictures';
 
 export type View =
   | { kind: 'loading' }
@@ -202,7 +203,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       let doc: PlanDocument;
       markOpenStage('call');
       try {
-        doc = await api.openPlan(path, {
+        doc = await openPlanDocument(api, path, {
           signal: control.signal,
           onProgress: (received, total) => {
             // A new figure only when the shown percentage changes: a large plan arrives in many pieces.

@@ -99,6 +99,16 @@ describe('command wrappers', () => {
     ['lockPlan', () => commands.lockPlan('/a.skplan'), ['lock_plan', { path: '/a.skplan' }]],
     ['unlockPlan', () => commands.unlockPlan(), ['unlock_plan']],
     ['readPdf', () => commands.readPdf('/a.pdf'), ['read_pdf', { path: '/a.pdf' }]],
+    [
+      'openPlanApart',
+      () => commands.openPlanApart('/a.skplan'),
+      ['open_plan', { path: '/a.skplan', picturesApart: true }],
+    ],
+    [
+      'planPicture',
+      () => commands.planPicture('k', 'img-1'),
+      ['plan_picture', { pictures: 'k', id: 'img-1' }],
+    ],
   ];
 
   it.each(cases)('%s sends exactly its keys', async (_name, call, expected) => {
@@ -108,8 +118,8 @@ describe('command wrappers', () => {
     if (expected[1]) expect(Object.keys(args as object)).toEqual(Object.keys(expected[1]));
   });
 
-  it('has one wrapper per command, 48 in all', () => {
-    expect(Object.keys(commands)).toHaveLength(48);
+  it('has one wrapper per command, 50 in all', () => {
+    expect(Object.keys(commands)).toHaveLength(50);
   });
 
   it('passes a rejection through unchanged', async () => {

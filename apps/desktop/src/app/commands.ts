@@ -14,6 +14,7 @@ import type {
   NewPlanDraft,
   PageSvg,
   PlanDocument,
+  PlanWithPictures,
   PrimitiveLayer,
   Project,
   SavedPlan,
@@ -49,6 +50,9 @@ export const commands = {
   createPlan: (draft: NewPlanDraft) => invoke<PlanDocument>('create_plan', { draft }),
   createPlanWithLastSettings: () => invoke<PlanDocument>('create_plan_with_last_settings'),
   openPlan: (path: string, options?: CallOptions) => invoke<PlanDocument>('open_plan', { path }, options),
+  openPlanApart: (path: string, options?: CallOptions) =>
+    invoke<PlanWithPictures>('open_plan', { path, picturesApart: true }, options),
+  planPicture: (pictures: string, id: string) => invoke<ArrayBuffer>('plan_picture', { pictures, id }),
   savePlan: (path: string, document: PlanDocument, force?: boolean) =>
     invoke<SavedPlan>('save_plan', force === undefined ? { path, document } : { path, document, force }),
   lockHolder: (path: string) => invoke<LockOwner | null>('lock_holder', { path }),

@@ -29,6 +29,13 @@ export function fakeCommands(answers: Partial<Record<keyof Commands, unknown>> =
       name in all ? Promise.resolve(all[name]) : Promise.reject(`Command ${name} not stubbed`),
     );
   }
+  // An open with its pictures apart answers what the plain open is told to, every picture inline.
+  if (!('openPlanApart' in answers)) {
+    const plain = fake.openPlan as (...args: unknown[]) => Promise<unknown>;
+    fake.openPlanApart = vi.fn((...args: unknown[]) =>
+      plain(...args).then((document) => ({ document, pictures: '' })),
+    );
+  }
   return fake as FakeCommands;
 }
 

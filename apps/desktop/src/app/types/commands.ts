@@ -66,6 +66,15 @@ export interface AutosaveInfo {
   savedAt: string;
 }
 
+/**
+ * An opened plan whose pictures come apart from it: every asset's data is the empty text until its
+ * bytes are fetched with `plan_picture` under the key `pictures`.
+ */
+export interface PlanWithPictures {
+  document: PlanDocument;
+  pictures: string;
+}
+
 export interface SavedPlan {
   path: string;
   document: PlanDocument;

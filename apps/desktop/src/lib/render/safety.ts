@@ -99,6 +99,26 @@ export function imageDataUri(mime: unknown, data: unknown): string | null {
   return uri;
 }
 
+/**
+ * The data URI of base64 text that this program made itself from a picture's bytes (so it is
+ * canonical base64 by construction): only the media type is checked, the text is not read again.
+ */
+export function ownImageDataUri(mime: string, data: string): string | null {
+  const m = mime.trim().toLowerCase();
+  if (!IMAGE_MIMES.includes(m)) return null;
+  const uri = `data:${m};base64,${data}`;
+  if (data.length < KEEP_FROM) return uri;
+  if (!kept.has(data)) keptChars += data.length;
+  kept.delete(data);
+  kept.set(data, { mime, uri });
+  for (const [d] of kept) {
+    if (keptChars <= KEEP_CHARS || d === data) break;
+    kept.delete(d);
+    keptChars -= d.length;
+  }
+  return uri;
+}
+
 const DATA_URI = /^data:([a-zA-Z0-9.+/-]+);base64,([A-Za-z0-9+/]*={0,2})$/;
 
 /** A logo reference from the plan, kept only when it is a base64 image of an allowed type. */

@@ -3,7 +3,7 @@
 // which parses it on its main thread (a second and more for a plan's photos). An object address of
 // the decoded bytes is a few dozen characters, and the picture is decoded from bytes, not from text.
 
-const addresses = new Map<string, string>();
+const addresses = new Map<string, { url: string; blob: Blob }>();
 
 function bytesOf(base64: string): Uint8Array {
   const fromBase64 = (Uint8Array as unknown as { fromBase64?: (s: string) => Uint8Array }).fromBase64;
@@ -14,29 +14,44 @@ function bytesOf(base64: string): Uint8Array {
   return out;
 }
 
-/** The address to load a picture from: an object address for a base64 data address, else `href`. */
-export function imageAddress(href: string): string {
+function held(href: string): { url: string; blob: Blob } | null {
   const known = addresses.get(href);
   if (known) return known;
   const m = /^data:([^;,]*)(;[^,]*)?;base64,/.exec(href.slice(0, 200));
-  if (!m || typeof URL.createObjectURL !== 'function') return href;
-  let address: string;
+  if (!m || typeof URL.createObjectURL !== 'function') return null;
   try {
-    const bytes = bytesOf(href.slice(m[0].length));
-    address = URL.createObjectURL(
-      new Blob([bytes as BlobPart], { type: m[1] || 'application/octet-stream' }),
-    );
+    const blob = new Blob([bytesOf(href.slice(m[0].length)) as BlobPart], {
+      type: m[1] || 'application/octet-stream',
+    });
+    const entry = { url: URL.createObjectURL(blob), blob };
+    addresses.set(href, entry);
+    return entry;
   } catch {
-    return href;
+    return null;
   }
-  addresses.set(href, address);
-  return address;
+}
+
+/** The address to load a picture from: an object address for a base64 data address, else `href`. */
+export function imageAddress(href: string): string {
+  return held(href)?.url ?? href;
+}
+
+/** The bytes of a base64 data address, as a blob; none for any other address. */
+export function imageBlob(href: string): Blob | null {
+  return held(href)?.blob ?? null;
+}
+
+/** Gives the picture of a data address the bytes it holds, which the caller has at hand already. */
+export function offerBytes(href: string, bytes: Uint8Array, mime: string): void {
+  if (addresses.has(href) || typeof URL.createObjectURL !== 'function') return;
+  const blob = new Blob([bytes as BlobPart], { type: mime });
+  addresses.set(href, { url: URL.createObjectURL(blob), blob });
 }
 
 /** Lets go of the bytes behind a picture's object address, for a plan no longer open. */
 export function forgetAddress(href: string): void {
-  const address = addresses.get(href);
-  if (address === undefined) return;
+  const known = addresses.get(href);
+  if (known === undefined) return;
   addresses.delete(href);
-  if (typeof URL.revokeObjectURL === 'function') URL.revokeObjectURL(address);
+  if (typeof URL.revokeObjectURL === 'function') URL.revokeObjectURL(known.url);
 }

@@ -24,7 +24,7 @@ import {
 } from '../ops';
 import { multiply } from '../bounds';
 import { signMarkup } from '../svg';
-import { pictureOf, type Picture } from './pictures';
+import { MAX_STEPS, pictureOf, type Picture } from './pictures';
 
 export type { Matrix } from '../ops';
 
@@ -468,35 +468,6 @@ function sprite(id: string, pic: SignPicture, px: number, fx: number, fy: number
 }
 
 // ---------------------------------------------------------------------------------------------------
-// Pictures shown smaller than their pixels
-
-const levels = new WeakMap<HTMLImageElement, HTMLCanvasElement[]>();
-
-/** The picture halved `n` times, each step from the one before (an even average of its pixels). */
-function reduced(img: HTMLImageElement, n: number): CanvasImageSource {
-  let list = levels.get(img);
-  if (!list) levels.set(img, (list = []));
-  let src: CanvasImageSource = list[list.length - 1] ?? img;
-  let w = list.length > 0 ? list[list.length - 1].width : img.naturalWidth;
-  let h = list.length > 0 ? list[list.length - 1].height : img.naturalHeight;
-  while (list.length < n && w > 1 && h > 1) {
-    w = Math.max(1, Math.round(w / 2));
-    h = Math.max(1, Math.round(h / 2));
-    const c = document.createElement('canvas');
-    c.width = w;
-    c.height = h;
-    const ctx = c.getContext('2d');
-    if (!ctx) break;
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(src, 0, 0, w, h);
-    list.push(c);
-    src = c;
-  }
-  return list[Math.min(n, list.length) - 1] ?? img;
-}
-
-// ---------------------------------------------------------------------------------------------------
 // Painting
 
 export { meets } from '../bounds';
@@ -806,10 +777,9 @@ export class Painter {
   private image(ctx: CanvasRenderingContext2D, i: ImageOp, m0: Matrix): void {
     const picture: Picture = pictureOf(i.href);
     if (!this.ready(picture)) return;
-    const img = picture.img;
     let { x, y, w, h } = i;
-    const iw = img.naturalWidth;
-    const ih = img.naturalHeight;
+    const iw = picture.width;
+    const ih = picture.height;
     if (i.fit !== 'none') {
       const k = Math.min(w / iw, h / ih);
       x += (w - iw * k) / 2;
@@ -819,13 +789,13 @@ export class Painter {
     }
     ctx.setTransform(m0[0], m0[1], m0[2], m0[3], m0[4], m0[5]);
     ctx.globalAlpha = i.opacity ?? 1;
-    // Shown at less than half its pixels, the picture is taken from a reduced copy: drawn from the
+    // Shown at less than half its pixels, the picture is taken from a halved copy: drawn from the
     // full bitmap, most of its pixels would be skipped and fine patterns turn to moiré.
     const shown = Math.min((w * scaleOf(m0)) / iw, (h * scaleOf(m0)) / ih);
-    const steps = shown > 0 && shown < 0.5 ? Math.min(12, Math.floor(Math.log2(1 / shown))) : 0;
+    const steps = shown > 0 && shown < 0.5 ? Math.min(MAX_STEPS, Math.floor(Math.log2(1 / shown))) : 0;
     ctx.imageSmoothingEnabled = true;
     ctx.imageSmoothingQuality = 'high';
-    ctx.drawImage(steps > 0 ? reduced(img, steps) : img, x, y, w, h);
+    ctx.drawImage(picture.halved(steps), x, y, w, h);
     ctx.globalAlpha = 1;
   }
 

@@ -1,33 +1,132 @@
-// The pictures the canvas draws, decoded before they are drawn. An image drawn before it is decoded
-// is decoded by the draw itself, on the page's main thread, one photo after the other (tens of
-// milliseconds per photo of 12 megapixels); drawn while `decode()` is still at work on it, the
-// window's engine draws nothing. `decode()` does that work off the main thread, for all pictures at
-// once, and only a decoded picture is drawn. A plan's pictures start as soon as its document arrives
-// (`preparePictures`), so by the first painting of the plan they are mostly decoded.
+// The pictures the canvas draws, decoded before they are drawn, and their halving steps for where
+// they are shown much smaller. Where the page can, a worker decodes each picture from its bytes and
+// halves it step by step (`createImageBitmap`, `OffscreenCanvas`), off the main thread, and hands the
+// steps over whole: the main thread only ever draws a finished bitmap. Elsewhere the image element's
+// `decode()` decodes off the main thread and the steps are made on it when first drawn (an image
+// drawn before it is decoded is decoded by the draw itself, on the main thread; drawn while
+// `decode()` is still at work on it, the window's engine draws nothing). A plan's pictures start as
+// soon as their bytes arrive (`offerPicture`, `preparePictures`), so by the first painting of the
+// plan they are mostly decoded.
 
 import type { Entity, PlanDocument } from '@/app/types';
-import { imageDataUri } from '../safety';
-import { forgetAddress, imageAddress } from './imageAddress';
+import { imageDataUri, ownImageDataUri } from '../safety';
+import { forgetAddress, imageAddress, imageBlob, offerBytes } from './imageAddress';
+
+/** Halvings at most: a picture shown at less than 1/4096 of its pixels is a few pixels anyway. */
+export const MAX_STEPS = 12;
+
+// Each step is halved from the one before with high-quality smoothing (an even average of its
+// pixels), down to a pixel or MAX_STEPS halvings; the same steps as the main thread makes.
+const WORKER = `'use strict';
+onmessage = async (e) => {
+  const { n, blob } = e.data;
+  let steps = null;
+  try {
+    const full = await createImageBitmap(blob);
+    steps = [full];
+    let src = full, w = full.width, h = full.height;
+    while (steps.length <= ${MAX_STEPS} && w > 1 && h > 1) {
+      w = Math.max(1, Math.round(w / 2));
+      h = Math.max(1, Math.round(h / 2));
+      const c = new OffscreenCanvas(w, h);
+      const ctx = c.getContext('2d');
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = 'high';
+      ctx.drawImage(src, 0, 0, w, h);
+      src = c.transferToImageBitmap();
+      steps.push(src);
+    }
+  } catch {
+    steps = null;
+  }
+  postMessage({ n, steps }, steps || []);
+};`;
+
+interface Decoder {
+  worker: Worker;
+  busy: number;
+}
+let decoders: Decoder[] | null = null;
+let tasks = 0;
+const waiting = new Map<number, (steps: ImageBitmap[] | null) => void>();
+
+function canDecodeApart(): boolean {
+  return (
+    typeof Worker !== 'undefined' &&
+    typeof createImageBitmap !== 'undefined' &&
+    typeof OffscreenCanvas !== 'undefined' &&
+    typeof URL.createObjectURL === 'function'
+  );
+}
+
+/** The workers, made on first use: a few, so that a plan's pictures decode side by side. */
+function decoderPool(): Decoder[] {
+  if (decoders) return decoders;
+  const url = URL.createObjectURL(new Blob([WORKER], { type: 'text/javascript' }));
+  const count = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
+  decoders = [];
+  for (let i = 0; i < count; i++) {
+    const d: Decoder = { worker: new Worker(url), busy: 0 };
+    d.worker.onmessage = (e: MessageEvent<{ n: number; steps: ImageBitmap[] | null }>) => {
+      d.busy--;
+      const done = waiting.get(e.data.n);
+      waiting.delete(e.data.n);
+      done?.(e.data.steps);
+    };
+    decoders.push(d);
+  }
+  return decoders;
+}
+
+/** The picture's steps from full size down, decoded by the least busy worker; none for no picture. */
+function decodeApart(blob: Blob): Promise<ImageBitmap[] | null> {
+  const pool = decoderPool();
+  const d = pool.reduce((a, b) => (b.busy < a.busy ? b : a));
+  const n = ++tasks;
+  d.busy++;
+  return new Promise((resolve) => {
+    waiting.set(n, resolve);
+    d.worker.postMessage({ n, blob });
+  });
+}
 
 export class Picture {
-  readonly img: HTMLImageElement;
   /** Decoded and drawable now. */
   ready = false;
   /** Decoding has ended, with the picture or without it (bytes that are no picture). */
   settled = false;
+  /** Its size in pixels, once decoded. */
+  width = 0;
+  height = 0;
+  /** The decoded picture (steps[0]) and its halvings, each from the one before. */
+  private steps: CanvasImageSource[] = [];
+  /** The picture as an element, when the page's own loader decodes it; its halvings come later. */
+  private img: HTMLImageElement | null = null;
   private waiters = new Set<() => void>();
 
   constructor(href: string) {
+    const blob = canDecodeApart() ? imageBlob(href) : null;
+    if (blob) {
+      decodeApart(blob).then((steps) => {
+        if (steps && steps.length > 0) {
+          this.steps = steps;
+          this.width = steps[0].width;
+          this.height = steps[0].height;
+        }
+        this.done(steps !== null && this.width > 0);
+      });
+      return;
+    }
     const img = new Image();
     this.img = img;
     img.src = imageAddress(href);
     const done = (ok: boolean) => {
-      if (this.settled) return;
-      this.settled = true;
-      this.ready = ok && img.naturalWidth > 0;
-      const waiters = [...this.waiters];
-      this.waiters.clear();
-      for (const w of waiters) w();
+      if (ok && img.naturalWidth > 0) {
+        this.steps = [img];
+        this.width = img.naturalWidth;
+        this.height = img.naturalHeight;
+      }
+      this.done(ok && img.naturalWidth > 0);
     };
     if (typeof img.decode === 'function')
       img.decode().then(
@@ -38,6 +137,41 @@ export class Picture {
       img.onload = () => done(true);
       img.onerror = () => done(false);
     }
+  }
+
+  private done(ok: boolean): void {
+    if (this.settled) return;
+    this.settled = true;
+    this.ready = ok;
+    const waiters = [...this.waiters];
+    this.waiters.clear();
+    for (const w of waiters) w();
+  }
+
+  /**
+   * The picture halved `n` times (0: itself), each step from the one before; those the worker did
+   * not make are made here on first use.
+   */
+  halved(n: number): CanvasImageSource {
+    const list = this.steps;
+    let src = list[list.length - 1];
+    let w = list.length > 1 ? (src as HTMLCanvasElement).width : this.width;
+    let h = list.length > 1 ? (src as HTMLCanvasElement).height : this.height;
+    while (this.img !== null && list.length <= n && w > 1 && h > 1) {
+      w = Math.max(1, Math.round(w / 2));
+      h = Math.max(1, Math.round(h / 2));
+      const c = document.createElement('canvas');
+      c.width = w;
+      c.height = h;
+      const ctx = c.getContext('2d');
+      if (!ctx) break;
+      ctx.imageSmoothingEnabled = true;
+      ctx.imageSmoothingQuality = 'high';
+      ctx.drawImage(src, 0, 0, w, h);
+      list.push(c);
+      src = c;
+    }
+    return list[Math.min(n, list.length - 1)];
   }
 
   /** Calls `fn` once decoding has ended; at once when it has. */
@@ -64,6 +198,17 @@ function forgetOthers(doc: PlanDocument): void {
     pictures.delete(href);
     forgetAddress(href);
   }
+}
+
+/**
+ * A picture whose bytes arrived as such, with the base64 text of them that the document holds: its
+ * address is taken from the bytes, and neither the text nor the bytes are read again.
+ */
+export function offerPicture(mime: string, data: string, bytes: Uint8Array): void {
+  const href = ownImageDataUri(mime, data);
+  if (href === null) return;
+  offerBytes(href, bytes, mime.trim().toLowerCase());
+  if (typeof Image !== 'undefined') pictureOf(href);
 }
 
 /** The picture of a data address the drawing carries; made (and its decoding started) on first use. */
