@@ -49,4 +49,17 @@ struct Pixels {
 };
 Result<std::string, std::string> encode_png(const Pixels& pixels);
 
+// A PNG or JPEG picture halved `steps` times (1 to 3), in RGBA: each side is ceil(side / 2^steps),
+// the size that halving it step by step with rounding up gives, and each pixel the even average of
+// the pixels it covers (a JPEG is decoded at that size by its own scaled decoding, which reads all
+// its coded data but makes only the reduced pixels). The sizes of the whole picture come along. A
+// JPEG with Exif data is refused: it may ask to be shown turned.
+struct ReducedPicture {
+    std::uint32_t full_width = 0;
+    std::uint32_t full_height = 0;
+    Pixels pixels;
+};
+Result<ReducedPicture, std::string> decode_reduced(std::string_view bytes, unsigned steps,
+                                                   std::uint64_t pixel_budget = kDecodedPixelBudget);
+
 }  // namespace sk::imp

@@ -932,4 +932,127 @@ Result<doc::ImportedImage, ImportError> load_image_file(const std::filesystem::p
     return decode_image_to_data_uri(*bytes);
 }
 
+namespace {
+
+Result<ReducedPicture, std::string> jpeg_reduced(std::string_view b, unsigned steps, std::uint64_t budget) {
+    jpeg_decompress_struct cinfo{};
+    JpegError err{};
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpeg_fail;
+    err.mgr.emit_message = jpeg_warn;
+    // Written before any jump and only read after it: kept out of registers.
+    Pixels* volatile out = new Pixels();
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        delete out;
+        return Err{std::string(err.message)};
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(b.data()),
+                 static_cast<unsigned long>(b.size()));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xffff);
+    jpeg_read_header(&cinfo, TRUE);
+    // A photo's Exif data may turn it: the web view shows it turned, this decoder would not.
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->data_length >= 4 && std::memcmp(m->data, "Exif", 4) == 0) {
+            jpeg_destroy_decompress(&cinfo);
+            delete out;
+            return Err{std::string("Foto mit Exif-Angaben")};
+        }
+    }
+    const std::uint32_t w = cinfo.image_width, h = cinfo.image_height;
+    const std::uint32_t k = 1u << steps;
+    const std::uint64_t reduced = std::uint64_t((w + k - 1) / k) * ((h + k - 1) / k);
+    if (w < 1 || h < 1 || w > kImageSideLimit || h > kImageSideLimit || reduced > budget ||
+        (cinfo.progressive_mode && std::uint64_t(w) * h * cinfo.num_components * 2 > (512u << 20))) {
+        jpeg_destroy_decompress(&cinfo);
+        delete out;
+        return Err{std::string("Bild ist zu groß")};
+    }
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = k;
+    cinfo.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    out->width = cinfo.output_width;
+    out->height = cinfo.output_height;
+    out->channels = 4;
+    out->data.resize(std::size_t(out->width) * out->height * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPROW>(out->data.data()) +
+                            std::size_t(cinfo.output_scanline) * out->width * 4};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    ReducedPicture r{w, h, std::move(*out)};
+    delete out;
+    return r;
+}
+
+// Averages blocks of k × k pixels (fewer at the right and bottom edges), weighted by their opacity so
+// that transparent pixels lend no colour.
+Pixels box_reduce(const std::string& rgba, std::uint32_t w, std::uint32_t h, std::uint32_t k) {
+    Pixels p;
+    p.width = (w + k - 1) / k;
+    p.height = (h + k - 1) / k;
+    p.channels = 4;
+    p.data.resize(std::size_t(p.width) * p.height * 4);
+    std::vector<std::uint64_t> acc(std::size_t(p.width) * 5);
+    for (std::uint32_t by = 0; by < p.height; ++by) {
+        std::fill(acc.begin(), acc.end(), 0);
+        const std::uint32_t y1 = std::min(h, (by + 1) * k);
+        for (std::uint32_t y = by * k; y < y1; ++y) {
+            const auto* row = reinterpret_cast<const unsigned char*>(rgba.data()) + std::size_t(y) * w * 4;
+            for (std::uint32_t x = 0; x < w; ++x) {
+                const unsigned char* px = row + std::size_t(x) * 4;
+                std::uint64_t* a = &acc[std::size_t(x / k) * 5];
+                a[0] += std::uint64_t(px[0]) * px[3];
+                a[1] += std::uint64_t(px[1]) * px[3];
+                a[2] += std::uint64_t(px[2]) * px[3];
+                a[3] += px[3];
+                a[4] += 1;
+            }
+        }
+        for (std::uint32_t bx = 0; bx < p.width; ++bx) {
+            const std::uint64_t* a = &acc[std::size_t(bx) * 5];
+            unsigned char* o =
+                reinterpret_cast<unsigned char*>(p.data.data()) + (std::size_t(by) * p.width + bx) * 4;
+            for (int c = 0; c < 3; ++c)
+                o[c] = a[3] ? static_cast<unsigned char>((a[c] + a[3] / 2) / a[3]) : 0;
+            o[3] = static_cast<unsigned char>((a[3] + a[4] / 2) / a[4]);
+        }
+    }
+    return p;
+}
+
+Result<ReducedPicture, std::string> png_reduced(std::string_view b, unsigned steps, std::uint64_t budget) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, b.data(), b.size()))
+        return Err{std::string("PNG-Daten sind beschädigt")};
+    const std::uint32_t w = image.width, h = image.height;
+    if (w < 1 || h < 1 || w > kImageSideLimit || h > kImageSideLimit || std::uint64_t(w) * h > budget) {
+        png_image_free(&image);
+        return Err{std::string("Bild ist zu groß")};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    std::string rgba(PNG_IMAGE_SIZE(image), '\0');
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return Err{std::string("PNG-Daten sind beschädigt")};
+    }
+    return ReducedPicture{w, h, box_reduce(rgba, w, h, 1u << steps)};
+}
+
+}  // namespace
+
+Result<ReducedPicture, std::string> decode_reduced(std::string_view bytes, unsigned steps,
+                                                   std::uint64_t pixel_budget) {
+    if (steps < 1 || steps > 3) return Err{std::string("ungültige Verkleinerung")};
+    auto f = sniff(bytes);
+    if (f == Format::Jpeg) return jpeg_reduced(bytes, steps, pixel_budget);
+    if (f == Format::Png) return png_reduced(bytes, steps, pixel_budget);
+    return Err{std::string("nur PNG und JPEG werden verkleinert gelesen")};
+}
+
 }  // namespace sk::imp

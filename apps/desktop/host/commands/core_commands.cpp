@@ -109,6 +109,17 @@ void add_plan_commands(CommandTable& t) {
                 "io", "Das Bild \u201e" + id + "\u201c des geöffneten Plans liegt nicht mehr bereit.");
         return BytesResult{std::move(*bytes)};
     });
+    // The same picture reduced, decoded on a worker while the bytes travel; see plan_pictures.hpp.
+    t.add("plan_picture_reduced", Runs::Task, [](CommandCall& call) -> Outcome {
+        SK_SVC(svc);
+        SK_ARG(key, call.args.text("pictures"));
+        SK_ARG(id, call.args.text("id"));
+        auto bytes = reduced_plan_picture(svc, key, id);
+        if (!bytes)
+            return command_error(
+                "io", "Das Bild \u201e" + id + "\u201c des geöffneten Plans liegt nicht mehr bereit.");
+        return BytesResult{std::move(*bytes)};
+    });
     t.add("read_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));

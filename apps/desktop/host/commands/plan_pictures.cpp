@@ -1,9 +1,12 @@
 #include "commands/plan_pictures.hpp"
 
+#include <algorithm>
+#include <memory>
 #include <mutex>
 
 #include "base/base64.hpp"
 #include "commands/service_state.hpp"
+#include "io-import/image_import.hpp"
 #include "model/document/identifiers.hpp"
 #include "model/document/record_json.hpp"
 #include "shell/call.hpp"
@@ -31,10 +34,12 @@ Result<PicturesApart, std::string> pictures_apart(doc::Document& document) {
 
 std::string shelve_plan_pictures(ServiceState& svc, PictureBytes pictures) {
     std::string key = doc::new_id();
-    PictureBytes before;
+    std::map<std::string, KeptPicture, std::less<>> kept, before;
+    for (auto& [id, bytes] : pictures)
+        kept.emplace(id, KeptPicture{std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))});
     {
         std::lock_guard g(svc.pictures_mutex);
-        before = std::exchange(svc.plan_pictures, std::move(pictures));
+        before = std::exchange(svc.plan_pictures, std::move(kept));
         svc.plan_pictures_key = key;
     }
     // The pictures nobody took go here, outside the lock.
@@ -42,16 +47,49 @@ std::string shelve_plan_pictures(ServiceState& svc, PictureBytes pictures) {
     return key;
 }
 
-std::optional<std::vector<std::uint8_t>> take_plan_picture(ServiceState& svc, std::string_view key,
-                                                           std::string_view id) {
+namespace {
+
+// The bytes of a kept picture for one of its two answers, each given once; the picture goes once
+// both were.
+std::shared_ptr<const std::vector<std::uint8_t>> give(ServiceState& svc, std::string_view key,
+                                                      std::string_view id, bool reduced) {
     std::lock_guard g(svc.pictures_mutex);
-    if (svc.plan_pictures_key.empty() || key != svc.plan_pictures_key) return std::nullopt;
+    if (svc.plan_pictures_key.empty() || key != svc.plan_pictures_key) return nullptr;
     auto it = svc.plan_pictures.find(id);
-    if (it == svc.plan_pictures.end()) return std::nullopt;
-    std::vector<std::uint8_t> bytes = std::move(it->second);
-    svc.plan_pictures.erase(it);
+    if (it == svc.plan_pictures.end()) return nullptr;
+    bool& given = reduced ? it->second.reduced_given : it->second.given;
+    if (given) return nullptr;
+    given = true;
+    auto bytes = it->second.bytes;
+    if (it->second.given && it->second.reduced_given) svc.plan_pictures.erase(it);
     if (svc.plan_pictures.empty()) svc.plan_pictures_key.clear();
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> take_plan_picture(ServiceState& svc, std::string_view key,
+                                                           std::string_view id) {
+    auto bytes = give(svc, key, id, false);
+    if (!bytes) return std::nullopt;
+    return *bytes;
+}
+
+std::optional<std::vector<std::uint8_t>> reduced_plan_picture(ServiceState& svc, std::string_view key,
+                                                              std::string_view id) {
+    constexpr unsigned kSteps = 3;
+    constexpr std::uint32_t kLargeSide = 2048;
+    auto bytes = give(svc, key, id, true);
+    if (!bytes) return std::nullopt;
+    std::vector<std::uint8_t> out;
+    auto r = imp::decode_reduced(
+        std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), kSteps);
+    if (!r || std::max(r->full_width, r->full_height) < kLargeSide) return out;
+    out.reserve(16 + r->pixels.data.size());
+    for (std::uint32_t v : {r->full_width, r->full_height, r->pixels.width, r->pixels.height})
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    out.insert(out.end(), r->pixels.data.begin(), r->pixels.data.end());
+    return out;
 }
 
 std::string pictures_apart_reply(std::string document_reply, std::string_view key) {

@@ -37,9 +37,18 @@ Result<PicturesApart, std::string> pictures_apart(doc::Document& document);
 // not taken are let go.
 std::string shelve_plan_pictures(ServiceState& svc, PictureBytes pictures);
 
-// The bytes of one kept picture, once: none for another key, an id not kept, or one taken already.
+// The bytes of one kept picture, once: none for another key, an id not kept, or one given already.
+// A picture is let go once both its bytes and its reduction (reduced_plan_picture) were given.
 std::optional<std::vector<std::uint8_t>> take_plan_picture(ServiceState& svc, std::string_view key,
                                                            std::string_view id);
+
+// One kept picture halved three times where it is a large PNG or JPEG (a side of 2048 pixels or
+// more), for the page to show before, and unless, it needs the picture's own pixels: 16 bytes of
+// the picture's width and height and the reduced one's (each 32 bits, least significant byte
+// first), then its RGBA pixels row by row. Empty for any other picture; once, like
+// take_plan_picture.
+std::optional<std::vector<std::uint8_t>> reduced_plan_picture(ServiceState& svc, std::string_view key,
+                                                              std::string_view id);
 
 // The reply of an open with its pictures apart: {"document": the document's reply, "pictures": key}.
 std::string pictures_apart_reply(std::string document_reply, std::string_view key);

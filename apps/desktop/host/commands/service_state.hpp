@@ -32,6 +32,13 @@ struct SettingsSlot {
 
 class PlanPrefetch;
 
+// A picture kept for the page: its bytes, and which of the two answers of it were given.
+struct KeptPicture {
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+    bool given = false;
+    bool reduced_given = false;
+};
+
 struct ServiceState {
     ServiceState(std::filesystem::path settings_path, host::StartupAction action, SettingsLoad loaded);
     ServiceState(const ServiceState&) = delete;
@@ -61,7 +68,7 @@ struct ServiceState {
     // (plan_pictures.hpp); the key names that open.
     std::mutex pictures_mutex;
     std::string plan_pictures_key;
-    std::map<std::string, std::vector<std::uint8_t>, std::less<>> plan_pictures;
+    std::map<std::string, KeptPicture, std::less<>> plan_pictures;
 
     std::mutex converter_mutex;
     std::optional<std::filesystem::path> resource_dwg_converter;

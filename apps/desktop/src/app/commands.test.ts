@@ -118,8 +118,8 @@ describe('command wrappers', () => {
     if (expected[1]) expect(Object.keys(args as object)).toEqual(Object.keys(expected[1]));
   });
 
-  it('has one wrapper per command, 50 in all', () => {
-    expect(Object.keys(commands)).toHaveLength(50);
+  it('has one wrapper per command, 51 in all', () => {
+    expect(Object.keys(commands)).toHaveLength(51);
   });
 
   it('passes a rejection through unchanged', async () => {

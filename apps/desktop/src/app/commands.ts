@@ -53,6 +53,8 @@ export const commands = {
   openPlanApart: (path: string, options?: CallOptions) =>
     invoke<PlanWithPictures>('open_plan', { path, picturesApart: true }, options),
   planPicture: (pictures: string, id: string) => invoke<ArrayBuffer>('plan_picture', { pictures, id }),
+  planPictureReduced: (pictures: string, id: string) =>
+    invoke<ArrayBuffer>('plan_picture_reduced', { pictures, id }),
   savePlan: (path: string, document: PlanDocument, force?: boolean) =>
     invoke<SavedPlan>('save_plan', force === undefined ? { path, document } : { path, document, force }),
   lockHolder: (path: string) => invoke<LockOwner | null>('lock_holder', { path }),

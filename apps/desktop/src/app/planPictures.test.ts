@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { PlanDocument } from './types';
-import { openPlanDocument } from './planPictures';
+import { openPlanDocument, reducedOf } from './planPictures';
 import { planDoc } from '@/test/fixtures';
 
 // Every byte value, so that a step through text or a cut shows in the base64.
@@ -11,6 +11,7 @@ function apart(assets: PlanDocument['assets']) {
   const document = { ...planDoc(), assets };
   return {
     openPlanApart: vi.fn(() => Promise.resolve({ document, pictures: 'key-1' })),
+    planPictureReduced: vi.fn(() => Promise.resolve(new ArrayBuffer(0))),
     planPicture: vi.fn((_key: string, id: string) =>
       id === 'gone'
         ? Promise.reject({ code: 'io', message: 'nicht mehr bereit' })
@@ -32,6 +33,7 @@ describe('openPlanDocument', () => {
       ['key-1', 'b'],
       ['key-1', 'c'],
     ]);
+    expect(api.planPictureReduced.mock.calls).toEqual(api.planPicture.mock.calls);
     expect(doc.assets).toEqual({
       b: { mime: 'image/png', data: base64 },
       a: { mime: 'image/jpeg', data: 'QUJD' },
@@ -67,5 +69,39 @@ describe('openPlanDocument', () => {
     await expect(openPlanDocument(api, '/p.skplan', { signal: control.signal })).rejects.toMatchObject({
       name: 'AbortError',
     });
+  });
+});
+
+describe('reducedOf', () => {
+  // The host's form: the picture's size and the reduction's, then its RGBA pixels.
+  const answer = (sizes: number[], pixels = sizes[2] * sizes[3]) => {
+    const b = new ArrayBuffer(16 + pixels * 4);
+    sizes.forEach((v, i) => new DataView(b).setUint32(i * 4, v, true));
+    return b;
+  };
+  it.each([
+    ['a picture halved three times', answer([4000, 2089, 500, 262]), { width: 4000, height: 2089, steps: 3 }],
+    ['a picture halved once', answer([33, 17, 17, 9]), { width: 33, height: 17, steps: 1 }],
+    ['no reduction', new ArrayBuffer(0), null],
+    ['pixels missing', answer([4000, 2089, 500, 262], 500 * 261), null],
+    ['a size no halving gives', answer([4000, 2089, 400, 262]), null],
+    ['the picture itself', answer([40, 20, 40, 20]), null],
+  ])('reads %s', async (_name, buffer, expected) => {
+    vi.stubGlobal(
+      'ImageData',
+      class {
+        constructor(
+          readonly data: Uint8ClampedArray,
+          readonly width: number,
+          readonly height: number,
+        ) {}
+      },
+    );
+    vi.stubGlobal('createImageBitmap', (d: { width: number; height: number }) =>
+      Promise.resolve({ width: d.width, height: d.height }),
+    );
+    const r = await reducedOf(buffer);
+    vi.unstubAllGlobals();
+    expect(r === null ? null : { width: r.width, height: r.height, steps: r.steps }).toEqual(expected);
   });
 });

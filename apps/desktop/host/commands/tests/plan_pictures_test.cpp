@@ -7,6 +7,7 @@
 #include "base/base64.hpp"
 #include "commands/plan_io.hpp"
 #include "commands/plan_prefetch.hpp"
+#include "io-import/image_import.hpp"
 #include "model/document/record_json.hpp"
 #include "model/json/parse.hpp"
 #include "test_support.hpp"
@@ -23,6 +24,18 @@ std::string all_bytes(std::size_t n) {
     std::string s(n, '\0');
     for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 7 + 3) & 0xff);
     return s;
+}
+
+// A large PNG: 2048 × 2, every pixel the same grey.
+std::string large_png() {
+    imp::Pixels p{2048, 2, 4, std::string()};
+    for (int i = 0; i < 2048 * 2; ++i) p.data += std::string("\x40\x50\x60\xff", 4);
+    return imp::encode_png(p).value();
+}
+
+std::uint32_t le32(const std::string& b, std::size_t at) {
+    return std::uint32_t(std::uint8_t(b[at])) | std::uint32_t(std::uint8_t(b[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(b[at + 2])) << 16 | std::uint32_t(std::uint8_t(b[at + 3])) << 24;
 }
 
 // A plan with two pictures that an underlay of its own symbol refers to each (unreferenced ones are
@@ -49,12 +62,16 @@ struct PicturePlan {
         return p.call("plan_picture",
                       "{\"pictures\":" + json_string(key) + ",\"id\":" + json_string(id) + "}");
     }
+    std::optional<host::Answer> reduced(const std::string& key, const std::string& id) {
+        return p.call("plan_picture_reduced",
+                      "{\"pictures\":" + json_string(key) + ",\"id\":" + json_string(id) + "}");
+    }
     std::string bytes_of(const std::optional<host::Answer>& a) {
         if (!a || a->kind != host::Answer::Kind::Bytes) return "<not bytes: " + (a ? a->json : "none") + ">";
         return std::string(a->bytes.begin(), a->bytes.end());
     }
 
-    std::string a = all_bytes(70000), b = all_bytes(513);
+    std::string a = large_png(), b = all_bytes(513);
     TempDir dir;
     Program p;
     fs::path path;
@@ -92,6 +109,17 @@ TEST(OpenPlanPicturesApart, AnswersTheDrawingAndHandsEachPictureOutOnceByItsKey)
     EXPECT_EQ(t.bytes_of(t.take(key, "img-a")), t.a);
     // Once only.
     EXPECT_EQ(t.take(key, "img-a")->kind, host::Answer::Kind::Reject);
+    // Each reduced once too, after its bytes as well as before: then the pictures are let go. Bytes
+    // that are no picture have no reduction.
+    EXPECT_EQ(t.bytes_of(t.reduced(key, "img-b")), "");
+    const std::string reduced = t.bytes_of(t.reduced(key, "img-a"));
+    ASSERT_EQ(reduced.size(), 16u + 256 * 1 * 4);
+    EXPECT_EQ(le32(reduced, 0), 2048u);
+    EXPECT_EQ(le32(reduced, 4), 2u);
+    EXPECT_EQ(le32(reduced, 8), 256u);
+    EXPECT_EQ(le32(reduced, 12), 1u);
+    EXPECT_EQ(reduced.substr(16, 4), std::string("\x40\x50\x60\xff", 4));
+    EXPECT_EQ(t.reduced(key, "img-a")->kind, host::Answer::Kind::Reject);
     EXPECT_TRUE(t.p.svc->plan_pictures.empty());
 }
 

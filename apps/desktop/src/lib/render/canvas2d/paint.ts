@@ -797,6 +797,8 @@ export class Painter {
     ctx.imageSmoothingQuality = 'high';
     ctx.drawImage(picture.halved(steps), x, y, w, h);
     ctx.globalAlpha = 1;
+    // Shown larger than its reduction has pixels for: painted again once its own are decoded.
+    if (!picture.sharpAt(steps)) this.ready(picture.refined());
   }
 
   private group(

@@ -5,7 +5,7 @@ import { samplePage } from '@/test/samplePage';
 import { imageDataUri } from '../safety';
 import type { ImageOp } from '../ops';
 import { Painter } from './paint';
-import { preparePictures } from './pictures';
+import { pictureOf, preparePictures } from './pictures';
 
 // The test document decodes nothing: each image made is held here with the means to end its
 // decoding, as the window would, with the picture or with a refusal.
@@ -95,6 +95,46 @@ beforeEach(() => {
 afterEach(() => {
   vi.unstubAllGlobals();
   vi.restoreAllMocks();
+});
+
+describe('pictures that came reduced', () => {
+  // The reduction: 5 × 4 pixels of a picture of 40 × 30, halved three times.
+  const reduced = { width: 40, height: 30, steps: 3, bitmap: { width: 5, height: 4 } as ImageBitmap };
+  const drawn = (calls: unknown[][]) => calls.filter((c) => c[0] === 'drawImage').map((c) => c[1]);
+
+  it.each([
+    // Scale of the view: the 10 mm shown at 0.1 px/mm is a 1-pixel picture, far below its reduction.
+    ['shown smaller than the reduction', 0.1, false],
+    ['shown at the size of the reduction', 0.5, false],
+    ['shown larger than the reduction', 4, true],
+  ])(
+    '%s: drawn at once from it, its own pixels decoded only where needed',
+    async (_name, scale, needsOwn) => {
+      const href = `data:image/png;base64,${bigBase64()}`;
+      const picture = pictureOf(href, reduced);
+      expect(picture.ready).toBe(true);
+      expect([picture.width, picture.height]).toEqual([40, 30]);
+      const onAsset = vi.fn();
+      const painter = new Painter(noLayers, onAsset);
+      const { ctx, calls } = recorder();
+      const paint = () =>
+        painter.paintBatches(ctx, [{ k: 'image', op: item(href) }], [scale, 0, 0, scale, 0, 0], null);
+      paint();
+      expect(drawn(calls)).toHaveLength(1);
+      // Further halvings of it are made on a canvas, which the test document lacks.
+    if (scale >= 0.5) expect(drawn(calls)[0]).toBe(reduced.bitmap);
+      expect(painter.waitsForPictures()).toBe(needsOwn);
+      expect(decodings).toHaveLength(needsOwn ? 1 : 0);
+      if (!needsOwn) return;
+      decodings[0].finish(true);
+      await settle();
+      expect(onAsset).toHaveBeenCalledTimes(1);
+      calls.length = 0;
+      paint();
+      expect(drawn(calls)).toEqual([decodings[0].img]);
+      expect(painter.waitsForPictures()).toBe(false);
+    },
+  );
 });
 
 describe('pictures on the canvas', () => {

@@ -90,43 +90,99 @@ function decodeApart(blob: Blob): Promise<ImageBitmap[] | null> {
   });
 }
 
-export class Picture {
-  /** Decoded and drawable now. */
+/** Something that comes later: whether it came, once it has settled. */
+class Settling {
+  /** Came and is drawable now. */
   ready = false;
-  /** Decoding has ended, with the picture or without it (bytes that are no picture). */
+  /** Has ended, with what it waited for or without it (bytes that are no picture). */
   settled = false;
-  /** Its size in pixels, once decoded. */
+  private waiters = new Set<() => void>();
+
+  protected settle(ok: boolean): void {
+    if (this.settled) return;
+    this.settled = true;
+    this.ready = ok;
+    const waiters = [...this.waiters];
+    this.waiters.clear();
+    for (const w of waiters) w();
+  }
+
+  /** Calls `fn` once it has settled; at once when it has. */
+  whenSettled(fn: () => void): void {
+    if (this.settled) fn();
+    else this.waiters.add(fn);
+  }
+}
+
+class Decoding extends Settling {
+  done(ok: boolean): void {
+    this.settle(ok);
+  }
+}
+
+/** A picture already halved `steps` times (by the host), with the size of the picture itself. */
+export interface Reduced {
+  width: number;
+  height: number;
+  steps: number;
+  bitmap: ImageBitmap;
+}
+
+export class Picture extends Settling {
+  /** Its size in pixels, once known. */
   width = 0;
   height = 0;
   /** The decoded picture (steps[0]) and its halvings, each from the one before. */
   private steps: CanvasImageSource[] = [];
+  /** Until then, or instead: a reduction made elsewhere (list[0], `at` halvings) and its halvings. */
+  private coarse: { at: number; list: CanvasImageSource[] } | null = null;
   /** The picture as an element, when the page's own loader decodes it; its halvings come later. */
   private img: HTMLImageElement | null = null;
-  private waiters = new Set<() => void>();
+  private full: Decoding | null = null;
 
-  constructor(href: string) {
-    const blob = canDecodeApart() ? imageBlob(href) : null;
+  constructor(
+    private readonly href: string,
+    reduced?: Reduced | null,
+  ) {
+    super();
+    if (reduced) {
+      this.width = reduced.width;
+      this.height = reduced.height;
+      this.coarse = { at: reduced.steps, list: [reduced.bitmap] };
+      this.settle(true);
+      return;
+    }
+    const full = this.decodeFull();
+    full.whenSettled(() => this.settle(full.ready));
+  }
+
+  /** The decoding of the picture's own pixels, started on first use. */
+  private decodeFull(): Decoding {
+    if (this.full) return this.full;
+    const full = (this.full = new Decoding());
+    const blob = canDecodeApart() ? imageBlob(this.href) : null;
     if (blob) {
       decodeApart(blob).then((steps) => {
-        if (steps && steps.length > 0) {
+        const ok = steps !== null && steps.length > 0 && steps[0].width > 0;
+        if (ok) {
           this.steps = steps;
           this.width = steps[0].width;
           this.height = steps[0].height;
         }
-        this.done(steps !== null && this.width > 0);
+        full.done(ok);
       });
-      return;
+      return full;
     }
     const img = new Image();
     this.img = img;
-    img.src = imageAddress(href);
+    img.src = imageAddress(this.href);
     const done = (ok: boolean) => {
       if (ok && img.naturalWidth > 0) {
         this.steps = [img];
         this.width = img.naturalWidth;
         this.height = img.naturalHeight;
       }
-      this.done(ok && img.naturalWidth > 0);
+      full.done(ok && img.naturalWidth > 0);
     };
     if (typeof img.decode === 'function')
       img.decode().then(
@@ -137,27 +193,35 @@ export class Picture {
       img.onload = () => done(true);
       img.onerror = () => done(false);
     }
+    return full;
   }
 
-  private done(ok: boolean): void {
-    if (this.settled) return;
-    this.settled = true;
-    this.ready = ok;
-    const waiters = [...this.waiters];
-    this.waiters.clear();
-    for (const w of waiters) w();
+  /** Whether `halved(n)` shows pixels of that size, not a coarser reduction stretched. */
+  sharpAt(n: number): boolean {
+    return this.steps.length > 0 || (this.coarse !== null && n >= this.coarse.at);
+  }
+
+  /** The picture's own pixels, decoded when a view first needs them (see `sharpAt`). */
+  refined(): Settling {
+    return this.decodeFull();
   }
 
   /**
-   * The picture halved `n` times (0: itself), each step from the one before; those the worker did
-   * not make are made here on first use.
+   * The picture halved `n` times (0: itself), each step from the one before; those not made yet are
+   * made here on first use. Before the picture's own pixels are decoded, its coarse reduction.
    */
   halved(n: number): CanvasImageSource {
-    const list = this.steps;
+    let list = this.steps;
+    let k = n;
+    if (list.length === 0 && this.coarse) {
+      list = this.coarse.list;
+      k = Math.max(0, n - this.coarse.at);
+    }
     let src = list[list.length - 1];
-    let w = list.length > 1 ? (src as HTMLCanvasElement).width : this.width;
-    let h = list.length > 1 ? (src as HTMLCanvasElement).height : this.height;
-    while (this.img !== null && list.length <= n && w > 1 && h > 1) {
+    let w = list.length > 1 || list !== this.steps ? (src as HTMLCanvasElement).width : this.width;
+    let h = list.length > 1 || list !== this.steps ? (src as HTMLCanvasElement).height : this.height;
+    const more = this.img !== null || list !== this.steps;
+    while (more && list.length <= k && w > 1 && h > 1) {
       w = Math.max(1, Math.round(w / 2));
       h = Math.max(1, Math.round(h / 2));
       const c = document.createElement('canvas');
@@ -171,13 +235,7 @@ export class Picture {
       list.push(c);
       src = c;
     }
-    return list[Math.min(n, list.length - 1)];
-  }
-
-  /** Calls `fn` once decoding has ended; at once when it has. */
-  whenSettled(fn: () => void): void {
-    if (this.settled) fn();
-    else this.waiters.add(fn);
+    return list[Math.min(k, list.length - 1)];
   }
 }
 
@@ -204,18 +262,21 @@ function forgetOthers(doc: PlanDocument): void {
  * A picture whose bytes arrived as such, with the base64 text of them that the document holds: its
  * address is taken from the bytes, and neither the text nor the bytes are read again.
  */
-export function offerPicture(mime: string, data: string, bytes: Uint8Array): void {
+export function offerPicture(mime: string, data: string, bytes: Uint8Array, reduced?: Reduced | null): void {
   const href = ownImageDataUri(mime, data);
   if (href === null) return;
   offerBytes(href, bytes, mime.trim().toLowerCase());
-  if (typeof Image !== 'undefined') pictureOf(href);
+  if (typeof Image !== 'undefined') pictureOf(href, reduced);
 }
 
-/** The picture of a data address the drawing carries; made (and its decoding started) on first use. */
-export function pictureOf(href: string): Picture {
+/**
+ * The picture of a data address the drawing carries; made (and its decoding started) on first use,
+ * from a reduction of it when one is given.
+ */
+export function pictureOf(href: string, reduced?: Reduced | null): Picture {
   let p = pictures.get(href);
   if (!p) {
-    p = new Picture(href);
+    p = new Picture(href, reduced);
     pictures.set(href, p);
   }
   return p;
