@@ -49,12 +49,20 @@ std::string shelve_plan_pictures(ServiceState& svc, PictureBytes pictures) {
 
 namespace {
 
+// The key is compared in constant time, as every token.
+bool same_key(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
 // The bytes of a kept picture for one of its two answers, each given once; the picture goes once
 // both were.
 std::shared_ptr<const std::vector<std::uint8_t>> give(ServiceState& svc, std::string_view key,
                                                       std::string_view id, bool reduced) {
     std::lock_guard g(svc.pictures_mutex);
-    if (svc.plan_pictures_key.empty() || key != svc.plan_pictures_key) return nullptr;
+    if (svc.plan_pictures_key.empty() || !same_key(key, svc.plan_pictures_key)) return nullptr;
     auto it = svc.plan_pictures.find(id);
     if (it == svc.plan_pictures.end()) return nullptr;
     bool& given = reduced ? it->second.reduced_given : it->second.given;

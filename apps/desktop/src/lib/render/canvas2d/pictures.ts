@@ -47,11 +47,18 @@ interface Decoder {
   busy: number;
 }
 let decoders: Decoder[] | null = null;
+/** The workers could not be made or failed: pictures are decoded by image elements from then on. */
+let decodersBroken = false;
 let tasks = 0;
-const waiting = new Map<number, (steps: ImageBitmap[] | null) => void>();
+// Each task's answer: its steps, null for bytes that are no picture, undefined where no worker ran it.
+const waiting = new Map<
+  number,
+  { decoder: Decoder; done: (steps: ImageBitmap[] | null | undefined) => void }
+>();
 
 function canDecodeApart(): boolean {
   return (
+    !decodersBroken &&
     typeof Worker !== 'undefined' &&
     typeof createImageBitmap !== 'undefined' &&
     typeof OffscreenCanvas !== 'undefined' &&
@@ -64,28 +71,46 @@ function decoderPool(): Decoder[] {
   if (decoders) return decoders;
   const url = URL.createObjectURL(new Blob([WORKER], { type: 'text/javascript' }));
   const count = Math.max(1, Math.min(4, (navigator.hardwareConcurrency || 2) - 1));
-  decoders = [];
+  const pool: Decoder[] = [];
   for (let i = 0; i < count; i++) {
     const d: Decoder = { worker: new Worker(url), busy: 0 };
     d.worker.onmessage = (e: MessageEvent<{ n: number; steps: ImageBitmap[] | null }>) => {
       d.busy--;
-      const done = waiting.get(e.data.n);
+      const task = waiting.get(e.data.n);
       waiting.delete(e.data.n);
-      done?.(e.data.steps);
+      task?.done(e.data.steps);
     };
-    decoders.push(d);
+    // A worker that fails takes its pictures back to the image elements, and all later ones.
+    d.worker.onerror = () => {
+      decodersBroken = true;
+      for (const [n, task] of [...waiting])
+        if (task.decoder === d) {
+          waiting.delete(n);
+          task.done(undefined);
+        }
+    };
+    pool.push(d);
   }
-  return decoders;
+  return (decoders = pool);
 }
 
-/** The picture's steps from full size down, decoded by the least busy worker; none for no picture. */
-function decodeApart(blob: Blob): Promise<ImageBitmap[] | null> {
-  const pool = decoderPool();
+/**
+ * The picture's steps from full size down, decoded by the least busy worker; null for bytes that are
+ * no picture, undefined where no worker could decode it.
+ */
+function decodeApart(blob: Blob): Promise<ImageBitmap[] | null | undefined> {
+  let pool: Decoder[];
+  try {
+    pool = decoderPool();
+  } catch {
+    decodersBroken = true;
+    return Promise.resolve(undefined);
+  }
   const d = pool.reduce((a, b) => (b.busy < a.busy ? b : a));
   const n = ++tasks;
   d.busy++;
   return new Promise((resolve) => {
-    waiting.set(n, resolve);
+    waiting.set(n, { decoder: d, done: resolve });
     d.worker.postMessage({ n, blob });
   });
 }
@@ -161,8 +186,9 @@ export class Picture extends Settling {
     if (this.full) return this.full;
     const full = (this.full = new Decoding());
     const blob = canDecodeApart() ? imageBlob(this.href) : null;
-    if (blob) {
+    if (blob)
       decodeApart(blob).then((steps) => {
+        if (steps === undefined) return this.decodeByImage(full);
         const ok = steps !== null && steps.length > 0 && steps[0].width > 0;
         if (ok) {
           this.steps = steps;
@@ -171,8 +197,11 @@ export class Picture extends Settling {
         }
         full.done(ok);
       });
-      return full;
-    }
+    else this.decodeByImage(full);
+    return full;
+  }
+
+  private decodeByImage(full: Decoding): void {
     const img = new Image();
     this.img = img;
     img.src = imageAddress(this.href);
@@ -193,7 +222,6 @@ export class Picture extends Settling {
       img.onload = () => done(true);
       img.onerror = () => done(false);
     }
-    return full;
   }
 
   /** Whether `halved(n)` shows pixels of that size, not a coarser reduction stretched. */
