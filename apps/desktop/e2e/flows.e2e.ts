@@ -141,6 +141,48 @@ describe('the program in Chromium against the host', () => {
       expect((reread.ok as { meta: { title: string } }).meta.title).toBe('Erdgeschoss Nord');
   });
 
+  it('a plan whose pictures come apart from its drawing saves every picture byte for byte', async () => {
+    const bridge = await bridgeFor();
+    const plans = folder('skarvell-e2e-pictures-');
+    const path = join(plans, 'Bilder.skplan');
+    // Every byte value, a large PNG-typed picture and a small one; an underlay refers to each.
+    const bytes = (n: number, k: number) =>
+      Buffer.from(Array.from({ length: n }, (_, i) => (i * k + 3) & 0xff));
+    const assets = {
+      big: { mime: 'image/png', data: bytes(3_000_000, 7).toString('base64') },
+      small: { mime: 'image/jpeg', data: bytes(513, 11).toString('base64') },
+    };
+    const base = planDoc('Bilder');
+    const under = (id: string) => ({
+      type: 'underlay',
+      id: `u-${id}`,
+      assetId: id,
+      rect: { x: 0, y: 0, w: 10, h: 10 },
+      opacity: 1,
+    });
+    const layers = base.pages[0].layers.map((l, i) =>
+      i === 0 ? { ...l, entities: [under('big'), under('small')] } : l,
+    );
+    const document = { ...base, pages: [{ ...base.pages[0], layers }], assets };
+    expect((await bridge.call('save_plan', { path, document })).err).toBeUndefined();
+    await bridge.call('unlock_plan', {});
+    const { page } = await openApp(browser, bridge);
+    await heading(page).waitFor();
+    await bridge.queueDialogs([{ op: 'dialog.open', answer: path }]);
+    await page.getByRole('button', { name: /^Öffnen…/ }).click();
+    await page.getByTestId('plan-title').filter({ hasText: 'Bilder' }).waitFor();
+    await page.getByLabel('Titel', { exact: true }).fill('Bilder Nord');
+    await expect.poll(async () => (await bridge.state()).title).toBe('Bilder.skplan • – Skarvell');
+    await page.getByRole('button', { name: 'Speichern', exact: true }).click();
+    await expect.poll(async () => (await bridge.state()).title).toBe('Bilder.skplan – Skarvell');
+    const reread = (await bridge.call('read_plan', { path })).ok as {
+      meta: { title: string };
+      assets: unknown;
+    };
+    expect(reread.meta.title).toBe('Bilder Nord');
+    expect(reread.assets).toEqual(assets);
+  });
+
   it('a second save asked for while the first runs waits for it, and its plan is the one on disk', async () => {
     const bridge = await bridgeFor();
     expect(await missing(bridge, SAVE)).toEqual([]);
