@@ -431,8 +431,18 @@ describe('the canvas of the page at rest', () => {
       },
     };
     // Loading and decoding a photograph can take longer than the first painting of the plan: here
-    // they do, the pictures count as not loaded until they are decoded.
+    // they do, the pictures count as not loaded until they are decoded, by an image element or by
+    // a worker (whose answers come late).
     await tab.evaluate(() => {
+      const onmessage = Object.getOwnPropertyDescriptor(Worker.prototype, 'onmessage')!;
+      Object.defineProperty(Worker.prototype, 'onmessage', {
+        get(this: Worker) {
+          return onmessage.get!.call(this);
+        },
+        set(this: Worker, fn: ((e: MessageEvent) => void) | null) {
+          onmessage.set!.call(this, fn && ((e: MessageEvent) => setTimeout(() => fn.call(this, e), 700)));
+        },
+      });
       const proto = HTMLImageElement.prototype;
       const decode = proto.decode;
       const complete = Object.getOwnPropertyDescriptor(proto, 'complete')!.get!;
