@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace sk::platform {
@@ -123,22 +124,36 @@ ReadOutcome read_regular_file(const fs::path& path, std::size_t limit, Links lin
         return out;
     }
     OwnedFd owned(fd);
-    char buf[16384];
+    // Read straight into the answer in large pieces, room made once for what the file holds now
+    // (within the limit): a plan of tens of megabytes in small pieces, copied each time the answer
+    // grows, takes several times as long.
+    std::string& bytes = out.bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0)
+        bytes.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), limit) + 1);
+    constexpr std::size_t kPiece = 1u << 20;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        const std::size_t at = bytes.size();
+        // Within the room made while there is some; one byte beyond the limit is asked for too: it
+        // tells a file that is larger.
+        std::size_t want = bytes.capacity() > at ? std::min(kPiece, bytes.capacity() - at) : kPiece;
+        if (limit - at < want) want = limit - at + 1;
+        bytes.resize(at + want);
+        ssize_t n = ::read(fd, bytes.data() + at, want);
         if (n < 0) {
+            bytes.resize(at);
             if (errno == EINTR) continue;
             out.error = errno;
-            out.bytes.clear();
+            bytes.clear();
             return out;
         }
+        bytes.resize(at + static_cast<std::size_t>(n));
         if (n == 0) break;
-        if (out.bytes.size() + static_cast<std::size_t>(n) > limit) {
+        if (bytes.size() > limit) {
             out.error = EFBIG;
-            out.bytes.clear();
+            bytes.clear();
             return out;
         }
-        out.bytes.append(buf, static_cast<std::size_t>(n));
     }
     out.ok = true;
     return out;
