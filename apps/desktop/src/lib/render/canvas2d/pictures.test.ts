@@ -122,7 +122,7 @@ describe('pictures that came reduced', () => {
       paint();
       expect(drawn(calls)).toHaveLength(1);
       // Further halvings of it are made on a canvas, which the test document lacks.
-    if (scale >= 0.5) expect(drawn(calls)[0]).toBe(reduced.bitmap);
+      if (scale >= 0.5) expect(drawn(calls)[0]).toBe(reduced.bitmap);
       expect(painter.waitsForPictures()).toBe(needsOwn);
       expect(decodings).toHaveLength(needsOwn ? 1 : 0);
       if (!needsOwn) return;
