@@ -72,6 +72,19 @@ struct CommandCall {
     }
 };
 
+// In a command's body: binds the value of a Result to `var`, or ends the command with the failed
+// argument as its rejection.
+#define SK_ARG(var, expr)                                             \
+    auto var##_read = (expr);                                         \
+    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
+    auto var = std::move(var##_read).value()
+
+// In a command's body: the registered service state as `var`, or the end of the command.
+#define SK_SVC(var)                                        \
+    auto var##_read = call.svc();                          \
+    if (!var##_read) return std::move(var##_read).error(); \
+    ServiceState& var = *var##_read.value()
+
 using CommandFn = std::function<Outcome(CommandCall&)>;
 
 enum class Runs {

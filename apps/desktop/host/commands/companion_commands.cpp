@@ -10,11 +10,6 @@
 
 namespace sk::cmd {
 
-#define SK_ARG(var, expr)                                             \
-    auto var##_read = (expr);                                         \
-    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
-    auto var = std::move(var##_read).value()
-
 #define SK_TAVO(var)                                                                                   \
     std::shared_ptr<companion::TavoState> var##_held = call.app.state<companion::TavoState>();         \
     if (!var##_held)                                                                                   \

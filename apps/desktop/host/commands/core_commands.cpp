@@ -17,17 +17,6 @@
 
 namespace sk::cmd {
 
-// Binds the value of a Result to `var`, or ends the command with the failure as its outcome.
-#define SK_ARG(var, expr)                                             \
-    auto var##_read = (expr);                                         \
-    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
-    auto var = std::move(var##_read).value()
-
-#define SK_SVC(var)                                        \
-    auto var##_read = call.svc();                          \
-    if (!var##_read) return std::move(var##_read).error(); \
-    ServiceState& var = *var##_read.value()
-
 namespace {
 
 // A crash copy's turn is that of its key: the autosave folder is the same for every call, and may not

@@ -73,19 +73,7 @@ Result<doc::DxfImport, CommandError> import_dwg(ServiceState& svc, const std::st
     return std::move(r).value();
 }
 
-namespace {
-
-#define SK_ARG(var, expr)                                             \
-    auto var##_read = (expr);                                         \
-    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
-    auto var = std::move(var##_read).value()
-
-#define SK_SVC(var)                                        \
-    auto var##_read = call.svc();                          \
-    if (!var##_read) return std::move(var##_read).error(); \
-    ServiceState& var = *var##_read.value()
-
-}  // namespace
+namespace {}  // namespace
 
 void add_dwg_commands(CommandTable& t) {
     t.add("dwg_converter", Runs::EventLoop, [](CommandCall& call) -> Outcome {

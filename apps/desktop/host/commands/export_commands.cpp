@@ -193,11 +193,6 @@ Result<std::string, CommandError> print_pages(host::AppHandle& app, const std::v
 
 namespace {
 
-#define SK_ARG(var, expr)                                             \
-    auto var##_read = (expr);                                         \
-    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
-    auto var = std::move(var##_read).value()
-
 Outcome text_outcome(Result<std::string, CommandError> r) {
     if (!r) return std::move(r).error();
     return reply_of(*r);
@@ -244,7 +239,5 @@ void add_export_commands(CommandTable& t) {
         return text_outcome(print_pages(call.app, pages, title, call.progress()));
     });
 }
-
-#undef SK_ARG
 
 }  // namespace sk::cmd

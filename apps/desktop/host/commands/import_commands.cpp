@@ -13,11 +13,6 @@ namespace sk::cmd {
 
 namespace {
 
-#define SK_ARG(var, expr)                                             \
-    auto var##_read = (expr);                                         \
-    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
-    auto var = std::move(var##_read).value()
-
 CommandError import_command_error(const imp::ImportError& e) { return command_error("import", e.display()); }
 
 }  // namespace

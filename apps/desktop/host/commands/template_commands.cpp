@@ -17,16 +17,6 @@
 
 namespace sk::cmd {
 
-#define SK_ARG(var, expr)                                             \
-    auto var##_read = (expr);                                         \
-    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
-    auto var = std::move(var##_read).value()
-
-#define SK_SVC(var)                                        \
-    auto var##_read = call.svc();                          \
-    if (!var##_read) return std::move(var##_read).error(); \
-    ServiceState& var = *var##_read.value()
-
 namespace {
 
 CommandError template_command_error(const tpl::TemplateError& e) {

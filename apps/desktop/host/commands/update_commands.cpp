@@ -13,11 +13,6 @@
 namespace sk::cmd {
 namespace {
 
-#define SK_ARG(var, expr)                                             \
-    auto var##_read = (expr);                                         \
-    if (!var##_read) return Rejection{std::move(var##_read).error()}; \
-    auto var = std::move(var##_read).value()
-
 CommandError update_command_error(std::string message) { return command_error("update", std::move(message)); }
 
 bool blank(std::string_view s) { return s.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
