@@ -596,6 +596,9 @@ int DesktopApp::run() {
     }
     call_token_ = std::move(*token);
     build_window();
+    // The page loads from here on: the web process starts while the state is set up and the window
+    // is shown. No call of the page is served before the main loop runs, and setup ends before it.
+    webkit_web_view_load_uri(view_, kStartUri);
     alive_ = true;
     auto setup = host::setup_app(*this, std::move(start_.action), start_.parts.setup_state);
     if (!setup) {
@@ -627,7 +630,6 @@ int DesktopApp::run() {
             },
             this);
     }
-    webkit_web_view_load_uri(view_, kStartUri);
     gtk_main();
     return exit_code_;
 }
