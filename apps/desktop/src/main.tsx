@@ -1,6 +1,10 @@
+// First of all: its evaluation marks when the bundle starts running.
+import './lib/startStages';
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import { App } from './app/App';
+import { commands } from './app/commands';
+import { startPlanEarly } from './app/startPlan';
 import { inDesktopHost, shell } from './app/host';
 import { applyTheme, isDark, subscribeTheme } from './app/theme';
 import { markKeyboardFocus } from './shared/ui/keyFocus';
@@ -21,14 +25,23 @@ if (inDesktopHost()) {
 const root = document.getElementById('root');
 if (!root) throw new Error('#root fehlt in index.html');
 
-createRoot(root).render(
-  inDesktopHost() ? (
-    <StrictMode>
-      <App />
-    </StrictMode>
-  ) : (
-    <p style={{ padding: '2rem' }}>
-      Skarvell läuft als Desktop-Anwendung. Bitte im Projektordner mit dem Entwicklungsbefehl starten.
-    </p>
-  ),
-);
+// Before the first render: the host reads the start plan while the page builds its screen.
+const start = inDesktopHost() ? startPlanEarly(commands) : undefined;
+
+const mount = () =>
+  createRoot(root).render(
+    inDesktopHost() ? (
+      <StrictMode>
+        <App start={start} />
+      </StrictMode>
+    ) : (
+      <p style={{ padding: '2rem' }}>
+        Skarvell läuft als Desktop-Anwendung. Bitte im Projektordner mit dem Entwicklungsbefehl starten.
+      </p>
+    ),
+  );
+
+// The first render waits for the two short calls that start the plan's open (the start action and
+// who holds the plan): rendered first, the screen would hold their answers up until it is built.
+if (start) void start.ready.then(mount);
+else mount();

@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { draft, planDoc } from '@/test/fixtures';
 import { fakeCommands, fakeDialogs, type FakeCommands } from '@/test/fakeHost';
 import { App } from './App';
+import { startPlanEarly } from './startPlan';
 import { useFileAccess } from './fileAccess';
 import { initialDocumentState, useDocumentStore } from './store/documentStore';
 import type { LockOwner, PlanDocument } from './types';
@@ -146,6 +147,31 @@ describe('opening a plan', () => {
     await screen.findByText(/^Schreibgeschützt geöffnet/);
     expect(useFileAccess.getState()).toEqual(expect.objectContaining({ readOnly: true, holder: anna }));
   });
+
+  it.each([
+    ['nobody holds the plan', null, 0],
+    ['somebody took the plan since', anna, 1],
+  ])(
+    'a start plan opened before the mount is taken as the open when %s, with the same checks and lock',
+    async (_name, holderNow, ownOpens) => {
+      api.takeStartupAction.mockResolvedValue({ kind: 'open', path: PATH });
+      const early = startPlanEarly(api);
+      await early.ready;
+      expect(api.openPlan).toHaveBeenCalledTimes(1);
+      api.lockHolder.mockResolvedValue(holderNow);
+      render(<App api={api} dialogs={dialogs} start={early} />);
+      if (holderNow) fireEvent.click(await screen.findByRole('button', { name: 'Trotzdem bearbeiten' }));
+      await screen.findByTestId('plan-title');
+      expect(api.openPlan).toHaveBeenCalledTimes(1 + ownOpens);
+      expect(api.takeStartupAction).toHaveBeenCalledTimes(1);
+      expect(api.lockHolder).toHaveBeenCalledTimes(2);
+      expect(st().path).toBe(PATH);
+      // The early open is given up when it was not the one the user chose.
+      const earlySignal = (api.openPlan.mock.calls[0] as [string, { signal?: AbortSignal }])[1].signal;
+      expect(earlySignal?.aborted).toBe(holderNow !== null);
+      if (!holderNow) expect(api.lockPlan).toHaveBeenCalledWith(PATH);
+    },
+  );
 
   it('cancelling the lock question of the start action ends on the start page', async () => {
     api.takeStartupAction.mockResolvedValue({ kind: 'open', path: PATH });

@@ -46,6 +46,8 @@ import type {
 import { windowTitle } from './windowTitle';
 import { markOpenStage } from '@/lib/openStages';
 import { openPlanDocument } from './planPictures';
+import { markStartStage } from '@/lib/startStages';
+import type { StartPlan } from './startPlan';
 
 export type View =
   | { kind: 'loading' }
@@ -59,6 +61,8 @@ export interface AppProps {
   dialogs?: Dialogs;
   /** The autosaver's timer; the default is its own two minutes. */
   autosaveIntervalMs?: number;
+  /** The start action and its plan's open, asked for before the program mounted. */
+  start?: StartPlan;
 }
 
 interface OpenProject {
@@ -74,7 +78,7 @@ interface Pending<Q, A> {
 const store = () => useDocumentStore.getState();
 const access = () => useFileAccess.getState();
 
-export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs }: AppProps) {
+export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs, start }: AppProps) {
   const [view, setViewState] = useState<View>({ kind: 'loading' });
   // How far the plan being opened has come, and how to stop it; none while nothing is read.
   const [loading, setLoading] = useState<LoadingProgress | null>(null);
@@ -182,6 +186,8 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
     if (isProjectPath(path)) return openProjectPath(path);
     try {
       const other = await quiet(() => api.lockHolder(path), null);
+      // Someone took the plan since the open started early: that open is not this one.
+      if (other) start?.drop();
       let readOnly = false;
       let holder = other;
       if (other) {
@@ -203,16 +209,18 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       let doc: PlanDocument;
       markOpenStage('call');
       try {
-        doc = await openPlanDocument(api, path, {
+        const options = {
           signal: control.signal,
-          onProgress: (received, total) => {
+          onProgress: (received: number, total: number) => {
             // A new figure only when the shown percentage changes: a large plan arrives in many pieces.
             const percent = total > 0 ? Math.floor((received * 100) / total) : 0;
             if (percent === shown && received < total) return;
             shown = percent;
             setLoading({ received, total, abort: () => control.abort() });
           },
-        });
+        };
+        const early = other ? null : await start?.take(path, options);
+        doc = await (early ? early.open : openPlanDocument(api, path, options));
       } catch (e) {
         if (isAbort(e)) {
           setView(before.kind === 'loading' ? homeView() : before);
@@ -528,6 +536,11 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
   useEffect(() => {
     if (started.current) return;
     started.current = true;
+    markStartStage('mounted');
+    // Asked together with the lists (or before the mount): the start plan's open waits for no
+    // list's round trip.
+    const startup = start ? start.action : Promise.resolve().then(() => api.takeStartupAction());
+    startup.catch(() => {});
     void (async () => {
       try {
         setTemplates((await api.listTemplates()) ?? []);
@@ -545,13 +558,16 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
           .listAutosaves()
           .then((list) => setRecovery(list ?? []))
           .catch(() => {});
-        const action = await api.takeStartupAction();
+        const action = await startup;
+        markStartStage('asked');
         if (action?.kind === 'new') await startWizard(false);
         else if (action?.kind === 'open') await openPath(action.path);
         else setView({ kind: 'start' });
       } catch (e) {
         setError(errorMessage(e));
         setView({ kind: 'start' });
+      } finally {
+        start?.drop();
       }
     })();
     // The start runs once for the life of the component.
