@@ -28,20 +28,14 @@ if (!root) throw new Error('#root fehlt in index.html');
 // Before the first render: the host reads the start plan while the page builds its screen.
 const start = inDesktopHost() ? startPlanEarly(commands) : undefined;
 
-const mount = () =>
-  createRoot(root).render(
-    inDesktopHost() ? (
-      <StrictMode>
-        <App start={start} />
-      </StrictMode>
-    ) : (
-      <p style={{ padding: '2rem' }}>
-        Skarvell läuft als Desktop-Anwendung. Bitte im Projektordner mit dem Entwicklungsbefehl starten.
-      </p>
-    ),
-  );
-
-// The first render waits for the two short calls that start the plan's open (the start action and
-// who holds the plan): rendered first, the screen would hold their answers up until it is built.
-if (start) void start.ready.then(mount);
-else mount();
+createRoot(root).render(
+  inDesktopHost() ? (
+    <StrictMode>
+      <App start={start} />
+    </StrictMode>
+  ) : (
+    <p style={{ padding: '2rem' }}>
+      Skarvell läuft als Desktop-Anwendung. Bitte im Projektordner mit dem Entwicklungsbefehl starten.
+    </p>
+  ),
+);
