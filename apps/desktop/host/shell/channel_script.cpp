@@ -19,6 +19,8 @@ constexpr std::string_view kHead = R"JS((() => {
   //   length(response): the answer's size as the host announces it, 0 when unknown;
   //   isBytes(response): whether the answer is raw bytes;
   //   settle(response, value): the value of an answer read as JSON, or throws what it rejects with.
+  // A call may bring its own reading of a JSON answer's text (options.parse, which may return a
+  // promise), so that a large answer can be read in pieces that leave the page answering between them.
   // Returns the function that hands a host event to the page's listeners.
   const channel = (transport) => {
     const handlers = new Map();
@@ -109,9 +111,10 @@ constexpr std::string_view kHead = R"JS((() => {
         return bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength
           ? bytes.buffer : bytes.slice().buffer;
       }
+      const parse = options && typeof options.parse === 'function' ? options.parse : JSON.parse;
       let value;
       try {
-        value = JSON.parse(new TextDecoder().decode(bytes));
+        value = await parse(new TextDecoder().decode(bytes));
       } catch (e) {
         throw invalid;
       }

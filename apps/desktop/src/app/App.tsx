@@ -46,6 +46,7 @@ import type {
 import { windowTitle } from './windowTitle';
 import { markOpenStage } from '@/lib/openStages';
 import { openPlanDocument } from './planPictures';
+import { parseJsonInSlices } from '@/lib/slicedJson';
 
 export type View =
   | { kind: 'loading' }
@@ -73,6 +74,8 @@ interface Pending<Q, A> {
 
 const store = () => useDocumentStore.getState();
 const access = () => useFileAccess.getState();
+
+const readPlanAnswer = (text: string) => parseJsonInSlices(text, { keys: ['entities'] });
 
 export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs }: AppProps) {
   const [view, setViewState] = useState<View>({ kind: 'loading' });
@@ -205,6 +208,8 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs 
       try {
         doc = await openPlanDocument(api, path, {
           signal: control.signal,
+          // A large plan's entity lists are most of the answer: read in pieces, the window keeps answering.
+          parse: readPlanAnswer,
           onProgress: (received, total) => {
             // A new figure only when the shown percentage changes: a large plan arrives in many pieces.
             const percent = total > 0 ? Math.floor((received * 100) / total) : 0;
