@@ -30,8 +30,8 @@ const CHECK_EVERY = 1 << 12;
 
 const whiteSpace = (c: number) => c === 0x20 || c === 0x0a || c === 0x0d || c === 0x09;
 const now = () => (typeof performance !== 'undefined' ? performance.now() : Date.now());
-// A message rather than a timer: a page the system counts as hidden has its timers held back for up
-// to a second.
+// A message rather than a timer: in the web view, timer turns between the pieces of a large plan
+// came so late that they added over a second to its reading; a message comes at once.
 let turns: { port: MessagePort; waiting: (() => void)[] } | null = null;
 function nextTurn(): Promise<void> {
   if (typeof MessageChannel === 'undefined') return new Promise((resolve) => setTimeout(resolve, 0));
