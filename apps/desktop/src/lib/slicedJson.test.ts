@@ -7,14 +7,23 @@ const tight = { keys, runChars: 1, budgetMs: 0 };
 
 describe('parseJsonInSlices', () => {
   it.each([
-    ['a plan', '{"pages":[{"layers":[{"id":"l1","entities":[{"id":"a","p":[1,2]},{"id":"b","t":"x]},{"}]}]}]}'],
+    [
+      'a plan',
+      '{"pages":[{"layers":[{"id":"l1","entities":[{"id":"a","p":[1,2]},{"id":"b","t":"x]},{"}]}]}]}',
+    ],
     ['empty and nested lists', '{"entities":[],"x":{"entities":[[1,[2]],{"entities":[3]}]}}'],
     ['space around the key', '{ "entities" :\n [ 1 , 2 ,\t3 ] }'],
-    ['escaped quotes and backslashes', '{"entities":["a\\"],[","b\\\\",{"k":"\\\\\\"]"}],"t":"\\"entities\\":[9]"}'],
+    [
+      'escaped quotes and backslashes',
+      '{"entities":["a\\"],[","b\\\\",{"k":"\\\\\\"]"}],"t":"\\"entities\\":[9]"}',
+    ],
     ['a key that only ends like the name', '{"x \\"entities":[1,2],"entities":[3]}'],
     ['the name as a value', '{"a":"entities","entities":"entities","b":["entities",1]}'],
     ['an envelope', '{"ok":{"entities":[{"ok":1}],"err":null}}'],
-    ['objects within elements', '{"entities":[{"p":[{"x":1},{"x":2}]},{"p":[{"x":3},{"y":4}]},[{"z":5},{"z":6}]]}'],
+    [
+      'objects within elements',
+      '{"entities":[{"p":[{"x":1},{"x":2}]},{"p":[{"x":3},{"y":4}]},[{"z":5},{"z":6}]]}',
+    ],
     ['an object boundary written in a string', '{"entities":[{"t":"},{\\"x"},{"t":"},{"},{"t":"b"}]}'],
     ['no such key', '[1,"two",{"three":3}]'],
     ['unicode', '{"entities":["Fluchtweg \u2192 Ausgang","\\u00fc"]}'],
@@ -38,7 +47,15 @@ describe('parseJsonInSlices', () => {
   });
 
   it('gives the page turns while it reads a large list, and the list comes whole', async () => {
-    const entities = Array.from({ length: 5000 }, (_, i) => ({ id: `e${i}`, kind: 'line', points: [[i, i + 0.5], [i * 2, 3]], label: `"${i}" ]` }));
+    const entities = Array.from({ length: 5000 }, (_, i) => ({
+      id: `e${i}`,
+      kind: 'line',
+      points: [
+        [i, i + 0.5],
+        [i * 2, 3],
+      ],
+      label: `"${i}" ]`,
+    }));
     const text = JSON.stringify({ pages: [{ layers: [{ id: 'l', entities }] }], title: 'Plan' });
     let turns = 0;
     const value = await parseJsonInSlices(text, {

@@ -73,7 +73,8 @@ function bad(): never {
 // A stand-in no text brings along: a private-use character and a random tag of this reading.
 function standInTag(): string {
   const words = new Uint32Array(2);
-  if (typeof crypto !== 'undefined' && typeof crypto.getRandomValues === 'function') crypto.getRandomValues(words);
+  if (typeof crypto !== 'undefined' && typeof crypto.getRandomValues === 'function')
+    crypto.getRandomValues(words);
   else for (let i = 0; i < words.length; i++) words[i] = Math.floor(Math.random() * 2 ** 32);
   return `\uE000${words[0].toString(36)}${words[1].toString(36)}:`;
 }
@@ -203,7 +204,8 @@ export async function parseJsonInSlices(text: string, options: SlicedParseOption
   if (arrays.length === 0) return JSON.parse(text);
   outer.push(text.slice(copied));
   return JSON.parse(outer.join(''), function (this: unknown, key: string, value: unknown) {
-    if (typeof value === 'string' && value.startsWith(tag) && keys.has(key)) return arrays[Number(value.slice(tag.length))];
+    if (typeof value === 'string' && value.startsWith(tag) && keys.has(key))
+      return arrays[Number(value.slice(tag.length))];
     return value;
   });
 }

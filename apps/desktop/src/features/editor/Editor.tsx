@@ -195,7 +195,10 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const panels: PanelDefs = useMemo(
     () => ({
       tools: { render: () => panelsShown && <ToolGroups />, grow: true },
-      options: { render: () => panelsShown && <ToolOptions unit={unit} mmPerUnit={mmPerUnit} />, grow: false },
+      options: {
+        render: () => panelsShown && <ToolOptions unit={unit} mmPerUnit={mmPerUnit} />,
+        grow: false,
+      },
       properties: { render: () => panelsShown && <PropertiesPanel />, grow: true },
       layers: { render: () => panelsShown && <LayersPanel ask={ask} />, grow: true },
       symbols: { render: () => panelsShown && <SymbolPalette onImport={importSvg} />, grow: true },
