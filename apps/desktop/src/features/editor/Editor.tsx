@@ -232,7 +232,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const homeName = projectName ? 'Zum Projekt' : 'Startseite';
   const none = count === 0;
   return (
-    <div className="frame ws-editor">
+    <div className="frame ws-editor" aria-busy={panelsShown ? undefined : true}>
       <div className="ws-menubar">
         <button
           type="button"
