@@ -62,6 +62,43 @@ describe('the page in Chromium against skarvell-bridge', () => {
     ]);
   });
 
+  it("reads a JSON answer with the caller's own reading, decoded piece by piece as it arrives", async () => {
+    const seen = await page.evaluate(async () => {
+      const host = window.__SKARVELL__!;
+      const plain = await host.invoke('default_draft', {});
+      let text = '';
+      const read = await host.invoke(
+        'default_draft',
+        {},
+        {
+          onProgress: () => {},
+          parse: (t: string) => {
+            text = t;
+            return Promise.resolve(JSON.parse(t));
+          },
+        },
+      );
+      const refused = await host
+        .invoke(
+          'default_draft',
+          {},
+          {
+            parse: () => {
+              throw new SyntaxError('kaputt');
+            },
+          },
+        )
+        .then(
+          () => 'resolved',
+          (e: unknown) => e,
+        );
+      return { plain, read, text: text.length > 0, refused };
+    });
+    expect(seen.read).toEqual(seen.plain);
+    expect(seen.text).toBe(true);
+    expect(seen.refused).toBe('Ungültige Antwort des Hosts');
+  });
+
   it('answers a native dialog from the queue the test filled', async () => {
     await bridge.queueDialogs([{ op: 'dialog.open', answer: '/home/planer/Pläne/Haus.skplan' }]);
     const chosen = await page.evaluate(() =>

@@ -229,5 +229,7 @@ export async function openNewPlan(
   for (let i = 0; i < 4; i++) await page.getByRole('button', { name: 'Weiter' }).click();
   await page.getByRole('button', { name: 'Plan erstellen' }).click();
   await page.getByRole('application', { name: 'Zeichenfläche' }).waitFor();
+  // The panels' contents follow the editor's frame.
+  await page.locator('.ws-editor:not([aria-busy])').waitFor();
   return { page, problems };
 }

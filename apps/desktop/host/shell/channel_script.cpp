@@ -19,6 +19,8 @@ constexpr std::string_view kHead = R"JS((() => {
   //   length(response): the answer's size as the host announces it, 0 when unknown;
   //   isBytes(response): whether the answer is raw bytes;
   //   settle(response, value): the value of an answer read as JSON, or throws what it rejects with.
+  // A call may bring its own reading of a JSON answer's text (options.parse, which may return a
+  // promise), so that a large answer can be read in pieces that leave the page answering between them.
   // Returns the function that hands a host event to the page's listeners.
   const channel = (transport) => {
     const handlers = new Map();
@@ -34,21 +36,24 @@ constexpr std::string_view kHead = R"JS((() => {
       }
     };
     // Reads the answer's body; with a progress callback chunk by chunk, so the page can show how far
-    // a large plan has come.
-    const readBody = async (response, onProgress) => {
+    // a large plan has come. Text is then decoded chunk by chunk as well (returned as a string), so
+    // that no one long decoding follows the last chunk.
+    const readBody = async (response, onProgress, text) => {
       if (typeof onProgress !== 'function' || !response.body) return new Uint8Array(await response.arrayBuffer());
       const total = transport.length(response);
       const reader = response.body.getReader();
+      const decoder = text ? new TextDecoder() : null;
       const parts = [];
       let received = 0;
       onProgress(0, total);
       for (;;) {
         const { done, value } = await reader.read();
         if (done) break;
-        parts.push(value);
+        parts.push(decoder ? decoder.decode(value, { stream: true }) : value);
         received += value.byteLength;
         onProgress(received, total);
       }
+      if (decoder) return parts.join('') + decoder.decode();
       if (parts.length === 1) return parts[0];
       const out = new Uint8Array(received);
       let at = 0;
@@ -97,21 +102,22 @@ constexpr std::string_view kHead = R"JS((() => {
         body = text === undefined ? 'null' : text;
       }
       let response;
-      let bytes;
+      let answer;
       try {
         response = await transport.post(String(cmd), body, work, signal);
-        bytes = await readBody(response, options && options.onProgress);
+        answer = await readBody(response, options && options.onProgress, !transport.isBytes(response));
       } catch (e) {
         if (signal && signal.aborted) throw new DOMException('Abgebrochen', 'AbortError');
         throw 'Verbindung zum Host fehlgeschlagen: ' + describe(e);
       }
       if (transport.isBytes(response)) {
-        return bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength
-          ? bytes.buffer : bytes.slice().buffer;
+        return answer.byteOffset === 0 && answer.byteLength === answer.buffer.byteLength
+          ? answer.buffer : answer.slice().buffer;
       }
+      const parse = options && typeof options.parse === 'function' ? options.parse : JSON.parse;
       let value;
       try {
-        value = JSON.parse(new TextDecoder().decode(bytes));
+        value = await parse(typeof answer === 'string' ? answer : new TextDecoder().decode(answer));
       } catch (e) {
         throw invalid;
       }

@@ -2,7 +2,7 @@
 // and the notice, and the flows that move plans and projects between the host and the editor. Every
 // flow reaches the host only through `api` and `dialogs`, so the component runs against a test set.
 
-import { useEffect, useRef, useState } from 'react';
+import { startTransition, useEffect, useRef, useState } from 'react';
 import { Editor } from '@/features/editor/Editor';
 import type { FileActions, NotifyKind } from '@/features/editor/editorIO';
 import { NewPlanWizard } from '@/features/new-plan-wizard/NewPlanWizard';
@@ -249,7 +249,8 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
       store().load(doc, path);
       markOpenStage('store');
       access().set(readOnly, holder);
-      setView({ kind: 'editor' });
+      // The editor's first mount is long; as a transition it is rendered in pieces between input.
+      startTransition(() => setView({ kind: 'editor' }));
       if (onlyReadable) setNotice(onlyReadable);
       if (holder) {
         const who = describeOwner(holder);

@@ -19,6 +19,8 @@ export interface CallOptions {
   onProgress?: (received: number, total: number) => void;
   /** The host's reports on the call's work, for the commands that make them. */
   onWork?: (progress: WorkProgress) => void;
+  /** Reads the text of a JSON answer in place of JSON.parse; a rejection counts as an invalid answer. */
+  parse?: (text: string) => unknown;
 }
 
 export interface HostBridge {

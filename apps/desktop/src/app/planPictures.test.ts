@@ -28,7 +28,8 @@ describe('openPlanDocument', () => {
       c: { mime: 'image/jpeg', data: '' },
     });
     const doc = await openPlanDocument(api, '/p.skplan');
-    expect(api.openPlanApart).toHaveBeenCalledWith('/p.skplan', undefined);
+    // Its entity lists are read from the answer in pieces.
+    expect(api.openPlanApart).toHaveBeenCalledWith('/p.skplan', { parse: expect.any(Function) });
     expect(api.planPicture.mock.calls).toEqual([
       ['key-1', 'b'],
       ['key-1', 'c'],

@@ -9,6 +9,7 @@ import type { CallOptions } from './host';
 import type { commands } from './commands';
 import type { Asset, PlanDocument } from './types';
 import { offerPicture, type Reduced } from '@/lib/render/canvas2d/pictures';
+import { parseJsonInSlices } from '@/lib/slicedJson';
 
 type Api = Pick<typeof commands, 'openPlanApart' | 'planPicture' | 'planPictureReduced'>;
 
@@ -38,9 +39,12 @@ function toBase64(bytes: Uint8Array): string {
   return btoa(s);
 }
 
+const readPlanAnswer = (text: string) => parseJsonInSlices(text, { keys: ['entities'] });
+
 /** The plan at `path` with every asset's data in it, as `open_plan` alone would answer it. */
 export async function openPlanDocument(api: Api, path: string, options?: CallOptions): Promise<PlanDocument> {
-  const { document, pictures } = await api.openPlanApart(path, options);
+  // A large plan's entity lists are most of the answer: read in pieces, the window keeps answering.
+  const { document, pictures } = await api.openPlanApart(path, { parse: readPlanAnswer, ...options });
   const assets = document.assets;
   if (!assets) return document;
   const filled = await Promise.all(

@@ -1,7 +1,7 @@
 // The plan editor's window: menus and file indicator, toolbar and input line, the dock columns around
 // the drawing area, page tabs, status line and the dialogs. It holds no document data of its own.
 
-import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { Home } from 'lucide-react';
 import { useDocumentStore } from '@/app/store/documentStore';
 import { entitiesOfOpenLayers } from '@/app/store/helpers';
@@ -188,15 +188,22 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const mmPerUnit = mmPerUnitOf(unit);
   // Stable panel contents: the panels are redrawn only when what they show changes, not on every
   // change of the document.
+  // The panels' contents come in a second pass, after the editor's frame and drawing are up: one
+  // pass of everything held the window for longer than a frame may take.
+  const [panelsShown, setPanelsShown] = useState(false);
+  useEffect(() => startTransition(() => setPanelsShown(true)), []);
   const panels: PanelDefs = useMemo(
     () => ({
-      tools: { render: () => <ToolGroups />, grow: true },
-      options: { render: () => <ToolOptions unit={unit} mmPerUnit={mmPerUnit} />, grow: false },
-      properties: { render: () => <PropertiesPanel />, grow: true },
-      layers: { render: () => <LayersPanel ask={ask} />, grow: true },
-      symbols: { render: () => <SymbolPalette onImport={importSvg} />, grow: true },
+      tools: { render: () => panelsShown && <ToolGroups />, grow: true },
+      options: {
+        render: () => panelsShown && <ToolOptions unit={unit} mmPerUnit={mmPerUnit} />,
+        grow: false,
+      },
+      properties: { render: () => panelsShown && <PropertiesPanel />, grow: true },
+      layers: { render: () => panelsShown && <LayersPanel ask={ask} />, grow: true },
+      symbols: { render: () => panelsShown && <SymbolPalette onImport={importSvg} />, grow: true },
     }),
-    [unit, mmPerUnit, ask, importSvg],
+    [unit, mmPerUnit, ask, importSvg, panelsShown],
   );
 
   if (!page || !doc) return null;
@@ -225,7 +232,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const homeName = projectName ? 'Zum Projekt' : 'Startseite';
   const none = count === 0;
   return (
-    <div className="frame ws-editor">
+    <div className="frame ws-editor" aria-busy={panelsShown ? undefined : true}>
       <div className="ws-menubar">
         <button
           type="button"

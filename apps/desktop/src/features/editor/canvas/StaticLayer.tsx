@@ -19,8 +19,9 @@ export const SETTLE_MS = 120;
 /** The bitmap painted anew after a move is painted over several frames, this long in each (ms), so
  *  that a gesture that starts again is not held up. */
 export const SLICE_MS = 8;
-/** A large drawing painted whole takes this long in each turn of the event loop (ms). */
-export const WHOLE_SLICE_MS = 40;
+/** A large drawing painted whole takes this long in each turn of the event loop (ms); between two
+ *  such turns a frame is shown, so input is answered and shown while it paints. */
+export const WHOLE_SLICE_MS = 30;
 /** From this many entities on a page it is painted whole in slices. */
 export const LARGE_PAGE = 20_000;
 
@@ -84,6 +85,8 @@ export const StaticLayer = memo(function StaticLayer({
     settle: 0 as ReturnType<typeof setTimeout> | 0,
     /** The frame of the painting under way in pieces, and the bitmap it paints into. */
     refining: 0,
+    /** The frame awaited before the next turn of a painting in turns of the event loop. */
+    refiningFrame: 0,
     /** Whether the painting in pieces goes on in animation frames (else in turns of the event loop). */
     byFrame: true,
     pieces: null as Generator<void, void, void> | null,
@@ -161,7 +164,9 @@ export const StaticLayer = memo(function StaticLayer({
       if (s.byFrame) cancelAnimationFrame(s.refining);
       else clearTimeout(s.refining);
     }
+    if (s.refiningFrame !== 0) cancelAnimationFrame(s.refiningFrame);
     s.refining = 0;
+    s.refiningFrame = 0;
     s.pieces?.return();
     s.pieces = null;
   };
@@ -190,7 +195,16 @@ export const StaticLayer = memo(function StaticLayer({
     s.byFrame = byFrame;
     el.setAttribute('aria-busy', 'true');
     let busy = 0;
-    const later = (fn: () => void) => (byFrame ? requestAnimationFrame(fn) : window.setTimeout(fn, 0));
+    // A turn right after a frame: a chain of turns alone could hold frames back for as long as the
+    // painting lasts. The turn is a timer's, so the frame is shown before the next slice.
+    const later = (fn: () => void) => {
+      if (byFrame) return requestAnimationFrame(fn);
+      s.refiningFrame = requestAnimationFrame(() => {
+        s.refiningFrame = 0;
+        s.refining = window.setTimeout(fn, 0);
+      });
+      return 0;
+    };
     const slice = () => {
       s.refining = 0;
       if (s.wanted !== want || s.painted !== p || s.drawing !== drawing) {
