@@ -9,7 +9,7 @@
 #include "io-import/image_import.hpp"
 #include "model/document/identifiers.hpp"
 #include "model/document/record_json.hpp"
-#include "shell/call.hpp"
+#include "model/json/writer.hpp"
 
 namespace sk::cmd {
 
@@ -106,7 +106,7 @@ std::string pictures_apart_reply(std::string document_reply, std::string_view ke
     out += "{\"document\":";
     out += document_reply;
     out += ",\"pictures\":";
-    out += host::json_quote(key);
+    json::append_quoted(out, key);
     out += '}';
     return out;
 }
