@@ -88,8 +88,12 @@ export function imageDataUri(mime: unknown, data: unknown): string | null {
     kept.set(data, known);
     return known.uri;
   }
-  const uri = checkedDataUri(mime, data);
-  if (!known) keptChars += data.length;
+  return keep(data, mime, checkedDataUri(mime, data));
+}
+
+/** Keeps a large picture's data URI as the newest, letting go of the oldest beyond KEEP_CHARS. */
+function keep(data: string, mime: string, uri: string | null): string | null {
+  if (!kept.delete(data)) keptChars += data.length;
   kept.set(data, { mime, uri });
   for (const [d] of kept) {
     if (keptChars <= KEEP_CHARS || d === data) break;
@@ -108,15 +112,7 @@ export function ownImageDataUri(mime: string, data: string): string | null {
   if (!IMAGE_MIMES.includes(m)) return null;
   const uri = `data:${m};base64,${data}`;
   if (data.length < KEEP_FROM) return uri;
-  if (!kept.has(data)) keptChars += data.length;
-  kept.delete(data);
-  kept.set(data, { mime, uri });
-  for (const [d] of kept) {
-    if (keptChars <= KEEP_CHARS || d === data) break;
-    kept.delete(d);
-    keptChars -= d.length;
-  }
-  return uri;
+  return keep(data, mime, uri);
 }
 
 const DATA_URI = /^data:([a-zA-Z0-9.+/-]+);base64,([A-Za-z0-9+/]*={0,2})$/;
