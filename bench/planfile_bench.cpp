@@ -57,19 +57,10 @@ int main() {
     const double save = best_seconds(rounds, [&] {
         if (!sk::files::write_plan_file(plan, ours).ok()) std::abort();
     });
-    const std::string zip_cmd =
-        "cd '" + payload.string() +
-        "' && rm -f ../peer.zip && zip -6 -q -X ../peer.zip mimetype document.json assets/*";
-    const double zip6 = best_seconds(rounds, [&] {
-        if (std::system(zip_cmd.c_str()) != 0) std::abort();
-    });
+    const auto peers = sk::bench::zip_peers(dir, payload, "mimetype document.json assets/*", rounds);
+    const double zip6 = peers.zip6, unzip = peers.unzip;
     const double open = best_seconds(rounds, [&] {
         if (!sk::files::read_plan_file(ours).ok()) std::abort();
-    });
-    const std::string unzip_cmd =
-        "unzip -q -o '" + (dir / "peer.zip").string() + "' -d '" + (dir / "out").string() + "'";
-    const double unzip = best_seconds(rounds, [&] {
-        if (std::system(unzip_cmd.c_str()) != 0) std::abort();
     });
     const double json_read = best_seconds(rounds, [&] {
         if (!sk::doc::read_document_json(json).ok()) std::abort();
