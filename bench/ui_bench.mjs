@@ -80,8 +80,12 @@ function hostFromMemory({ url, recent }) {
     write_autosave: null,
   };
   window.__SKARVELL__ = {
-    invoke: async (cmd) => {
-      if (cmd === 'open_plan') return JSON.parse(await window.__planText);
+    invoke: async (cmd, args) => {
+      if (cmd === 'open_plan') {
+        const document = JSON.parse(await window.__planText);
+        // Asked for with its pictures apart, the answer wraps the document (the plans here have none).
+        return args?.picturesApart ? { document, pictures: '' } : document;
+      }
       if (cmd in answers) return answers[cmd];
       if (cmd.startsWith('shell:')) return null;
       throw `Command ${cmd} not found`;

@@ -39,21 +39,23 @@ function makePlan(n) {
 
 /**
  * Milliseconds from the click on the button whose text holds `label` until the editor shows the plan
- * on screen: its title and its resting drawing are in the page, and two animation frames have run.
+ * on screen: its title is in the page, its resting drawing is painted, and two animation frames have
+ * run.
  */
 const timeOpen = (page, label) =>
   page.evaluate(
     (label) =>
       new Promise((done) => {
         const t0 = performance.now();
+        // The canvas is in the page before its bitmap is: the page marks the bitmap shown.
         const drawn = () =>
-          document.querySelector('[data-testid="plan-title"]') && document.querySelector('.ws-canvas-rest');
-        const seen = new MutationObserver(() => {
-          if (!drawn()) return;
-          seen.disconnect();
+          document.querySelector('[data-testid="plan-title"]') &&
+          performance.getEntriesByName('sk:painted').some((m) => m.startTime >= t0);
+        const watch = () => {
+          if (!drawn()) return requestAnimationFrame(watch);
           requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - t0)));
-        });
-        seen.observe(document.body, { childList: true, subtree: true });
+        };
+        requestAnimationFrame(watch);
         [...document.querySelectorAll('button')].find((b) => b.textContent.includes(label)).click();
       }),
     label,

@@ -210,14 +210,16 @@ constexpr const char* kPlanProbe = R"JS((async () => {
   // How long the page was frozen: a timer every few milliseconds and every animation frame, each
   // stamped; a stretch without a timer is one in which no input could have been answered, one without
   // a frame one in which the window showed nothing new. Stretches over 20 ms are kept (epoch ms).
-  const stalls = { task: [], frame: [], since: Date.now() };
+  // The watch ends once the plan is reported painted: a page never idle keeps garbage the engine
+  // would collect while idle, and the memory taken afterwards would be the watch's, not the user's.
+  const stalls = { task: [], frame: [], since: Date.now(), on: true };
   {
     const keep = (list, from, to) => { if (to - from > 20) list.push([performance.timeOrigin + from, to - from]); };
     let task = performance.now();
-    const onTask = () => { const now = performance.now(); keep(stalls.task, task, now); task = now; setTimeout(onTask, 4); };
+    const onTask = () => { const now = performance.now(); keep(stalls.task, task, now); task = now; if (stalls.on) setTimeout(onTask, 4); };
     setTimeout(onTask, 4);
     let shown = performance.now();
-    const onFrame = (now) => { keep(stalls.frame, shown, now); shown = now; requestAnimationFrame(onFrame); };
+    const onFrame = (now) => { keep(stalls.frame, shown, now); shown = now; if (stalls.on) requestAnimationFrame(onFrame); };
     requestAnimationFrame(onFrame);
   }
   const stallText = (list) => list.map(([at, len]) => `${Math.round(at)}:${Math.round(len)}`).join(',') || '-';
@@ -334,6 +336,7 @@ constexpr const char* kPlanProbe = R"JS((async () => {
         await frame();
         if (planDrawn()) break;
       }
+      stalls.on = false;
       if (!ok) return report('plan-painted', false, seen());
       const nodes = drawing().getElementsByTagName('*').length;
       const b = area().getBoundingClientRect();
