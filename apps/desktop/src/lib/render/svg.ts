@@ -1,8 +1,7 @@
 // Draw operations written as SVG markup: attribute names in their SVG form, values and texts escaped
 // for XML, numbers as the shortest text that reads back to the same value.
 
-import { createElement } from 'react';
-import { renderToStaticMarkup } from 'react-dom/server';
+import { createElement, Fragment, isValidElement, type ReactNode } from 'react';
 import type { Entity, Point } from '@/app/types';
 import { boundsOfEntity, meets } from './bounds';
 import { SignDrawing, signTransform } from '@/lib/symbols/SymbolGlyph';
@@ -82,13 +81,43 @@ export function svgDefs(): string {
   return s + '</defs>';
 }
 
+/**
+ * Elements of the sign drawings written as markup, as a static rendering of them gives it: element
+ * functions called with their props, fragments flattened, attributes in their SVG names, values and
+ * texts escaped, handlers and empty values left out.
+ */
+export function elementMarkup(node: ReactNode, depth = 0): string {
+  if (node === null || node === undefined || typeof node === 'boolean') return '';
+  if (typeof node === 'string' || typeof node === 'number') return escapeXml(String(node));
+  if (depth > 64) return '';
+  if (Array.isArray(node)) {
+    let s = '';
+    for (const child of node) s += elementMarkup(child as ReactNode, depth + 1);
+    return s;
+  }
+  if (!isValidElement(node)) return '';
+  const props = node.props as Record<string, unknown> & { children?: ReactNode };
+  const type = node.type;
+  if (type === Fragment) return elementMarkup(props.children, depth + 1);
+  if (typeof type === 'function') return elementMarkup((type as (p: unknown) => ReactNode)(props), depth + 1);
+  if (typeof type !== 'string') return '';
+  let s = `<${type}`;
+  for (const k in props) {
+    const v = props[k];
+    if (k === 'children' || v === undefined || v === null || typeof v === 'boolean') continue;
+    if (typeof v !== 'string' && typeof v !== 'number') continue;
+    s += attr(k === 'className' ? 'class' : svgName(k), v);
+  }
+  return `${s}>${elementMarkup(props.children, depth + 1)}</${type}>`;
+}
+
 const signInner = new Map<string, string>();
 
 /** A catalogue sign's drawing in its unit square, as markup. */
 export function signMarkup(id: string): string {
   let s = signInner.get(id);
   if (s === undefined) {
-    s = renderToStaticMarkup(createElement(SignDrawing, { id }));
+    s = elementMarkup(createElement(SignDrawing, { id }));
     if (signInner.size > 4096) signInner.clear();
     signInner.set(id, s);
   }

@@ -2,6 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { renderToStaticMarkup } from 'react-dom/server';
 import { CATEGORY_LABELS, searchSymbols, SYMBOL_BY_ID, SymbolGlyph, SYMBOLS, type SymbolCategory } from '.';
 import { textSignSize } from './pictograms';
+import { SignDrawing } from './SymbolGlyph';
+import { elementMarkup, signMarkup } from '@/lib/render/svg';
 
 const parse = (markup: string) =>
   new DOMParser().parseFromString(`<svg xmlns="http://www.w3.org/2000/svg">${markup}</svg>`, 'image/svg+xml')
@@ -69,6 +71,24 @@ describe('catalogue', () => {
       expect(root.getElementsByTagName('parsererror'), s.id).toHaveLength(0);
       expect(root.querySelectorAll('*').length, s.id).toBeGreaterThan(1);
     }
+  });
+
+  it('writes every drawing, an unknown one too, as the static rendering of its elements', () => {
+    for (const id of [...SYMBOLS.map((s) => s.id), 'from-the-future'])
+      expect(signMarkup(id), id).toBe(renderToStaticMarkup(<SignDrawing id={id} />));
+    // Escaped texts and attributes, class names, numbers and left-out values alike.
+    const odd = (
+      <g className="a&b" opacity={0.5} fill={undefined} data-x={'"<>\''}>
+        <text x={1}>{'Tür & Tor <1>'}</text>
+        {false}
+        {null}
+        <>
+          {'x'}
+          {2}
+        </>
+      </g>
+    );
+    expect(elementMarkup(odd)).toBe(renderToStaticMarkup(odd));
   });
 });
 
