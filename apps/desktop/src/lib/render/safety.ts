@@ -3,6 +3,8 @@
 // that could reference other resources, characters XML cannot carry, ids that end up inside url(#…),
 // and embedded images other than plain base64 pictures.
 
+import { TextKeyMap } from './textKeys';
+
 /** XML 1.0 forbids these even as character references; a plan text holding one would spoil the file. */
 const NOT_XML =
   // eslint-disable-next-line no-control-regex
@@ -48,7 +50,7 @@ const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
 // are kept, by the asset's own text, so one picture keeps one address; the oldest go beyond a bound.
 const KEEP_FROM = 64 * 1024;
 const KEEP_CHARS = 64 * 1024 * 1024;
-const kept = new Map<string, { mime: string; uri: string | null }>();
+const kept = new TextKeyMap<{ mime: string; uri: string | null }>();
 let keptChars = 0;
 
 const SKIPPED = ['\t', '\n', '\f', '\r', ' '];
@@ -95,7 +97,7 @@ export function imageDataUri(mime: unknown, data: unknown): string | null {
 function keep(data: string, mime: string, uri: string | null): string | null {
   if (!kept.delete(data)) keptChars += data.length;
   kept.set(data, { mime, uri });
-  for (const [d] of kept) {
+  for (const d of kept.keys()) {
     if (keptChars <= KEEP_CHARS || d === data) break;
     kept.delete(d);
     keptChars -= d.length;

@@ -3,7 +3,9 @@
 // which parses it on its main thread (a second and more for a plan's photos). An object address of
 // the decoded bytes is a few dozen characters, and the picture is decoded from bytes, not from text.
 
-const addresses = new Map<string, { url: string; blob: Blob }>();
+import { TextKeyMap } from '../textKeys';
+
+const addresses = new TextKeyMap<{ url: string; blob: Blob }>();
 
 function bytesOf(base64: string): Uint8Array {
   const fromBase64 = (Uint8Array as unknown as { fromBase64?: (s: string) => Uint8Array }).fromBase64;

@@ -11,6 +11,7 @@
 import type { Entity, PlanDocument } from '@/app/types';
 import { imageDataUri, ownImageDataUri } from '../safety';
 import { forgetAddress, imageAddress, imageBlob, offerBytes } from './imageAddress';
+import { TextKeyMap } from '../textKeys';
 
 /** Halvings at most: a picture shown at less than 1/4096 of its pixels is a few pixels anyway. */
 export const MAX_STEPS = 12;
@@ -267,17 +268,17 @@ export class Picture extends Settling {
   }
 }
 
-const pictures = new Map<string, Picture>();
+const pictures = new TextKeyMap<Picture>();
 
 /**
  * Lets go of the pictures the plan just opened does not carry: those of the plans before it would
  * otherwise stay, address text, bytes and decoded image, for as long as the program runs.
  */
 function forgetOthers(doc: PlanDocument): void {
-  const carried = new Set<string>();
+  const carried = new TextKeyMap<true>();
   for (const asset of Object.values(doc.assets ?? {})) {
     const href = imageDataUri(asset.mime, asset.data);
-    if (href !== null) carried.add(href);
+    if (href !== null) carried.set(href, true);
   }
   for (const href of [...pictures.keys()]) {
     if (carried.has(href)) continue;
