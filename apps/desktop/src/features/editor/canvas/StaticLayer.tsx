@@ -98,6 +98,8 @@ export const StaticLayer = memo(function StaticLayer({
     hidden: undefined as ReadonlySet<string> | undefined,
     /** The scene of the page shown. */
     scene: null as PageScene | null,
+    /** The drawing last given, until the painter has taken it in. */
+    takeIn: null as (() => void) | null,
     onPainted,
   });
   state.current.onPainted = onPainted;
@@ -113,6 +115,7 @@ export const StaticLayer = memo(function StaticLayer({
 
   const paint = () => {
     const s = state.current;
+    s.takeIn?.();
     const el = canvas.current;
     const want = s.wanted;
     if (!el || !s.painter || !want) return;
@@ -247,6 +250,7 @@ export const StaticLayer = memo(function StaticLayer({
   // is not held up. Whatever else is due is painted at once.
   const refine = () => {
     const s = state.current;
+    s.takeIn?.();
     const el = canvas.current;
     const want = s.wanted;
     const p = s.painted;
@@ -348,10 +352,17 @@ export const StaticLayer = memo(function StaticLayer({
     const scenes = [sceneOf(page)];
     s.scene = scenes[0];
     if (trace) scenes.push(sceneOf(trace.page));
-    const damage = s.painter.update(sheetOps(page, { assets, hiddenIds: hidden, trace }), scenes);
-    markOpenStage('ops');
-    if (damage === 'all' || s.damage === 'all') s.damage = 'all';
-    else s.damage.push(...damage);
+    const painter = s.painter;
+    s.takeIn = () => {
+      s.takeIn = null;
+      const damage = painter.update(sheetOps(page, { assets, hiddenIds: hidden, trace }), scenes);
+      markOpenStage('ops');
+      if (damage === 'all' || s.damage === 'all') s.damage = 'all';
+      else s.damage.push(...damage);
+    };
+    // A large page's drawing is taken in with its painting, in a turn of its own: together with the
+    // rest of a first mount it held the window for longer than a frame may take.
+    if (!s.large) s.takeIn();
     schedule();
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [page, trace?.page, trace?.opacity, assets, hiddenIds]);
