@@ -59,6 +59,20 @@ void free_later(CommandCall& call, doc::Document document) {
     call.app.spawn([held = std::make_shared<doc::Document>(std::move(document))]() mutable { held.reset(); });
 }
 
+// A picture of the plan just opened with its pictures apart, as `give` hands it out by the open's key.
+Outcome picture_answer(CommandCall& call,
+                       std::optional<std::vector<std::uint8_t>> (*give)(ServiceState&, std::string_view,
+                                                                        std::string_view)) {
+    SK_SVC(svc);
+    SK_ARG(key, call.args.text("pictures"));
+    SK_ARG(id, call.args.text("id"));
+    auto bytes = give(svc, key, id);
+    if (!bytes)
+        return command_error("io",
+                             "Das Bild \u201e" + id + "\u201c des geöffneten Plans liegt nicht mehr bereit.");
+    return BytesResult{std::move(*bytes)};
+}
+
 // Reading and writing plan files runs on the file workers: a plan of tens of thousands of objects or
 // tens of MB of images takes far longer than a frame, and the window answers meanwhile; no import
 // holds them up. Calls of one plan file take their turns in call order, so the last save asked for
@@ -88,27 +102,11 @@ void add_plan_commands(CommandTable& t) {
         return out;
     });
     // One picture of the plan just opened with its pictures apart, as raw bytes; see plan_pictures.hpp.
-    t.add("plan_picture", Runs::EventLoop, [](CommandCall& call) -> Outcome {
-        SK_SVC(svc);
-        SK_ARG(key, call.args.text("pictures"));
-        SK_ARG(id, call.args.text("id"));
-        auto bytes = take_plan_picture(svc, key, id);
-        if (!bytes)
-            return command_error(
-                "io", "Das Bild \u201e" + id + "\u201c des geöffneten Plans liegt nicht mehr bereit.");
-        return BytesResult{std::move(*bytes)};
-    });
+    t.add("plan_picture", Runs::EventLoop,
+          [](CommandCall& call) -> Outcome { return picture_answer(call, take_plan_picture); });
     // The same picture reduced, decoded on a worker while the bytes travel; see plan_pictures.hpp.
-    t.add("plan_picture_reduced", Runs::Task, [](CommandCall& call) -> Outcome {
-        SK_SVC(svc);
-        SK_ARG(key, call.args.text("pictures"));
-        SK_ARG(id, call.args.text("id"));
-        auto bytes = reduced_plan_picture(svc, key, id);
-        if (!bytes)
-            return command_error(
-                "io", "Das Bild \u201e" + id + "\u201c des geöffneten Plans liegt nicht mehr bereit.");
-        return BytesResult{std::move(*bytes)};
-    });
+    t.add("plan_picture_reduced", Runs::Task,
+          [](CommandCall& call) -> Outcome { return picture_answer(call, reduced_plan_picture); });
     t.add("read_plan", Runs::File, [](CommandCall& call) -> Outcome {
         SK_SVC(svc);
         SK_ARG(path, call.args.text("path"));

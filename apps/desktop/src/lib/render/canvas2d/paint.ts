@@ -24,7 +24,7 @@ import {
 } from '../ops';
 import { multiply } from '../bounds';
 import { signMarkup } from '../svg';
-import { MAX_STEPS, pictureOf, type Picture } from './pictures';
+import { MAX_STEPS, pictureOf, Settling, type Picture } from './pictures';
 
 export type { Matrix } from '../ops';
 
@@ -238,6 +238,11 @@ export function compile(ops: readonly Op[], out: Batch[] = [], boxOf?: (i: numbe
     styleOf.push(st);
     inks.push(ink);
   };
+  /** Whether the current operation may touch batch `j` (either without a box counts as touching). */
+  const touches = (j: number): boolean => {
+    const bj = boxes[j - first];
+    return cur === null || bj === null || overlaps(bj, cur);
+  };
   /**
    * The batch of style `st` (texts: any text batch, `st` null) that an operation with the current
    * box, painting in `ink`, may join, or -1.
@@ -247,8 +252,7 @@ export function compile(ops: readonly Op[], out: Batch[] = [], boxOf?: (i: numbe
       const b = out[j];
       if (b.k === kind && (st === null || styleOf[j - first] === st)) return j;
       if (ink !== null && inks[j - first] === ink) continue;
-      const bj = boxes[j - first];
-      if (cur === null || bj === null || overlaps(bj, cur)) return -1;
+      if (touches(j)) return -1;
     }
     return -1;
   };
@@ -276,12 +280,7 @@ export function compile(ops: readonly Op[], out: Batch[] = [], boxOf?: (i: numbe
           // that touch none of those in its batch.
           const ink = inkOf(p);
           let j = joinable(op.st, 'path', ink);
-          if (
-            j >= 0 &&
-            !p.joins &&
-            (cur === null || boxes[j - first] === null || overlaps(boxes[j - first]!, cur))
-          )
-            j = -1;
+          if (j >= 0 && !p.joins && touches(j)) j = -1;
           let path: Path2D;
           if (j >= 0) {
             path = (out[j] as Extract<Batch, { k: 'path' }>).path;
@@ -391,31 +390,20 @@ const SPRITE_PIXELS = 24 << 20;
 let spritePixels = 0;
 
 /** A sign's own drawing as a picture, loaded once per sign. */
-class SignPicture {
+class SignPicture extends Settling {
   readonly img = new Image();
-  ready = false;
-  settled = false;
-  private waiters: (() => void)[] = [];
   constructor(id: string) {
+    super();
     const side = 1 + 2 * SIGN_MARGIN;
     const svg =
       `<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" ` +
       `viewBox="${-SIGN_MARGIN} ${-SIGN_MARGIN} ${side} ${side}">${signMarkup(id)}</svg>`;
-    const done = (ok: boolean) => {
-      this.settled = true;
-      this.ready = ok;
-      for (const w of this.waiters.splice(0)) w();
-    };
-    this.img.onload = () => done(true);
-    this.img.onerror = () => done(false);
+    this.img.onload = () => this.settle(true);
+    this.img.onerror = () => this.settle(false);
     this.img.src =
       typeof URL.createObjectURL === 'function'
         ? URL.createObjectURL(new Blob([svg], { type: 'image/svg+xml' }))
         : `data:image/svg+xml;charset=utf-8,${encodeURIComponent(svg)}`;
-  }
-  whenSettled(fn: () => void): void {
-    if (this.settled) fn();
-    else this.waiters.push(fn);
   }
 }
 
@@ -503,12 +491,10 @@ export interface LayerSource {
   ): Generator<void, void, void>;
 }
 
-type Waitable = { settled: boolean; ready: boolean; whenSettled(fn: () => void): void };
-
 export class Painter {
   private scratch: HTMLCanvasElement | null = null;
   /** Pictures and signs left out of a painting because they were still being loaded. */
-  private waiting = new Set<Waitable>();
+  private waiting = new Set<Settling>();
 
   constructor(
     private layers: LayerSource,
@@ -756,7 +742,7 @@ export class Painter {
   }
 
   /** A picture or sign is loaded; one still loading is awaited and told through `onAsset`. */
-  private ready(w: Waitable): boolean {
+  private ready(w: Settling): boolean {
     if (w.ready) return true;
     if (!w.settled && !this.waiting.has(w)) {
       this.waiting.add(w);

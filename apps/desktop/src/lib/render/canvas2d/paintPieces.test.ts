@@ -54,6 +54,23 @@ function recorded(paint: (ctx: CanvasRenderingContext2D) => void): unknown[] {
   return log;
 }
 
+/** Paths and contexts that record, for the tests of a describe block; the painter's own bitmaps too. */
+function useRecordingCanvas(): void {
+  beforeAll(() => {
+    vi.stubGlobal('Path2D', RecordedPath);
+    vi.stubGlobal('DOMMatrix', RecordedMatrix);
+    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (
+      this: HTMLCanvasElement,
+    ) {
+      return recorder(this, 'own');
+    } as unknown as typeof HTMLCanvasElement.prototype.getContext);
+  });
+  afterAll(() => {
+    vi.unstubAllGlobals();
+    vi.restoreAllMocks();
+  });
+}
+
 /** A page whose plan layer is large enough to be kept in many tiles. */
 function largePage(): Page {
   const base = samplePage();
@@ -77,19 +94,7 @@ function largePage(): Page {
 }
 
 describe('painting the sheet in pieces', () => {
-  beforeAll(() => {
-    vi.stubGlobal('Path2D', RecordedPath);
-    vi.stubGlobal('DOMMatrix', RecordedMatrix);
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (
-      this: HTMLCanvasElement,
-    ) {
-      return recorder(this, 'own');
-    } as unknown as typeof HTMLCanvasElement.prototype.getContext);
-  });
-  afterAll(() => {
-    vi.unstubAllGlobals();
-    vi.restoreAllMocks();
-  });
+  useRecordingCanvas();
 
   function painterOf(traced: boolean): ScenePainter {
     const page = largePage();
@@ -136,19 +141,7 @@ describe('painting the sheet in pieces', () => {
 });
 
 describe('an edit in place', () => {
-  beforeAll(() => {
-    vi.stubGlobal('Path2D', RecordedPath);
-    vi.stubGlobal('DOMMatrix', RecordedMatrix);
-    vi.spyOn(HTMLCanvasElement.prototype, 'getContext').mockImplementation(function (
-      this: HTMLCanvasElement,
-    ) {
-      return recorder(this, 'own');
-    } as unknown as typeof HTMLCanvasElement.prototype.getContext);
-  });
-  afterAll(() => {
-    vi.unstubAllGlobals();
-    vi.restoreAllMocks();
-  });
+  useRecordingCanvas();
 
   const many = (p: Page) => p.layers.findIndex((l) => l.id === 'l-many');
   /** The page with the entity at `at` of its large layer replaced by what `change` makes of it. */

@@ -117,7 +117,7 @@ function decodeApart(blob: Blob): Promise<ImageBitmap[] | null | undefined> {
 }
 
 /** Something that comes later: whether it came, once it has settled. */
-class Settling {
+export class Settling {
   /** Came and is drawable now. */
   ready = false;
   /** Has ended, with what it waited for or without it (bytes that are no picture). */

@@ -207,6 +207,8 @@ class LayerDrawing {
    * arranges the layer whole then.
    */
   replaceInPlace(changes: readonly LayerChange[]): boolean {
+    // Not cut yet: the layer is cut as it is when first painted.
+    if (!this.arranged) return true;
     let n = 0;
     for (const c of changes) {
       if (c.removed.length !== c.added.length) return false;
