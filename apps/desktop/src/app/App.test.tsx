@@ -112,6 +112,49 @@ describe('opening a plan', () => {
     expect(useFileAccess.getState()).toMatchObject({ readOnly: false, holder: null });
   });
 
+  describe('with its pictures still on their way', () => {
+    let give: (b: ArrayBuffer) => void;
+    let fail: (e: unknown) => void;
+    beforeEach(() => {
+      const document = { ...planDoc('EG'), assets: { img: { mime: 'image/png', data: '' } } };
+      api.openPlanApart.mockResolvedValue({ document, pictures: 'k' });
+      api.planPictureReduced.mockResolvedValue(new ArrayBuffer(0));
+      api.planPicture.mockReturnValue(
+        new Promise<ArrayBuffer>((ok, no) => {
+          give = ok;
+          fail = no;
+        }),
+      );
+    });
+
+    it('shows the drawing, holds every key until they are in, then puts them in unchanged', async () => {
+      await openRecent();
+      await screen.findByTestId('plan-title');
+      screen.getByText('Bilder werden geladen …');
+      fireEvent.keyDown(document.body, { key: 's', ctrlKey: true });
+      fireEvent.keyDown(document.body, { key: 'z', ctrlKey: true });
+      await act(async () => give(Uint8Array.of(1, 2, 3).buffer));
+      await waitFor(() => expect(screen.queryByText('Bilder werden geladen …')).toBeNull());
+      expect(api.savePlan).not.toHaveBeenCalled();
+      expect(st()).toMatchObject({ picturesPending: false, dirty: false, past: [] });
+      expect(st().doc!.assets).toEqual({ img: { mime: 'image/png', data: 'AQID' } });
+    });
+
+    it('closes the plan again when they do not come, with the reason', async () => {
+      await openRecent();
+      await screen.findByTestId('plan-title');
+      await act(async () =>
+        fail({ code: 'io', message: 'Das Bild „img“ des geöffneten Plans liegt nicht mehr bereit.' }),
+      );
+      expect((await screen.findByRole('alert')).textContent).toContain(
+        `„${PATH}“ konnte nicht geöffnet werden: Das Bild „img“ des geöffneten Plans liegt nicht mehr bereit.`,
+      );
+      expect(st().doc).toBeNull();
+      expect(api.unlockPlan).toHaveBeenCalled();
+      screen.getByRole('heading', { name: 'Skarvell' });
+    });
+  });
+
   it('held by somebody else and opened read-only: notice, and save asks for a new file', async () => {
     api.lockHolder.mockResolvedValue(anna);
     await openRecent();

@@ -44,8 +44,8 @@ import type {
   TemplateSummary,
 } from './types';
 import { windowTitle } from './windowTitle';
-import { markOpenStage } from '@/lib/openStages';
-import { openPlanDocument } from './planPictures';
+import { markOpenStage, openStageReached } from '@/lib/openStages';
+import { openPlan, type OpenedPlan, type PicturesToCome } from './planPictures';
 import { markStartStage } from '@/lib/startStages';
 import type { StartPlan } from './startPlan';
 
@@ -77,6 +77,18 @@ interface Pending<Q, A> {
 
 const store = () => useDocumentStore.getState();
 const access = () => useFileAccess.getState();
+
+/**
+ * How long the pictures' bytes wait at most for the drawing's first painting (a window that shows
+ * no drawing, minimised say, paints none).
+ */
+const PAINT_WAIT_MS = 3000;
+
+/** Settles once what the page painted is on screen: the frame after the next one has begun. */
+const shownOnScreen = () =>
+  typeof requestAnimationFrame === 'function'
+    ? new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())))
+    : Promise.resolve();
 
 export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs, start }: AppProps) {
   const [view, setViewState] = useState<View>({ kind: 'loading' });
@@ -116,6 +128,15 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
       return list;
     },
   }));
+
+  // Settled once the editor is mounted: a plan's pictures wait for it, so that putting them in does
+  // not start the editor's first rendering over.
+  const editorShown = useRef<(() => void) | null>(null);
+  useEffect(() => {
+    if (view.kind !== 'editor') return;
+    editorShown.current?.();
+    editorShown.current = null;
+  }, [view]);
 
   const setView = (v: View) => {
     viewRef.current = v;
@@ -206,7 +227,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
       let shown = 0;
       setLoading({ received: 0, total: 0, abort: () => control.abort() });
       setView({ kind: 'loading' });
-      let doc: PlanDocument;
+      let opened: OpenedPlan;
       markOpenStage('call');
       try {
         const options = {
@@ -220,7 +241,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
           },
         };
         const early = other ? null : await start?.take(path, options);
-        doc = await (early ? early.open : openPlanDocument(api, path, options));
+        opened = await (early ? early.open : openPlan(api, path, options));
       } catch (e) {
         if (isAbort(e)) {
           setView(before.kind === 'loading' ? homeView() : before);
@@ -231,6 +252,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
         setLoading(null);
       }
       markOpenStage('reply');
+      const doc = opened.document;
       // The photos decode meanwhile, off the main thread, and are there for the first painting.
       preparePictures(doc);
       let onlyReadable: string | null = null;
@@ -246,7 +268,10 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
           onlyReadable = quicker.readOnly;
         }
       }
-      store().load(doc, path);
+      // The drawing is shown while its pictures still travel; until they are in, it is only looked at.
+      store().load(doc, path, opened.pictures !== null);
+      if (opened.pictures)
+        void takePictures(path, opened.pictures, new Promise<void>((shown) => (editorShown.current = shown)));
       markOpenStage('store');
       access().set(readOnly, holder);
       // The editor's first mount is long; as a transition it is rendered in pieces between input.
@@ -262,6 +287,30 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
         );
       }
     } catch (e) {
+      setError(`„${path}“ konnte nicht geöffnet werden: ${errorMessage(e)}`);
+      setView(homeView());
+      refreshQuietly();
+    }
+  };
+
+  /**
+   * Puts in the pictures of a plan shown before they were in: the drawing is painted first, with the
+   * host's reductions of them, and their bytes come after; without them the plan is closed again.
+   */
+  const takePictures = async (path: string, pictures: PicturesToCome, shown: Promise<void>) => {
+    const waiting = () => store().picturesPending && store().path === path;
+    try {
+      await Promise.all([pictures.reduced, shown]);
+      // The drawing is painted with them before the bytes travel: both would take the page's time.
+      await Promise.race([openStageReached('painted'), new Promise((r) => setTimeout(r, PAINT_WAIT_MS))]);
+      await shownOnScreen();
+      const filled = await pictures.bytes();
+      if (waiting()) store().fillPictures(filled);
+    } catch (e) {
+      if (!waiting()) return;
+      store().close();
+      void release();
+      setNotice(null);
       setError(`„${path}“ konnte nicht geöffnet werden: ${errorMessage(e)}`);
       setView(homeView());
       refreshQuietly();

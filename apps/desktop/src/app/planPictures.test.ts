@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from 'vitest';
 import type { PlanDocument } from './types';
-import { openPlanDocument, reducedOf } from './planPictures';
+import { openPlan, reducedOf, withPictures } from './planPictures';
 import { planDoc } from '@/test/fixtures';
 
 // Every byte value, so that a step through text or a cut shows in the base64.
@@ -20,7 +20,13 @@ function apart(assets: PlanDocument['assets']) {
   };
 }
 
-describe('openPlanDocument', () => {
+/** The plan with every picture in it, as `open_plan` alone would answer it. */
+async function openPlanDocument(...args: Parameters<typeof openPlan>) {
+  const { document, pictures } = await openPlan(...args);
+  return pictures ? withPictures(document, await pictures.bytes()) : document;
+}
+
+describe('a plan whose pictures travel apart', () => {
   it('fills in each picture the reply left empty, from its bytes, and keeps the order and the rest', async () => {
     const api = apart({
       b: { mime: 'image/png', data: '' },
@@ -70,6 +76,55 @@ describe('openPlanDocument', () => {
     await expect(openPlanDocument(api, '/p.skplan', { signal: control.signal })).rejects.toMatchObject({
       name: 'AbortError',
     });
+  });
+});
+
+describe('openPlan', () => {
+  it.each([
+    ['a large picture: its bytes once they are wanted', true],
+    ['a picture without a reduction: its bytes at once', false],
+  ])('asks for the reduction first, and for %s, once', async (_name, reducible) => {
+    vi.stubGlobal(
+      'ImageData',
+      class {
+        constructor(
+          readonly data: Uint8ClampedArray,
+          readonly width: number,
+          readonly height: number,
+        ) {}
+      },
+    );
+    vi.stubGlobal('createImageBitmap', (d: { width: number; height: number }) =>
+      Promise.resolve({ width: d.width, height: d.height }),
+    );
+    const api = apart({
+      b: { mime: 'image/png', data: '' },
+      a: { mime: 'image/jpeg', data: 'QUJD' },
+    });
+    // The host's reduction: a picture of 4000 × 2000 halved three times, 500 × 250 pixels.
+    const reduction = new ArrayBuffer(16 + 500 * 250 * 4);
+    [4000, 2000, 500, 250].forEach((v, i) => new DataView(reduction).setUint32(i * 4, v, true));
+    api.planPictureReduced.mockResolvedValue(reducible ? reduction : new ArrayBuffer(0));
+    const { document, pictures } = await openPlan(api, '/p.skplan');
+    expect(document.assets).toEqual({
+      b: { mime: 'image/png', data: '' },
+      a: { mime: 'image/jpeg', data: 'QUJD' },
+    });
+    await pictures!.reduced;
+    expect(api.planPictureReduced.mock.calls).toEqual([['key-1', 'b']]);
+    expect(api.planPicture).toHaveBeenCalledTimes(reducible ? 0 : 1);
+    const first = pictures!.bytes();
+    expect(pictures!.bytes()).toBe(first);
+    expect(await first).toEqual({ b: { mime: 'image/png', data: base64 } });
+    expect(api.planPicture).toHaveBeenCalledTimes(1);
+    vi.unstubAllGlobals();
+  });
+
+  it('has no pictures to bring for a plan whose pictures came with it', async () => {
+    expect(
+      (await openPlan(apart({ a: { mime: 'image/png', data: 'QUJD' } }), '/p.skplan')).pictures,
+    ).toBeNull();
+    expect((await openPlan(apart(undefined), '/p.skplan')).pictures).toBeNull();
   });
 });
 

@@ -42,7 +42,7 @@ describe('the start plan asked for early', () => {
     expect(early !== null).toBe(taken);
     expect(api.openPlanApart).toHaveBeenCalledTimes(opened ? 1 : 0);
     if (opened) expect(api.openPlanApart).toHaveBeenCalledWith(PATH, seen[0]);
-    if (early) expect(await early.open).toEqual(planDoc('EG'));
+    if (early) expect(await early.open).toEqual({ document: planDoc('EG'), pictures: null });
     expect(api.takeStartupAction).toHaveBeenCalledTimes(1);
   });
 

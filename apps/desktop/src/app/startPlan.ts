@@ -6,8 +6,8 @@
 import type { CallOptions } from './host';
 import { isProjectPath } from '@/lib/project';
 import type { Commands } from './commands';
-import { openPlanDocument } from './planPictures';
-import type { PlanDocument, StartupAction } from './types';
+import { openPlan, type OpenedPlan } from './planPictures';
+import type { StartupAction } from './types';
 
 export interface StartPlan {
   /** The host's start action, asked for once. */
@@ -18,7 +18,7 @@ export interface StartPlan {
    * The open of `path` already under way, taken over with the caller's signal and progress
    * listener; null when none was started for that path, or it was taken or given up already.
    */
-  take(path: string, options: CallOptions): Promise<{ open: Promise<PlanDocument> } | null>;
+  take(path: string, options: CallOptions): Promise<{ open: Promise<OpenedPlan> } | null>;
   /** Gives up an open that nobody took. */
   drop(): void;
 }
@@ -35,13 +35,13 @@ export function startPlanEarly(api: StartCalls): StartPlan {
   let taken = false;
   let dropped = false;
   // The plan's path and its open, once the action names a plan that nobody else holds.
-  const opening: Promise<{ path: string; open: Promise<PlanDocument> } | null> = action
+  const opening: Promise<{ path: string; open: Promise<OpenedPlan> } | null> = action
     .then(async (a) => {
       if (a?.kind !== 'open' || isProjectPath(a.path)) return null;
       const holder = await api.lockHolder(a.path);
       if (holder || dropped) return null;
-      // The very open of the start sequence, pictures and all.
-      const open = openPlanDocument(api, a.path, {
+      // The very open of the start sequence, with its pictures' reductions.
+      const open = openPlan(api, a.path, {
         signal: control.signal,
         onProgress: (received, total) => listener?.(received, total),
       });

@@ -23,7 +23,7 @@ export interface Autosaver {
 
 /** The store as far as the autosaver needs it, so tests can hand in their own. */
 export interface AutosaveSource {
-  getState(): Pick<DocumentState, 'doc' | 'path' | 'dirty'>;
+  getState(): Pick<DocumentState, 'doc' | 'path' | 'dirty'> & Partial<Pick<DocumentState, 'picturesPending'>>;
   subscribe(
     listener: (s: Pick<DocumentState, 'doc' | 'dirty'>, p: Pick<DocumentState, 'doc' | 'dirty'>) => void,
   ): () => void;
@@ -53,8 +53,9 @@ export function createAutosaver(
 
   const flush = async (): Promise<void> => {
     while (busy) await busy;
-    const { doc, path, dirty } = source.getState();
-    if (!dirty || !doc || doc === lastWritten) return;
+    const { doc, path, dirty, picturesPending } = source.getState();
+    // A plan whose pictures are still on their way would be kept without them.
+    if (!dirty || !doc || doc === lastWritten || picturesPending) return;
     if (key === null) key = newAutosaveKey();
     const k = key;
     const write = (async () => {

@@ -344,6 +344,8 @@ constexpr const char* kPlanProbe = R"JS((async () => {
                    `box=${Math.round(b.x)},${Math.round(b.y)},${Math.floor(b.width)}x${Math.floor(b.height)} ` +
                    `watched=${stalls.since} stalls=${stallText(stalls.task)} frames=${stallText(stalls.frame)} ` +
                    `marks=${marks()}`);
+      // Pictures shown from their reductions: the plan takes input once their bytes are in.
+      await until(() => $('[data-testid="pictures-arriving"]') === null, 300000);
     },
     async edit() {
       key('a', { ctrl: true });

@@ -211,6 +211,34 @@ describe('history', () => {
   });
 });
 
+describe('pictures that come after the plan', () => {
+  it('are put into the plan and every undo step, without a step or the dirty mark, once', () => {
+    const doc = {
+      ...planDoc(),
+      assets: { a: { mime: 'image/png', data: '' }, b: { mime: 'image/png', data: 'QUJD' } },
+    };
+    st().load(doc, '/plans/EG.skplan', true);
+    expect(st().picturesPending).toBe(true);
+    // Steps from elsewhere meanwhile (a finding from the phone), one of them undone.
+    rename('Eins');
+    rename('Zwei');
+    st().undo();
+    st().fillPictures({ a: { mime: 'image/png', data: 'AQID' } });
+    const all = [st().doc!, ...st().past, ...st().future];
+    expect(all.map((d) => d.assets)).toEqual(
+      Array(3).fill({ a: { mime: 'image/png', data: 'AQID' }, b: { mime: 'image/png', data: 'QUJD' } }),
+    );
+    expect(all.map((d) => d.meta.title)).toEqual(['Eins', planDoc().meta.title, 'Zwei']);
+    expect(st()).toMatchObject({ picturesPending: false, dirty: true });
+    // Once in, they are not put in again; a plan loaded plainly waits for none.
+    const filled = st().doc;
+    st().fillPictures({ a: { mime: 'image/png', data: 'BBBB' } });
+    expect(st().doc).toBe(filled);
+    loaded();
+    expect(st().picturesPending).toBe(false);
+  });
+});
+
 describe('edits of one field', () => {
   const typeIn = (key: string, ...titles: string[]) => {
     for (const t of titles) st().edit(key, () => rename(t));

@@ -7,8 +7,10 @@ import { create } from 'zustand';
 import { produce, setAutoFreeze } from 'immer';
 import type { Page, PlanDocument, Rect } from '../types';
 import { findNonFinite } from './finite';
+import { withPictures } from '../planPictures';
 import { resetCamera, sameRect, setCamera, viewOf } from './camera';
 import { dropScenes } from '@/lib/scene/pageScene';
+import { releasePending } from '@/lib/render/canvas2d/pictures';
 import { ALL_SNAP_KINDS, DEFAULT_PEN, DEFAULT_TOOL_OPTIONS } from './editing';
 import { contextActions } from './contextActions';
 import { entityActions } from './entityActions';
@@ -44,6 +46,7 @@ function resetFields(): Omit<
     doc: null,
     path: null,
     dirty: false,
+    picturesPending: false,
     past: [],
     future: [],
     pageIndex: 0,
@@ -108,16 +111,26 @@ export const useDocumentStore = create<DocumentStore>()((set, get) => ({
   ...titleActions(set, get),
   ...selectionActions(set, get),
 
-  load(doc, path) {
+  load(doc, path, picturesPending = false) {
     resetCamera();
     // The scenes of the plan before are let go with it.
     dropScenes();
-    set({ ...resetFields(), doc, path });
+    set({ ...resetFields(), doc, path, picturesPending });
+  },
+
+  fillPictures(pictures) {
+    const { doc, past, future, picturesPending } = get();
+    if (!doc || !picturesPending) return;
+    const fill = (d: PlanDocument) => withPictures(d, pictures);
+    set({ doc: fill(doc), past: past.map(fill), future: future.map(fill), picturesPending: false });
+    // Their stand-ins on the canvas go once the plan shows the pictures themselves.
+    releasePending();
   },
 
   close() {
     resetCamera();
     dropScenes();
+    releasePending();
     set(resetFields());
   },
 

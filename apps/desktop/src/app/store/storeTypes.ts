@@ -31,6 +31,11 @@ export interface DocumentState {
   doc: PlanDocument | null;
   path: string | null;
   dirty: boolean;
+  /**
+   * The plan is shown before its pictures are in: their assets' data is still empty, so nothing may
+   * change, save, copy or export it yet.
+   */
+  picturesPending: boolean;
   past: PlanDocument[];
   future: PlanDocument[];
   pageIndex: number;
@@ -59,7 +64,13 @@ export interface DocumentState {
 export type Recipe = (draft: Draft<PlanDocument>, state: DocumentState) => void;
 
 export interface DocumentActions {
-  load(doc: PlanDocument, path: string | null): void;
+  /** Takes a plan; with `picturesPending` its pictures come later, by `fillPictures`. */
+  load(doc: PlanDocument, path: string | null, picturesPending?: boolean): void;
+  /**
+   * Puts in the pictures a plan loaded with them pending came without: in the plan shown and in each
+   * of its undo steps, without an undo step or the dirty mark.
+   */
+  fillPictures(pictures: Record<string, Asset>): void;
   close(): void;
   /**
    * Records one undo step when the recipe changed something; answers whether it did. With `always`

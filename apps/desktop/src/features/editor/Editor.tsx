@@ -45,6 +45,7 @@ import { StatusLine } from './workspace/StatusLine';
 import { ToolGroups, ToolOptions } from './tools/ToolPalette';
 import './workspace/workspace.css';
 import type { EditorIO, FileActions } from './editorIO';
+import { PicturesArriving } from './PicturesArriving';
 
 export interface EditorProps {
   actions: FileActions;
@@ -98,6 +99,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
   const doc = useDocumentStore((s) => s.doc);
   const path = useDocumentStore((s) => s.path);
   const dirty = useDocumentStore((s) => s.dirty);
+  const picturesPending = useDocumentStore((s) => s.picturesPending);
   const canUndo = useDocumentStore((s) => s.past.length > 0);
   const canRedo = useDocumentStore((s) => s.future.length > 0);
   const count = useDocumentStore((s) => s.selection.length);
@@ -358,6 +360,7 @@ export function Editor({ actions, io, projectName, banner }: EditorProps) {
         />
       )}
       {promptEl}
+      {picturesPending && <PicturesArriving />}
     </div>
   );
 }

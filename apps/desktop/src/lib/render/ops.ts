@@ -19,6 +19,7 @@ import {
 } from '@/lib/geometry';
 import { penProps } from './pen';
 import { imageDataUri, safeColor, xmlText } from './safety';
+import { pendingAddress } from './pendingPictures';
 
 export const PAGE_FONT = 'Segoe UI, sans-serif';
 export const WALL_COLOR = '#1e293b';
@@ -418,7 +419,13 @@ function makeOps(
     case 'underlay': {
       const { x, y, w, h } = e.rect;
       const asset = assets && Object.hasOwn(assets, e.assetId) ? assets[e.assetId] : undefined;
-      const href = asset ? imageDataUri(asset.mime, asset.data) : null;
+      // A picture still on its way to the plan just opened: its reduction, if the host has one.
+      const href = !asset
+        ? null
+        : asset.data === ''
+          ? pendingAddress(asset)
+          : imageDataUri(asset.mime, asset.data);
+      if (href === null && asset?.data === '') return [];
       if (href === null)
         return [
           {
@@ -469,7 +476,8 @@ export function entityOps(
   return ops;
 }
 
-function usesAssets(e: Entity): boolean {
+/** Whether an entity's drawing depends on the plan's assets (it shows a picture). */
+export function usesAssets(e: Entity): boolean {
   if (e.type === 'underlay') return true;
   if (e.type === 'group') return e.children.some(usesAssets);
   return false;

@@ -338,7 +338,8 @@ export const StaticLayer = memo(function StaticLayer({
 
   // The drawing: taken in whenever what it shows changed.
   useLayoutEffect(() => {
-    if (!canPaint()) return;
+    // Where nothing can be painted, nobody waits for a painting.
+    if (!canPaint()) return markOpenStage('painted');
     const s = state.current;
     s.drawing += 1;
     if (!s.painter)

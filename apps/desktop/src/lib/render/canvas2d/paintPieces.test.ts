@@ -184,3 +184,31 @@ describe('an edit in place', () => {
     expect(recorded((ctx) => painter.paint(ctx, m))).toEqual(recorded((ctx) => fresh.paint(ctx, m)));
   });
 });
+
+describe("the plan's pictures coming in", () => {
+  useRecordingCanvas();
+
+  it.each([
+    // The sample's underlay, 2 m square at (21 m, 0.5 m), at 1:100.
+    ['a page showing one draws it anew where it lies', true, [{ x: 220, y: 15, w: 20, h: 20 }]],
+    ['a page showing none leaves its drawing', false, []],
+  ])('%s', (_name, showsPicture, damage) => {
+    const full = largePage();
+    const page: Page = showsPicture
+      ? full
+      : {
+          ...full,
+          layers: full.layers.map((l) => ({
+            ...l,
+            entities: l.entities.filter((e) => e.type !== 'underlay'),
+          })),
+        };
+    const painter = new ScenePainter();
+    const scenes = [sceneOf(page)];
+    painter.update(sheetOps(page, { assets: { missing: { mime: 'image/png', data: '' } } }), scenes);
+    recorded((ctx) => painter.paint(ctx, [2, 0, 0, 2, 100, 80]));
+    expect(
+      painter.update(sheetOps(page, { assets: { missing: { mime: 'image/png', data: 'QUJD' } } }), scenes),
+    ).toEqual(damage);
+  });
+});

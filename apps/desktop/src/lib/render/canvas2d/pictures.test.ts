@@ -5,7 +5,8 @@ import { samplePage } from '@/test/samplePage';
 import { imageDataUri } from '../safety';
 import type { ImageOp } from '../ops';
 import { Painter } from './paint';
-import { pictureOf, preparePictures } from './pictures';
+import { offerPending, pictureOf, preparePictures, releasePending } from './pictures';
+import { markPending } from '../pendingPictures';
 
 // The test document decodes nothing: each image made is held here with the means to end its
 // decoding, as the window would, with the picture or with a refusal.
@@ -135,6 +136,48 @@ describe('pictures that came reduced', () => {
       expect(painter.waitsForPictures()).toBe(false);
     },
   );
+});
+
+describe('pictures whose bytes are still on their way', () => {
+  const reduced = { width: 40, height: 30, steps: 3, bitmap: { width: 5, height: 4 } as ImageBitmap };
+  const drawn = (calls: unknown[][]) => calls.filter((c) => c[0] === 'drawImage').map((c) => c[1]);
+
+  it('show their reduction, are waited for where it is too coarse or missing, and not after release', async () => {
+    const coarse = markPending({ mime: 'image/png', data: '' });
+    const none = markPending({ mime: 'image/png', data: '' });
+    const onAsset = vi.fn();
+    const painter = new Painter(noLayers, onAsset);
+    const { ctx, calls } = recorder();
+    // Shown at 4 px/mm: larger than the reduction has pixels for.
+    const paint = () =>
+      painter.paintBatches(
+        ctx,
+        [coarse, none].map((href) => ({ k: 'image' as const, op: item(href) })),
+        [4, 0, 0, 4, 0, 0],
+        null,
+      );
+    // Painted before the host's reduction came: nothing to draw yet, and waited for.
+    paint();
+    expect(drawn(calls)).toEqual([]);
+    offerPending(coarse, reduced);
+    offerPending(none, null);
+    await settle();
+    expect(onAsset).toHaveBeenCalledTimes(1);
+    calls.length = 0;
+    paint();
+    expect(drawn(calls)).toEqual([reduced.bitmap]);
+    // Neither its own pixels nor the other picture can come from these addresses: no image loads.
+    expect(decodings).toHaveLength(0);
+    expect(painter.waitsForPictures()).toBe(true);
+    releasePending();
+    await settle();
+    expect(painter.waitsForPictures()).toBe(false);
+    // A drawing still painted from these addresses waits for nothing.
+    calls.length = 0;
+    paint();
+    expect(drawn(calls)).toEqual([]);
+    expect(painter.waitsForPictures()).toBe(false);
+  });
 });
 
 describe('pictures on the canvas', () => {

@@ -12,6 +12,7 @@ import type { Entity, PlanDocument } from '@/app/types';
 import { imageDataUri, ownImageDataUri } from '../safety';
 import { forgetAddress, imageAddress, imageBlob, offerBytes } from './imageAddress';
 import { TextKeyMap } from '../textKeys';
+import { isPendingAddress, pendingAddress } from '../pendingPictures';
 
 /** Halvings at most: a picture shown at less than 1/4096 of its pixels is a few pixels anyway. */
 export const MAX_STEPS = 12;
@@ -166,26 +167,54 @@ export class Picture extends Settling {
   private img: HTMLImageElement | null = null;
   private full: Decoding | null = null;
 
+  /**
+   * With `pending`, the picture of an asset whose bytes are still on their way: it shows its
+   * reduction once given one (`takeReduction`), or its bytes fetched ahead (`takeBytes`), and is
+   * waited for until then or until `release`, when the bytes are in under the address of their own.
+   */
   constructor(
-    private readonly href: string,
+    readonly href: string,
     reduced?: Reduced | null,
+    private pending = false,
   ) {
     super();
     if (reduced) {
-      this.width = reduced.width;
-      this.height = reduced.height;
-      this.coarse = { at: reduced.steps, list: [reduced.bitmap] };
-      this.settle(true);
+      this.takeReduction(reduced);
       return;
     }
+    if (pending) return;
     const full = this.decodeFull();
     full.whenSettled(() => this.settle(full.ready));
+  }
+
+  /** Shows the picture from a reduction made elsewhere until its own pixels are decoded. */
+  takeReduction(reduced: Reduced): void {
+    if (this.settled) return;
+    this.width = reduced.width;
+    this.height = reduced.height;
+    this.coarse = { at: reduced.steps, list: [reduced.bitmap] };
+    this.settle(true);
+  }
+
+  /** Decodes a picture waited for from the bytes given to its address (see `offerPending`). */
+  takeBytes(): void {
+    if (this.settled || !this.pending) return;
+    this.pending = false;
+    const full = this.decodeFull();
+    full.whenSettled(() => this.settle(full.ready));
+  }
+
+  /** Ends the wait for a picture whose bytes came under another address, or never came. */
+  release(): void {
+    this.full?.done(false);
+    this.settle(false);
   }
 
   /** The decoding of the picture's own pixels, started on first use. */
   private decodeFull(): Decoding {
     if (this.full) return this.full;
     const full = (this.full = new Decoding());
+    if (this.pending) return full;
     const blob = canDecodeApart() ? imageBlob(this.href) : null;
     if (blob)
       decodeApart(blob).then((steps) => {
@@ -269,6 +298,9 @@ export class Picture extends Settling {
 }
 
 const pictures = new TextKeyMap<Picture>();
+/** The pictures shown before their bytes were in, and the addresses of those done with. */
+const pending = new Set<Picture>();
+const released = new Set<string>();
 
 /**
  * Lets go of the pictures the plan just opened does not carry: those of the plans before it would
@@ -277,7 +309,7 @@ const pictures = new TextKeyMap<Picture>();
 function forgetOthers(doc: PlanDocument): void {
   const carried = new TextKeyMap<true>();
   for (const asset of Object.values(doc.assets ?? {})) {
-    const href = imageDataUri(asset.mime, asset.data);
+    const href = asset.data === '' ? pendingAddress(asset) : imageDataUri(asset.mime, asset.data);
     if (href !== null) carried.set(href, true);
   }
   for (const href of [...pictures.keys()]) {
@@ -305,10 +337,42 @@ export function offerPicture(mime: string, data: string, bytes: Uint8Array, redu
 export function pictureOf(href: string, reduced?: Reduced | null): Picture {
   let p = pictures.get(href);
   if (!p) {
-    p = new Picture(href, reduced);
+    const waits = isPendingAddress(href);
+    p = new Picture(href, reduced, waits);
     pictures.set(href, p);
+    // A drawing still painted from the addresses before its pictures came waits for nothing.
+    if (waits && released.has(href)) p.release();
+    else if (waits) pending.add(p);
   }
   return p;
+}
+
+/**
+ * What the canvas shows of a picture whose bytes are still on their way to the plan (`address`
+ * from `markPending`): the host's reduction of it, or, where the host has none, its bytes fetched
+ * ahead; with neither, it is waited for until its bytes are in.
+ */
+export function offerPending(
+  address: string,
+  reduced: Reduced | null,
+  own?: { bytes: Uint8Array; mime: string },
+): void {
+  if (typeof Image === 'undefined') return;
+  if (own && !reduced) offerBytes(address, own.bytes, own.mime.trim().toLowerCase());
+  const p = pictureOf(address);
+  if (reduced) p.takeReduction(reduced);
+  else if (own) p.takeBytes();
+}
+
+/** The pictures shown before their bytes were in are done with: their bytes came, or will not. */
+export function releasePending(): void {
+  for (const p of pending) {
+    pictures.delete(p.href);
+    forgetAddress(p.href);
+    released.add(p.href);
+    p.release();
+  }
+  pending.clear();
 }
 
 /**
@@ -329,7 +393,8 @@ export function preparePictures(doc: PlanDocument): void {
       else if (e.type === 'underlay' && !seen.has(e.assetId)) {
         seen.add(e.assetId);
         const asset = Object.hasOwn(assets, e.assetId) ? assets[e.assetId] : undefined;
-        const href = asset ? imageDataUri(asset.mime, asset.data) : null;
+        // One still on its way is shown from its reduction; see `offerPending`.
+        const href = asset && asset.data !== '' ? imageDataUri(asset.mime, asset.data) : null;
         if (href !== null) pictureOf(href);
       }
     }

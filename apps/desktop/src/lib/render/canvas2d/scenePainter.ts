@@ -17,6 +17,7 @@ import {
   type Matrix,
   type Op,
   type Style,
+  usesAssets,
 } from '../ops';
 import {
   compile,
@@ -133,7 +134,7 @@ class LayerDrawing {
     public version: number,
     readonly ratio: number,
     readonly mm: number,
-    readonly assets: AssetMap | undefined,
+    public assets: AssetMap | undefined,
     public hidden: ReadonlySet<string> | undefined,
   ) {
     // The layer is cut into pieces when it is first painted, in a slice of that painting of its
@@ -424,7 +425,22 @@ export class ScenePainter implements LayerSource {
       this.drawings.set(owner, new LayerDrawing(op.layer, version, op.ratio, op.mm, op.assets, op.hidden));
       return 'all' as const;
     };
-    if (!have || have.ratio !== op.ratio || have.mm !== op.mm || have.assets !== op.assets) return fresh();
+    if (!have || have.ratio !== op.ratio || have.mm !== op.mm) return fresh();
+    if (have.assets !== op.assets) {
+      // Other pictures, or a plan's pictures come in: only a layer that shows some is drawn anew,
+      // and of an otherwise unchanged layer only where they lie.
+      const showing = have.layer.entities.filter(usesAssets);
+      if (have.layer !== op.layer || have.hidden !== op.hidden) {
+        if (showing.length > 0 || op.layer.entities.some(usesAssets)) return fresh();
+      } else if (showing.length > 0) {
+        const rects = showing.map((e) => have.bounds(e));
+        fresh();
+        const now = this.drawings.get(owner)!;
+        for (const e of showing) rects.push(now.bounds(e));
+        return rects.length > MANY_CHANGES ? 'all' : rects.filter((r) => r.w >= 0);
+      }
+      have.assets = op.assets;
+    }
     if (have.layer === op.layer && have.hidden === op.hidden) return [];
     const rects: Rect[] = [];
     if (have.layer !== op.layer) {
