@@ -314,6 +314,8 @@ function forgetOthers(doc: PlanDocument): void {
   }
   for (const href of [...pictures.keys()]) {
     if (carried.has(href)) continue;
+    const p = pictures.get(href);
+    if (p) pending.delete(p);
     pictures.delete(href);
     forgetAddress(href);
   }
