@@ -26,6 +26,23 @@ async function openPlanDocument(...args: Parameters<typeof openPlan>) {
   return pictures ? withPictures(document, await pictures.bytes()) : document;
 }
 
+/** Bitmaps made from pixels, as far as their size. */
+function stubBitmaps() {
+  vi.stubGlobal(
+    'ImageData',
+    class {
+      constructor(
+        readonly data: Uint8ClampedArray,
+        readonly width: number,
+        readonly height: number,
+      ) {}
+    },
+  );
+  vi.stubGlobal('createImageBitmap', (d: { width: number; height: number }) =>
+    Promise.resolve({ width: d.width, height: d.height }),
+  );
+}
+
 describe('a plan whose pictures travel apart', () => {
   it('fills in each picture the reply left empty, from its bytes, and keeps the order and the rest', async () => {
     const api = apart({
@@ -84,19 +101,7 @@ describe('openPlan', () => {
     ['a large picture: its bytes once they are wanted', true],
     ['a picture without a reduction: its bytes at once', false],
   ])('asks for the reduction first, and for %s, once', async (_name, reducible) => {
-    vi.stubGlobal(
-      'ImageData',
-      class {
-        constructor(
-          readonly data: Uint8ClampedArray,
-          readonly width: number,
-          readonly height: number,
-        ) {}
-      },
-    );
-    vi.stubGlobal('createImageBitmap', (d: { width: number; height: number }) =>
-      Promise.resolve({ width: d.width, height: d.height }),
-    );
+    stubBitmaps();
     const api = apart({
       b: { mime: 'image/png', data: '' },
       a: { mime: 'image/jpeg', data: 'QUJD' },
@@ -143,19 +148,7 @@ describe('reducedOf', () => {
     ['a size no halving gives', answer([4000, 2089, 400, 262]), null],
     ['the picture itself', answer([40, 20, 40, 20]), null],
   ])('reads %s', async (_name, buffer, expected) => {
-    vi.stubGlobal(
-      'ImageData',
-      class {
-        constructor(
-          readonly data: Uint8ClampedArray,
-          readonly width: number,
-          readonly height: number,
-        ) {}
-      },
-    );
-    vi.stubGlobal('createImageBitmap', (d: { width: number; height: number }) =>
-      Promise.resolve({ width: d.width, height: d.height }),
-    );
+    stubBitmaps();
     const r = await reducedOf(buffer);
     vi.unstubAllGlobals();
     expect(r === null ? null : { width: r.width, height: r.height, steps: r.steps }).toEqual(expected);
