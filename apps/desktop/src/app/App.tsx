@@ -129,15 +129,6 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
     },
   }));
 
-  // Settled once the editor is mounted: a plan's pictures wait for it, so that putting them in does
-  // not start the editor's first rendering over.
-  const editorShown = useRef<(() => void) | null>(null);
-  useEffect(() => {
-    if (view.kind !== 'editor') return;
-    editorShown.current?.();
-    editorShown.current = null;
-  }, [view]);
-
   const setView = (v: View) => {
     viewRef.current = v;
     setViewState(v);
@@ -270,8 +261,7 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
       }
       // The drawing is shown while its pictures still travel; until they are in, it is only looked at.
       store().load(doc, path, opened.pictures !== null);
-      if (opened.pictures)
-        void takePictures(path, opened.pictures, new Promise<void>((shown) => (editorShown.current = shown)));
+      if (opened.pictures) void takePictures(path, opened.pictures);
       markOpenStage('store');
       access().set(readOnly, holder);
       // The editor's first mount is long; as a transition it is rendered in pieces between input.
@@ -297,11 +287,12 @@ export function App({ api = commands, dialogs = realDialogs, autosaveIntervalMs,
    * Puts in the pictures of a plan shown before they were in: the drawing is painted first, with the
    * host's reductions of them, and their bytes come after; without them the plan is closed again.
    */
-  const takePictures = async (path: string, pictures: PicturesToCome, shown: Promise<void>) => {
+  const takePictures = async (path: string, pictures: PicturesToCome) => {
     const waiting = () => store().picturesPending && store().path === path;
     try {
-      await Promise.all([pictures.reduced, shown]);
-      // The drawing is painted with them before the bytes travel: both would take the page's time.
+      await pictures.reduced;
+      // The editor is up and the drawing painted with them before the bytes travel: both would take
+      // the page's time.
       await Promise.race([openStageReached('painted'), new Promise((r) => setTimeout(r, PAINT_WAIT_MS))]);
       await shownOnScreen();
       const filled = await pictures.bytes();

@@ -18,8 +18,8 @@ import {
   type Part,
 } from '@/lib/geometry';
 import { penProps } from './pen';
-import { imageDataUri, safeColor, xmlText } from './safety';
-import { pendingAddress } from './pendingPictures';
+import { safeColor, xmlText } from './safety';
+import { pictureAddress } from './pendingPictures';
 
 export const PAGE_FONT = 'Segoe UI, sans-serif';
 export const WALL_COLOR = '#1e293b';
@@ -420,11 +420,7 @@ function makeOps(
       const { x, y, w, h } = e.rect;
       const asset = assets && Object.hasOwn(assets, e.assetId) ? assets[e.assetId] : undefined;
       // A picture still on its way to the plan just opened: its reduction, if the host has one.
-      const href = !asset
-        ? null
-        : asset.data === ''
-          ? pendingAddress(asset)
-          : imageDataUri(asset.mime, asset.data);
+      const href = asset ? pictureAddress(asset) : null;
       if (href === null && asset?.data === '') return [];
       if (href === null)
         return [

@@ -12,7 +12,7 @@ import type { Entity, PlanDocument } from '@/app/types';
 import { imageDataUri, ownImageDataUri } from '../safety';
 import { forgetAddress, imageAddress, imageBlob, offerBytes } from './imageAddress';
 import { TextKeyMap } from '../textKeys';
-import { isPendingAddress, pendingAddress } from '../pendingPictures';
+import { isPendingAddress, pictureAddress } from '../pendingPictures';
 
 /** Halvings at most: a picture shown at less than 1/4096 of its pixels is a few pixels anyway. */
 export const MAX_STEPS = 12;
@@ -309,7 +309,7 @@ const released = new Set<string>();
 function forgetOthers(doc: PlanDocument): void {
   const carried = new TextKeyMap<true>();
   for (const asset of Object.values(doc.assets ?? {})) {
-    const href = asset.data === '' ? pendingAddress(asset) : imageDataUri(asset.mime, asset.data);
+    const href = pictureAddress(asset);
     if (href !== null) carried.set(href, true);
   }
   for (const href of [...pictures.keys()]) {
